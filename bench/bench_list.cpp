@@ -54,18 +54,6 @@ bool connect(cvxDatabase& db, benchmark::State& state)
     return false;
 }
 
-double residentMB()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // The list filled once, shared by the sort and paint benchmarks.
 cvxFilmsModel& filledModel()
 {
@@ -95,7 +83,7 @@ static void BM_ListFillAllFilms(benchmark::State& state)
     if (!connect(db, state))
         return;
     const cvxDBSearch search = cvxBenchDatabase::allFilms();
-    const double before = residentMB();
+    const double before = cvxBenchDatabase::residentMB();
     for (auto _ : state) {
         cvxFilmsModel model;
         model.SetColumns(cvxBenchDatabase::listColumns().mid(1), false);
@@ -110,8 +98,8 @@ static void BM_ListFillAllFilms(benchmark::State& state)
         model.sort(0, Qt::AscendingOrder);
         state.counters["rows"] = double(model.rowCount());
         state.PauseTiming();
-        state.counters["list_MB"] = residentMB() - before;
-        state.counters["resident_MB"] = residentMB();
+        state.counters["list_MB"] = cvxBenchDatabase::residentMB() - before;
+        state.counters["resident_MB"] = cvxBenchDatabase::residentMB();
         state.ResumeTiming();
     }
 }

@@ -1,6 +1,10 @@
-// The poster codec's BMP decoder beside Qt's reader of the same file, at each depth, and the
-// thumbnail of a small file whose header tells a picture at the readers' bound.
+// The poster codec's BMP decoder beside Qt's reader of the same file, at each depth, the
+// thumbnail of a small file whose header tells a picture at the readers' bound, and files of a few
+// bytes telling large pictures read by ours, whole and as a thumbnail, beside Qt's reader.
 #include "cvxPosterCodec.h"
+
+#include "cvxBenchDatabase.h"
+#include "cvxPictureFaults.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -9,6 +13,8 @@
 #include <QtEndian>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,6 +81,82 @@ void BM_ThumbnailOfATallEmptyBmp(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ThumbnailOfATallEmptyBmp)->Unit(benchmark::kMillisecond);
+
+// A BMP file of 40 bytes of header whose lines the file doesn't hold.
+QByteArray tinyBmp(qint32 width, qint32 height, quint16 bits)
+{
+    const QByteArray colours = bits == 1 ? QByteArray::fromHex("00000000ffffff00") : QByteArray();
+    QByteArray info(40, 0);
+    qToLittleEndian<quint32>(40, info.data());
+    qToLittleEndian<qint32>(width, info.data() + 4);
+    qToLittleEndian<qint32>(height, info.data() + 8);
+    qToLittleEndian<quint16>(1, info.data() + 12);
+    qToLittleEndian<quint16>(bits, info.data() + 14);
+    QByteArray file(14, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    qToLittleEndian<quint32>(quint32(14 + 40 + colours.size()), file.data() + 10);
+    return file + info + colours + QByteArray(8, '\x40');
+}
+
+QByteArray tinyFile(int which)
+{
+    switch (which) {
+    case 0:
+        return cvxTest::pictureClaiming("progressive jpeg", 23000, 23000);
+    case 1:
+        return cvxTest::pictureClaiming("progressive jpeg", 5792, 5792);
+    case 2:
+        return tinyBmp(5792, 5792, 24);
+    case 3:
+        return tinyBmp(5792, -5792, 32);
+    default:
+        return tinyBmp(33554432, 1, 1);
+    }
+}
+
+const char* const kTinyFiles[] = {"jpeg 23000 progressive", "jpeg 5792 progressive", "bmp24 5792x5792",
+                                  "bmp32 5792x-5792", "bmp1 33554432x1"};
+
+// Each read of the file, the memory its picture holds resident after it counted as "held_MB".
+template <typename Read> void readTiny(benchmark::State& state, Read read)
+{
+    const QByteArray bytes = tinyFile(int(state.range(0)));
+    state.SetLabel(kTinyFiles[state.range(0)]);
+    double held = 0;
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const double before = cvxBenchDatabase::residentMB();
+        const QImage picture = read(buffer);
+        held = std::max(held, cvxBenchDatabase::residentMB() - before);
+        benchmark::DoNotOptimize(picture);
+    }
+    state.counters["held_MB"] = held;
+}
+
+void BM_QtReaderTinyFile(benchmark::State& state)
+{
+    readTiny(state, [](QBuffer& buffer) { return QImageReader(&buffer).read(); });
+}
+BENCHMARK(BM_QtReaderTinyFile)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void BM_CodecTinyFile(benchmark::State& state)
+{
+    readTiny(state, [](QBuffer& buffer) { return cvxPosterCodec::Decode(buffer); });
+}
+BENCHMARK(BM_CodecTinyFile)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void BM_CodecThumbnailOfTinyFile(benchmark::State& state)
+{
+    readTiny(state, [](QBuffer& buffer) {
+        return cvxPosterCodec::DecodeScaled(buffer, [](QSize own) {
+            return QSize(std::max(1, std::min(own.width(), 40)), std::max(1, std::min(own.height(), 50)));
+        });
+    });
+}
+BENCHMARK(BM_CodecThumbnailOfTinyFile)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

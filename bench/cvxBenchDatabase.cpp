@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 namespace cvxBenchDatabase {
 namespace {
 
@@ -332,6 +334,18 @@ cvxDBSearch allFilms()
     (void)search.AddCriteria(QStringLiteral("Texte"), QStringLiteral("TitreVF"), QStringLiteral("N'est pas vide"), {},
                              {});
     return search;
+}
+
+double residentMB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 } // namespace cvxBenchDatabase

@@ -45,4 +45,7 @@ void useListProfile();
 // The side panel's all-films entry.
 [[nodiscard]] cvxDBSearch allFilms();
 
+// The memory this process has resident now, in MB.
+[[nodiscard]] double residentMB();
+
 } // namespace cvxBenchDatabase

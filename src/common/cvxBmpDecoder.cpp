@@ -279,8 +279,7 @@ bool cvxBmpDecoder::Read(QImage& picture)
             return false;
     }
 
-    // Lines the file doesn't hold, or that runs pass over, are 0.
-    std::memset(picture.bits(), 0, size_t(picture.sizeInBytes()));
+    // Lines the file doesn't hold, or that runs pass over, stay 0, as the picture came.
     picture.setDotsPerMeterX(m_dotsX);
     picture.setDotsPerMeterY(m_dotsY);
 
@@ -329,12 +328,20 @@ bool cvxBmpDecoder::Read(QImage& picture)
     // Whether the lines are where they go already, whichever way the file runs them: the runs
     // are laid bottom first.
     bool inPlace = true;
+    // The file's lines read, in its order.
+    int held = h;
+    const auto heldUpTo = [&held](int k) {
+        held = std::min(held, k);
+    };
     if (bits == 1 || (bits == 8 && comp == kRgb)) {
         // The file's lines are the picture's, each read into its place, as far as the file holds
         // them.
         for (int k = 0; k < h; ++k)
-            if (d.read(reinterpret_cast<char*>(line(m_height > 0 ? h - 1 - k : k)), bpl) != bpl)
+            if (d.read(reinterpret_cast<char*>(line(m_height > 0 ? h - 1 - k : k)), bpl) != bpl) {
+                // A line read in part is not blank.
+                heldUpTo(k + 1);
                 break;
+            }
         // Qt's reader gives the lighter colour the bit 0.
         if (bits == 1 && colours == 2 && qGray(table[0]) < qGray(table[1])) {
             const qsizetype all = picture.sizeInBytes();
@@ -357,8 +364,10 @@ bool cvxBmpDecoder::Read(QImage& picture)
         const qsizetype length = (qsizetype(w) + 7) / 8 * 4;
         std::vector<uchar> read(static_cast<size_t>(length));
         for (int k = 0; k < h; ++k) {
-            if (d.read(reinterpret_cast<char*>(read.data()), length) != length)
+            if (d.read(reinterpret_cast<char*>(read.data()), length) != length) {
+                heldUpTo(k);
                 break;
+            }
             uchar* p = line(m_height > 0 ? h - 1 - k : k);
             const uchar* pairs = read.data();
             for (int x = 0; x + 1 < w; x += 2, ++pairs) {
@@ -373,8 +382,10 @@ bool cvxBmpDecoder::Read(QImage& picture)
         const int step = bits / 8;
         std::vector<uchar> read(static_cast<size_t>(length));
         for (int k = 0; k < h; ++k) {
-            if (d.read(reinterpret_cast<char*>(read.data()), length) != length)
+            if (d.read(reinterpret_cast<char*>(read.data()), length) != length) {
+                heldUpTo(k);
                 break;
+            }
             auto* p = reinterpret_cast<QRgb*>(line(m_height > 0 ? h - 1 - k : k));
             const uchar* b = read.data();
             for (int x = 0; x < w; ++x, b += step) {
@@ -399,5 +410,13 @@ bool cvxBmpDecoder::Read(QImage& picture)
     }
     if (!table.isEmpty())
         picture.setColorTable(std::move(table));
+    // The file's lines past those it held, top or bottom of the picture as it runs them; none known
+    // for runs.
+    if (!inPlace || held >= h)
+        m_blank = {0, -1};
+    else if (m_height > 0)
+        m_blank = {0, h - 1 - held};
+    else
+        m_blank = {held, h - 1};
     return true;
 }

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <utility>
+
 class QIODevice;
 
 // A BMP picture read as QtGui's own reader reads it: the headers it takes (the core header, the
@@ -25,9 +27,13 @@ public:
     [[nodiscard]] QSize Size() const;
     [[nodiscard]] QImage::Format Format() const;
 
-    // The picture into one of Size() and Format() that the caller allocated, with its colours;
-    // false for one Qt's reader refuses.
+    // The picture into one of Size() and Format() that the caller allocated zeroed, with its
+    // colours; false for one Qt's reader refuses. Lines the file doesn't hold are left as they
+    // came, so that a picture far larger than its file costs the room it was given, never touched.
     [[nodiscard]] bool Read(QImage& picture);
+    // After Read, the lines of the picture, first to last, that the file held none of, all alike:
+    // the file cut short before them. first > last for none.
+    [[nodiscard]] std::pair<int, int> BlankLines() const { return m_blank; }
 
 private:
     QIODevice& m_device;
@@ -45,4 +51,5 @@ private:
     qint32 m_dotsY = 0;
     quint32 m_masks[4] = {};
     QImage::Format m_format = QImage::Format_Invalid;
+    std::pair<int, int> m_blank{0, -1};
 };

@@ -254,6 +254,10 @@ bool cvxPngDecoder::ReadHeader()
         return false;
     // Qt's reader's trade of a little memory for files whose stream claims too small a window.
     png_set_option(s.png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+    // A poster needs no text of its file: skipped, a text chunk is not given the room its length
+    // tells, which libpng doesn't bound (1.3 GB asked for a chunk of a file of 300 bytes).
+    static constexpr png_byte kTexts[] = "tEXt\0zTXt\0iTXt";
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, kTexts, 3);
     s.info = png_create_info_struct(s.png);
     s.end = png_create_info_struct(s.png);
     if (s.info == nullptr || s.end == nullptr)

@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace cvxPosterCodec {
@@ -52,6 +53,109 @@ QImageIOPlugin* pluginOf(const QByteArray& format)
 
 constexpr int kJpegSide = 65500;
 
+// What libjpeg holds beside the picture it gives, read from the markers up to the first scan as
+// libjpeg reads them: for a file of more than one scan (progressive, or the first scan without
+// every component), the coefficients of the whole picture, two bytes each, whatever the scale it
+// is decoded at; 0 for a file of one scan. -1 where the first scan can't be reached (markers cut
+// short, or a stream past the first MB), which the bound then refuses.
+qsizetype jpegCoefficientBytes(QIODevice& device)
+{
+    const qint64 start = device.pos();
+    // The bytes from start, read 64 kB at a time; the device is left where it was.
+    QByteArray window;
+    qint64 windowAt = -1;
+    const auto byteAt = [&](qint64 at) -> int {
+        if (windowAt < 0 || at < windowAt || at >= windowAt + window.size()) {
+            windowAt = at;
+            if (device.isSequential())
+                window = at < (qint64(1) << 20) ? device.peek(at + 65536).mid(at) : QByteArray();
+            else
+                window = device.seek(start + at) ? device.read(65536) : QByteArray();
+        }
+        return at - windowAt < window.size() ? uchar(window[at - windowAt]) : -1;
+    };
+    const auto twoAt = [&](qint64 at) {
+        const int high = byteAt(at);
+        const int low = byteAt(at + 1);
+        return high < 0 || low < 0 ? -1 : high << 8 | low;
+    };
+    struct Component
+    {
+        int h = 1;
+        int v = 1;
+    };
+    std::vector<Component> components;
+    bool progressive = false;
+    qint64 width = 0;
+    qint64 height = 0;
+    qsizetype held = -1;
+    for (qint64 at = 2;;) {
+        // The next marker: bytes that are not one skipped, as libjpeg skips them, and its fill.
+        int code = 0;
+        for (;;) {
+            int c = byteAt(at++);
+            while (c >= 0 && c != 0xFF)
+                c = byteAt(at++);
+            do
+                c = byteAt(at++);
+            while (c == 0xFF);
+            if (c != 0) {
+                code = c;
+                break;
+            }
+        }
+        if (code < 0 || code == 0xD9)
+            break;
+        if (code == 0x01 || (code >= 0xD0 && code <= 0xD8))
+            continue;
+        const int length = twoAt(at);
+        if (length < 2)
+            break;
+        const bool frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+        if (frame) {
+            const int count = byteAt(at + 7);
+            if (count < 1)
+                break;
+            progressive = (code & 0x03) == 0x02;
+            height = twoAt(at + 3);
+            width = twoAt(at + 5);
+            components.assign(size_t(count), {});
+            for (int c = 0; c < count; ++c) {
+                const int factors = byteAt(at + 8 + 3 * c + 1);
+                if (factors < 0)
+                    break;
+                components[size_t(c)] = {std::clamp(factors >> 4, 1, 4), std::clamp(factors & 0x0F, 1, 4)};
+            }
+        } else if (code == 0xDA) {
+            const int inScan = byteAt(at + 2);
+            if (inScan < 0 || components.empty() || width <= 0 || height <= 0)
+                break;
+            held = 0;
+            if (!progressive && size_t(inScan) >= components.size())
+                break;
+            // As libjpeg lays its blocks out: each component's blocks rounded up to whole units.
+            int hMax = 1;
+            int vMax = 1;
+            for (const Component& c : components) {
+                hMax = std::max(hMax, c.h);
+                vMax = std::max(vMax, c.v);
+            }
+            qint64 blocks = 0;
+            for (const Component& c : components) {
+                const qint64 across = (width * c.h + 8 * hMax - 1) / (8 * hMax);
+                const qint64 down = (height * c.v + 8 * vMax - 1) / (8 * vMax);
+                blocks += (across + c.h - 1) / c.h * c.h * ((down + c.v - 1) / c.v * c.v);
+            }
+            held = qsizetype(blocks * 64 * 2);
+            break;
+        }
+        at += length;
+    }
+    if (!device.isSequential())
+        device.seek(start);
+    return held;
+}
+
 // After a decode or an encode that failed: the coders' own allocations don't go through the
 // reserve, and where room the size of the picture can't be had, the failure was a shortage.
 void throwIfNoRoomFor(qsizetype bytes)
@@ -62,49 +166,55 @@ void throwIfNoRoomFor(qsizetype bytes)
         throw std::bad_alloc();
 }
 
-// What each pixel along one side takes from the picture's: the pixels from first on, with their
-// weights, which add up to one.
+// What each pixel along one side takes from the picture's: the pixels from first to last, each
+// by its weight, which add up to one. Smaller, a pixel is the mean of the part it covers, each
+// pixel of it by how much of it is covered; larger, it is between the two nearest, by the centres
+// of the pixels. Nothing is kept for each pixel of the picture: a side of 33 million pixels made
+// into 40 held a weight for each.
 struct Taps
 {
+    int from = 0;
+    double step = 0;
     std::vector<int> first; // for each pixel made
-    std::vector<int> start; // into weights, for each pixel made, and one past the last
-    std::vector<float> weights;
+    std::vector<int> last;
+    std::vector<float> near; // larger: the weight of first, the rest on first + 1
+
+    // The weight the pixels a to b, all between first and last of d, have together in d.
+    [[nodiscard]] float weight(int d, int a, int b) const
+    {
+        if (near.empty()) {
+            const double low = d * step;
+            const double high = std::min(double(from), (d + 1) * step);
+            return float((std::min(high, b + 1.0) - std::max(low, double(a))) / step);
+        }
+        const float w = near[size_t(d)];
+        return (a == first[size_t(d)] ? w : 0.0F) + (b > first[size_t(d)] ? 1.0F - w : 0.0F);
+    }
 };
 
 Taps tapsOf(int from, int to)
 {
     Taps taps;
+    taps.from = from;
+    taps.step = double(from) / to;
     taps.first.resize(size_t(to));
-    taps.start.resize(size_t(to) + 1);
-    // At most each pixel of the picture and one more for each made, or two for each made.
-    taps.weights.resize(from > to ? size_t(from) + size_t(to) : 2 * size_t(to));
-    float* weights = taps.weights.data();
-    int count = 0;
-    const double step = double(from) / to;
+    taps.last.resize(size_t(to));
+    if (from <= to)
+        taps.near.resize(size_t(to));
     for (int d = 0; d < to; ++d) {
-        taps.start[size_t(d)] = count;
         if (from > to) {
-            // The part of the picture the pixel covers, each pixel of it by how much of it is covered.
-            const double low = d * step;
-            const double high = std::min(double(from), (d + 1) * step);
-            const int s0 = int(low);
-            const int s1 = std::min(from, int(std::ceil(high)));
-            taps.first[size_t(d)] = s0;
-            for (int s = s0; s < s1; ++s)
-                weights[count++] = float((std::min(high, s + 1.0) - std::max(low, double(s))) / step);
+            const double high = std::min(double(from), (d + 1) * taps.step);
+            taps.first[size_t(d)] = int(d * taps.step);
+            taps.last[size_t(d)] = std::max(taps.first[size_t(d)], std::min(from, int(std::ceil(high))) - 1);
         } else {
-            // Between the two nearest, by the centres of the pixels.
-            const double at = std::max(0.0, (d + 0.5) * step - 0.5);
+            const double at = std::max(0.0, (d + 0.5) * taps.step - 0.5);
             const int s0 = std::min(int(at), from - 1);
             const float f = s0 + 1 < from ? float(at - s0) : 0.0F;
             taps.first[size_t(d)] = s0;
-            weights[count++] = 1.0F - f;
-            if (f > 0)
-                weights[count++] = f;
+            taps.last[size_t(d)] = f > 0 ? s0 + 1 : s0;
+            taps.near[size_t(d)] = 1.0F - f;
         }
     }
-    taps.start[size_t(to)] = count;
-    taps.weights.resize(size_t(count));
     return taps;
 }
 
@@ -155,6 +265,7 @@ struct Source
     std::unique_ptr<cvxBmpDecoder> bmp;
     QSize size;
     QImage::Format pixels = QImage::Format_Invalid;
+    qsizetype held = 0; // what the decoder holds beside the picture
 };
 
 // Why a file gave no picture, where the caller asked.
@@ -167,13 +278,26 @@ void refuse(QString* refusal, const QString& why)
 // False for no picture: a format FormatOf doesn't name, or a header its reader refuses.
 bool open(QIODevice& device, Source& source, QString* refusal)
 {
-    source.format = FormatOf(device.peek(8));
+    const QByteArray head = device.peek(8);
+    source.format = FormatOf(head);
     if (source.format.isEmpty()) {
-        refuse(refusal, lsCommuns::kAfficheFormatInconnu());
+        // An empty file is told so, whichever run reads it.
+        refuse(refusal,
+               head.isEmpty() && device.atEnd() ? lsCommuns::kAfficheVide() : lsCommuns::kAfficheFormatInconnu());
         return false;
     }
     refuse(refusal, lsCommuns::kAfficheEnTeteRefuse());
     if (source.format == "jpeg" || source.format == "gif") {
+        // Read before the handler reads the header, which it keeps reading from where it left.
+        if (source.format == "jpeg")
+            source.held = jpegCoefficientBytes(device);
+        // The GIF handler tells the first frame's size, clipped to the screen, but gives a picture of
+        // the screen where its sides aren't 0: a frame of 8 x 6 on a screen of 47,112 x 6.
+        const QByteArray screen = device.peek(10);
+        const QSize screenSize =
+            source.format == "gif" && screen.size() == 10
+                ? QSize(uchar(screen[6]) | uchar(screen[7]) << 8, uchar(screen[8]) | uchar(screen[9]) << 8)
+                : QSize();
         QImageIOPlugin* plugin = pluginOf(source.format);
         if (plugin == nullptr)
             return false;
@@ -185,6 +309,8 @@ bool open(QIODevice& device, Source& source, QString* refusal)
         source.size = headerSize(*source.handler);
         if (source.size.isEmpty())
             return false;
+        if (!screenSize.isEmpty())
+            source.size = screenSize;
         source.pixels = QImage::Format(source.handler->option(QImageIOHandler::ImageFormat).toInt());
         return true;
     }
@@ -207,21 +333,32 @@ bool open(QIODevice& device, Source& source, QString* refusal)
     return !source.size.isEmpty();
 }
 
-// Whether a picture of that size and format is within the readers' own bound on its bytes.
-bool withinBound(QSize size, QImage::Format pixels)
+// Whether a picture of that size and format, and what its decoder holds beside it, are each within
+// the readers' own bound on a picture's bytes: so a file costs no more than in Qt's reader, which
+// bounds the picture alone, and a JPEG of many scans is refused where its coefficients are past it.
+bool withinBound(QSize size, QImage::Format pixels, qsizetype held = 0)
 {
     const qsizetype bytes = PictureBytes(size, pixels);
     const qsizetype limit = qsizetype(QImageReader::allocationLimit()) << 20;
-    return bytes > 0 && (limit == 0 || bytes <= limit);
+    return bytes > 0 && held >= 0 && (limit == 0 || (bytes <= limit && held <= limit));
 }
 
 // The picture of that size allocated for the decoder to fill, one within the readers' bound;
-// std::bad_alloc without room.
+// std::bad_alloc without room. Zeroed by the allocator, which maps a large one afresh: the pages
+// a file cut short never fills are never touched, and cost nothing, as in Qt's reader.
 QImage allocated(QSize size, QImage::Format pixels)
 {
-    QImage picture(size, pixels);
-    if (picture.isNull())
+    const qsizetype bytes = PictureBytes(size, pixels);
+    void* data = bytes > 0 ? std::calloc(size_t(bytes), 1) : nullptr;
+    if (data == nullptr)
         throw std::bad_alloc();
+    QImage picture(
+        static_cast<uchar*>(data), size.width(), size.height(), bytes / size.height(), pixels,
+        [](void* room) { std::free(room); }, data);
+    if (picture.isNull()) {
+        std::free(data);
+        throw std::bad_alloc();
+    }
     return picture;
 }
 
@@ -249,7 +386,7 @@ QImage read(Source& source, QString* refusal)
     // The GIF handler tells no format before its read, and makes the picture itself: judged at
     // four bytes a pixel, the most it gives.
     const bool told = source.pixels != QImage::Format_Invalid;
-    if (!withinBound(source.size, told ? source.pixels : QImage::Format_ARGB32))
+    if (!withinBound(source.size, told ? source.pixels : QImage::Format_ARGB32, source.held))
         return tooLarge(refusal);
     QImage picture = told ? allocated(source.size, source.pixels) : QImage();
     const bool read = source.handler ? source.handler->read(&picture)
@@ -264,12 +401,15 @@ QImage read(Source& source, QString* refusal)
 // libjpeg's own scaling, every line decoded. The handler takes a scale from the size asked and
 // scales what libjpeg gives to that size with QtGui's smooth scaling, shared out to its thread
 // pool, unless the size divides: asked inside a clip as many whole blocks wide and high as the
-// picture's edge reaches, the picture is what libjpeg gives, and nothing is left to scale.
-QImage readReduced(QImageIOHandler& handler, QSize size, QImage::Format pixels, int denominator, QString* refusal)
+// picture's edge reaches, the picture is what libjpeg gives, and nothing is left to scale. held is
+// what libjpeg holds beside it, whatever the scale: a file of many scans, the whole picture's
+// coefficients.
+QImage readReduced(QImageIOHandler& handler, QSize size, QImage::Format pixels, int denominator, qsizetype held,
+                   QString* refusal)
 {
     const QSize reduced((size.width() + denominator - 1) / denominator,
                         (size.height() + denominator - 1) / denominator);
-    if (!withinBound(reduced, pixels))
+    if (!withinBound(reduced, pixels, held))
         return tooLarge(refusal);
     handler.setOption(QImageIOHandler::ClipRect,
                       QRect(0, 0, reduced.width() * denominator, reduced.height() * denominator));
@@ -284,7 +424,15 @@ QImage readReduced(QImageIOHandler& handler, QSize size, QImage::Format pixels, 
 // until the next is asked; null when it can't be had.
 using Lines = std::function<const uchar*(int)>;
 
-QImage scaledLines(QSize from, QImage::Format format, const QList<QRgb>& table, const Lines& lineAt, QSize size);
+// Lines of a picture known to be alike, from first to last: a file's lines it doesn't hold.
+struct Alike
+{
+    int first = 0;
+    int last = -1;
+};
+
+QImage scaledLines(QSize from, QImage::Format format, const QList<QRgb>& table, const Lines& lineAt, QSize size,
+                   Alike alike = {});
 
 // A PNG picture not interlaced scaled line by line as it is read, nothing larger than a line of it
 // held. Every line is read, and what follows them, so that a file is refused here as by Qt's reader.
@@ -363,7 +511,7 @@ QImage decodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFo
         while (denominator > 1 && ((own.width() + denominator - 1) / denominator < size.width() ||
                                    (own.height() + denominator - 1) / denominator < size.height()))
             denominator /= 2;
-        picture = denominator > 1 ? readReduced(*source.handler, own, source.pixels, denominator, refusal)
+        picture = denominator > 1 ? readReduced(*source.handler, own, source.pixels, denominator, source.held, refusal)
                                   : read(source, refusal);
     } else if (source.png && size != own && !source.png->Interlaced()) {
         // Held a line at a time, but refused past the bound as Qt's reader, which reads it whole.
@@ -375,7 +523,10 @@ QImage decodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFo
     }
     if (picture.isNull() || picture.size() == size)
         return picture;
-    QImage scaled = Scaled(picture, size);
+    // The lines of a BMP its file doesn't hold are known alike, and not looked at.
+    const auto [blankFirst, blankLast] = source.bmp ? source.bmp->BlankLines() : std::pair(0, -1);
+    QImage scaled = scaledLines(picture.size(), picture.format(), picture.colorTable(),
+                                [&picture](int y) { return picture.constScanLine(y); }, size, {blankFirst, blankLast});
     if (scaled.isNull())
         throw std::bad_alloc();
     return scaled;
@@ -401,21 +552,24 @@ QImage Decode(const QByteArray& bytes, QString* refusal)
     return Decode(buffer, refusal);
 }
 
-bool JpegShows(QIODevice& device)
+bool JpegShows(QIODevice& device, QString* refusal)
 {
     if (!device.seek(0))
         return false;
     QImageIOPlugin* plugin = pluginOf(QByteArrayLiteral("jpeg"));
     if (plugin == nullptr)
         return true;
+    const qsizetype held = jpegCoefficientBytes(device);
     const std::unique_ptr<QImageIOHandler> handler(plugin->create(&device, QByteArrayLiteral("jpeg")));
     if (!handler)
         return true;
     const QSize size = handler->canRead() ? headerSize(*handler) : QSize();
-    if (size.isEmpty())
+    if (size.isEmpty()) {
+        refuse(refusal, lsCommuns::kAfficheEnTeteRefuse());
         return false;
+    }
     const auto pixels = QImage::Format(handler->option(QImageIOHandler::ImageFormat).toInt());
-    return !readReduced(*handler, size, pixels, 8, nullptr).isNull();
+    return !shown(readReduced(*handler, size, pixels, 8, held, refusal), refusal).isNull();
 }
 
 QImage Scaled(const QImage& picture, QSize size)
@@ -429,7 +583,8 @@ QImage Scaled(const QImage& picture, QSize size)
 
 namespace {
 
-QImage scaledLines(QSize from, QImage::Format format, const QList<QRgb>& table, const Lines& lineAt, QSize size)
+QImage scaledLines(QSize from, QImage::Format format, const QList<QRgb>& table, const Lines& lineAt, QSize size,
+                   Alike alike)
 {
     if (from.isEmpty() || size.isEmpty())
         return {};
@@ -445,48 +600,87 @@ QImage scaledLines(QSize from, QImage::Format format, const QList<QRgb>& table, 
     const bool indexed =
         format == QImage::Format_Indexed8 || format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
     std::array<uint, 256> palette{};
-    QImage lookedUp;
-    if (indexed) {
-        for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i)
-            palette[size_t(i)] = qPremultiply(table[i]);
-        lookedUp = QImage(width, 1, QImage::Format_ARGB32_Premultiplied);
-        if (lookedUp.isNull())
-            return {};
-    }
-    // A line's pixels, premultiplied; null without room. One line at a time is converted: Qt shares
-    // the conversion of a larger picture out to its thread pool.
+    for (qsizetype i = 0; indexed && i < std::min<qsizetype>(table.size(), 256); ++i)
+        palette[size_t(i)] = qPremultiply(table[i]);
+    // A pixel's index in the palette.
+    const auto indexAt = [format](const uchar* bits, int x) -> uint {
+        if (format == QImage::Format_Indexed8)
+            return bits[x];
+        return format == QImage::Format_Mono ? (bits[x >> 3] >> (7 - (x & 7))) & 1 : (bits[x >> 3] >> (x & 7)) & 1;
+    };
+    // A line's pixels, premultiplied, for a picture not of a palette; null without room. One line
+    // at a time is converted: Qt shares the conversion of a larger picture out to its thread pool.
     auto lineOf = [&](const uchar* bits, QImage& converted) -> const uint* {
         if (premultiplied)
             return reinterpret_cast<const uint*>(bits);
-        if (indexed) {
-            uint* to = reinterpret_cast<uint*>(lookedUp.scanLine(0));
-            if (format == QImage::Format_Indexed8)
-                for (int x = 0; x < width; ++x)
-                    to[x] = palette[bits[x]];
-            else if (format == QImage::Format_Mono)
-                for (int x = 0; x < width; ++x)
-                    to[x] = palette[(bits[x >> 3] >> (7 - (x & 7))) & 1];
-            else
-                for (int x = 0; x < width; ++x)
-                    to[x] = palette[(bits[x >> 3] >> (x & 7)) & 1];
-            return to;
-        }
         QImage line(bits, width, 1, bytesPerLine, format);
         converted = line.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         return converted.isNull() ? nullptr : reinterpret_cast<const uint*>(converted.constScanLine(0));
     };
+    // The pixels of a line, as values to compare (an index, or a premultiplied pixel), and the
+    // premultiplied pixel of a value.
+    struct Line
+    {
+        const uchar* bits = nullptr;
+        const uint* pixels = nullptr;
+        QImage converted;
+    };
+    const auto lineFor = [&](const uchar* bits, Line& line) {
+        line.bits = bits;
+        if (!indexed)
+            line.pixels = lineOf(bits, line.converted);
+        return indexed || line.pixels != nullptr;
+    };
+    const auto valueAt = [&](const Line& line, int x) {
+        return indexed ? indexAt(line.bits, x) : line.pixels[x];
+    };
+    const auto pixelOf = [&](uint value) {
+        return indexed ? palette[value] : value;
+    };
+    // The first pixel past x, up to end, whose value is not x's: a blank byte of a picture of one
+    // bit is eight pixels alike.
+    const bool bits1 = format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+    const auto runEnd = [&](const Line& line, int x, int end) {
+        const uint value = valueAt(line, x);
+        if (bits1) {
+            const uchar same = value != 0 ? 0xFF : 0x00;
+            int at = x + 1;
+            while (at < end && (at & 7) != 0 && indexAt(line.bits, at) == value)
+                ++at;
+            // Eight bytes at a time, then one.
+            const quint64 word = same != 0 ? ~quint64(0) : 0;
+            for (quint64 read = 0; at + 64 <= end && (at & 7) == 0; at += 64) {
+                std::memcpy(&read, line.bits + (at >> 3), 8);
+                if (read != word)
+                    break;
+            }
+            while (at + 8 <= end && (at & 7) == 0 && line.bits[at >> 3] == same)
+                at += 8;
+            while (at < end && indexAt(line.bits, at) == value)
+                ++at;
+            return at;
+        }
+        int at = x + 1;
+        if (format == QImage::Format_Indexed8)
+            while (at < end && line.bits[at] == value)
+                ++at;
+        else
+            while (at < end && line.pixels[at] == value)
+                ++at;
+        return at;
+    };
     if (from == size) {
         // Only laid over white.
         for (int y = 0; y < size.height(); ++y) {
-            QImage converted;
+            Line line;
             const uchar* bits = lineAt(y);
-            const uint* pixels = bits == nullptr ? nullptr : lineOf(bits, converted);
-            if (pixels == nullptr)
+            if (bits == nullptr || !lineFor(bits, line))
                 return {};
             uint* out = reinterpret_cast<uint*>(scaled.scanLine(y));
             for (int x = 0; x < width; ++x) {
-                const int white = 255 - qAlpha(pixels[x]);
-                out[x] = qRgb(qRed(pixels[x]) + white, qGreen(pixels[x]) + white, qBlue(pixels[x]) + white);
+                const uint pixel = pixelOf(valueAt(line, x));
+                const int white = 255 - qAlpha(pixel);
+                out[x] = qRgb(qRed(pixel) + white, qGreen(pixel) + white, qBlue(pixel) + white);
             }
         }
         return scaled;
@@ -496,32 +690,23 @@ QImage scaledLines(QSize from, QImage::Format format, const QList<QRgb>& table, 
     // A line made across from its pixels, a run of one colour weighed together: the part of a
     // picture a file cut short doesn't hold is one colour, however large its header tells it.
     auto lineAcross = [&](const uchar* bits, std::vector<float>& made) {
-        QImage converted;
-        const uint* pixels = lineOf(bits, converted);
-        if (pixels == nullptr)
+        Line line;
+        if (!lineFor(bits, line))
             return false;
         made.assign(size_t(size.width()) * 4, 0.0F);
         for (int d = 0; d < size.width(); ++d) {
             float* sums = made.data() + qsizetype(d) * 4;
-            uint run = pixels[across.first[d]];
-            float weight = 0;
-            const auto weigh = [&] {
+            const int end = across.last[size_t(d)] + 1;
+            for (int x = across.first[size_t(d)]; x < end;) {
+                const int next = runEnd(line, x, end);
+                const float weight = across.weight(d, x, next - 1);
+                const uint run = pixelOf(valueAt(line, x));
                 sums[0] += weight * float(qAlpha(run));
                 sums[1] += weight * float(qRed(run));
                 sums[2] += weight * float(qGreen(run));
                 sums[3] += weight * float(qBlue(run));
-            };
-            const float* w = across.weights.data() + across.start[d];
-            const float* const end = across.weights.data() + across.start[d + 1];
-            for (const uint* p = pixels + across.first[d]; w != end; ++w, ++p) {
-                if (*p != run) {
-                    weigh();
-                    run = *p;
-                    weight = 0;
-                }
-                weight += *w;
+                x = next;
             }
-            weigh();
         }
         return true;
     };
@@ -540,11 +725,19 @@ QImage scaledLines(QSize from, QImage::Format format, const QList<QRgb>& table, 
     int newer = -1;
     int makings = 0;
     std::vector<uchar> lastBits;
+    const auto inAlike = [&alike](int s) {
+        return alike.first <= s && s <= alike.last;
+    };
     // The slot that holds line s; -1 without room.
     auto slotOf = [&](int s) {
         for (int k = 0; k < 2; ++k)
             if (made[size_t(k)].first <= s && s <= made[size_t(k)].last)
                 return k;
+        // A line of the run known alike is not even looked at.
+        if (newer >= 0 && made[size_t(newer)].last == s - 1 && inAlike(s - 1) && inAlike(s)) {
+            made[size_t(newer)].last = s;
+            return newer;
+        }
         const uchar* bits = lineAt(s);
         if (bits == nullptr)
             return -1;
@@ -570,31 +763,21 @@ QImage scaledLines(QSize from, QImage::Format format, const QList<QRgb>& table, 
     const int values = size.width() * 4;
     for (int y = 0; y < size.height(); ++y) {
         std::fill(sums.begin(), sums.end(), 0.0F);
-        // The line taken last, and the weight of the taps on it so far.
-        const float* pending = nullptr;
-        int pendingMade = 0;
-        float weight = 0;
-        const auto weigh = [&] {
-            for (int i = 0; i < values; ++i)
-                sums[size_t(i)] += weight * pending[i];
-        };
-        for (int t = down.start[y], s = down.first[y]; t < down.start[y + 1]; ++t, ++s) {
+        const int end = down.last[size_t(y)] + 1;
+        for (int s = down.first[size_t(y)]; s < end;) {
             const int slot = slotOf(s);
             if (slot < 0)
                 return {};
-            const Made& line = made[size_t(slot)];
-            if (pending != nullptr && line.made == pendingMade) {
-                weight += down.weights[t];
-                continue;
-            }
-            if (pending != nullptr)
-                weigh();
-            pending = line.sums.data();
-            pendingMade = line.made;
-            weight = down.weights[t];
+            Made& line = made[size_t(slot)];
+            // The rest of the run known alike joins the line made of it at once.
+            if (inAlike(s) && line.last < std::min(alike.last, end - 1))
+                line.last = std::min(alike.last, end - 1);
+            const int next = std::min(line.last, end - 1) + 1;
+            const float weight = down.weight(y, s, next - 1);
+            for (int i = 0; i < values; ++i)
+                sums[size_t(i)] += weight * line.sums[size_t(i)];
+            s = next;
         }
-        if (pending != nullptr)
-            weigh();
         uint* out = reinterpret_cast<uint*>(scaled.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
             const float* p = sums.data() + qsizetype(x) * 4;

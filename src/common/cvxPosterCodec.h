@@ -30,9 +30,10 @@ namespace cvxPosterCodec {
 // The picture the device holds, in a format FormatOf names; null for none, with why in refusal
 // when one is given. The size and format the reader will give are read first and the picture
 // allocated here, within the readers' own bound, for the decoder to fill in place: a picture past
-// that bound is refused at its header, and no room is asked for it. std::bad_alloc only for a
-// shortage: no room for the picture, or, after a decode that failed, none the size of the picture
-// it had. The mark of the reserve is the caller's to look at.
+// that bound is refused at its header, and no room is asked for it, as is one whose decoder would
+// hold more than the bound beside it (a JPEG of many scans, the whole picture's coefficients).
+// std::bad_alloc only for a shortage: no room for the picture, or, after a decode that failed, none
+// the size of the picture it had. The mark of the reserve is the caller's to look at.
 [[nodiscard]] QImage Decode(QIODevice& device, QString* refusal = nullptr);
 [[nodiscard]] QImage Decode(const QByteArray& bytes, QString* refusal = nullptr);
 
@@ -40,21 +41,24 @@ namespace cvxPosterCodec {
 // for a fraction of the work where the format allows it: a JPEG decoded at a half, a quarter or an
 // eighth of each side where that is no smaller, a PNG not interlaced scaled line by line as it is
 // read, nothing larger than a line of it held; what is left to scale is scaled by Scaled. The
-// readers' bound is on what is decoded: a JPEG decoded at an eighth of its sides may be past it
-// whole. Null for none, or for an empty size, with why as Decode; std::bad_alloc as Decode, and
+// readers' bound is on what is decoded and what the decoder holds: a JPEG of one scan decoded at an
+// eighth of its sides may be past it whole, one of many scans may not, since libjpeg holds its
+// coefficients whole. Null for none, or for an empty size, with why as Decode; std::bad_alloc as Decode, and
 // when the room to scale can't be had.
 [[nodiscard]] QImage DecodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFor,
                                   QString* refusal = nullptr);
 
 // The size of the picture the device holds, as its reader takes it from the header (a BMP's
-// whichever way its lines run), also for one past the readers' bound; invalid for none, or a
-// format FormatOf doesn't name.
+// whichever way its lines run, a GIF's screen, which its reader gives whatever its first frame),
+// also for one past the readers' bound; invalid for none, or a format FormatOf doesn't name.
 [[nodiscard]] QSize SizeOf(QIODevice& device);
 
 // Whether Qt shows a JPEG file: decoded at an eighth of each side, which reads the whole file for
-// a fraction of the work, and let go. Without the plugin there is nothing to judge by, and the
-// file is taken as it came. std::bad_alloc when the room for the picture can't be had.
-[[nodiscard]] bool JpegShows(QIODevice& device);
+// a fraction of the work, and let go; with why not as Decode, refused past the readers' bound on
+// what libjpeg holds (a file of many scans holds the whole picture's coefficients at any scale).
+// Without the plugin there is nothing to judge by, and the file is taken as it came.
+// std::bad_alloc when the room for the picture can't be had.
+[[nodiscard]] bool JpegShows(QIODevice& device, QString* refusal = nullptr);
 
 // Whether JPEG holds a picture of that size: no side over 65,500 pixels.
 [[nodiscard]] bool JpegHolds(QSize size);

@@ -39,6 +39,10 @@ CVX_TEXT(lsPrincipal, kDeplacementDansLesDeux, "\"%1\" was not removed from this
 CVX_TEXT(lsPrincipal, kDeplacementInconnu,
          "The server did not say whether \"%1\" was removed from this profile. Its copy in the other profile is "
          "kept: check whether the movie is now in both.")
+CVX_TEXT(lsPrincipal, kDeplacementUnCommitInconnu,
+         "The server did not say whether \"%1\" was moved. The move is one transaction: the movie is in this "
+         "profile or in the other one, never in both. It is left out of the selection: check which profile holds "
+         "it before moving it again.")
 // The moves that a crash or a kill cut between the other profile's commit and the delete here.
 CVX_TEXT(lsPrincipal, kDeplacementsInterrompus, "Moves cut short")
 CVX_TEXT(lsPrincipal, kDeplacementsAFinir,

@@ -48,8 +48,8 @@ struct cvxDBState
     // The last failure was a commit sent whose answer was lost.
     bool outcomeUnknown = false;
     // The operation failed before its own statements: the MySQL server did not answer a trial
-    // handshake (cvxServerWait::TryBeforeOpening), or the session's lock wait lost the connection.
-    // The failure the next SetError sets instead of the driver's.
+    // handshake or stopped answering after it (cvxServerWait::Open), or the session's lock wait
+    // lost the connection. The failure the next SetError sets instead of the driver's.
     std::optional<QSqlError> failedFirst;
     // The film that commit added, if the server kept it.
     qint64 unansweredAdd = -1;

@@ -414,12 +414,12 @@ bool cvxDatabase::Open()
         return false;
     }
     if (!IsSQLite()) {
-        if (QSqlError silent = cvxServerWait::TryBeforeOpening(db, *call); silent.type() != QSqlError::NoError) {
+        if (QSqlError silent = cvxServerWait::Open(db, *call); silent.type() != QSqlError::NoError) {
             failedFirst = std::move(silent);
             return false;
         }
     }
-    if (!db.open())
+    if (!(IsSQLite() ? db.open() : db.isOpen()))
         return false;
     if (!IsSQLite())
         cvxServerWait::Install(db, *call);

@@ -16,6 +16,8 @@
 #include <iterator>
 
 #include <mysql.h>
+// After mysql.h, whose types it uses.
+#include <ma_pvio.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -30,6 +32,8 @@ constexpr int kSliceMilliseconds = 20;
 constexpr int kPatienceMilliseconds = 1000;
 
 thread_local bool stopped = false;
+// A wait for a server's answer on this thread is giving its turn.
+thread_local bool answering = false;
 
 // The call of each open connection by its socket: a socket is one connection's while it is open,
 // and a connection opened on a socket of one closed is installed before it waits.
@@ -89,7 +93,9 @@ int waitForServer(my_socket socket, my_bool reading, int timeout)
             return ready;
         if (timeout > 0 && clock.elapsed() >= timeout)
             return 0;
+        answering = true;
         const bool goOn = cvxBusyWait::GiveTurn(callOf(socket));
+        answering = false;
         if (!goOn && clock.elapsed() >= kPatienceMilliseconds) {
             // Nothing more is read or sent on this socket: the call ends now, its connection lost.
             stopped = true;
@@ -125,6 +131,14 @@ void Install(const QSqlDatabase& connection, cvxBusyWait::Call& call)
     }
     if (mysql_optionsv(client, MARIADB_OPT_IO_WAIT, &waitForServer) != 0)
         qCWarning(lcServerWait) << "the server's waits are not sliced on this connection";
+    // The client gives its socket the waits it was opened with: those of a bounded open (Open)
+    // are not kept for the statements.
+    const cvxDBConnection::MySQLTimeouts waits = cvxDBConnection::mySQLTimeouts(connection);
+    client->options.read_timeout = client->options.write_timeout = waits.answerSeconds;
+    if (MARIADB_PVIO* socket = client->net.pvio; socket && socket->methods && socket->methods->set_timeout) {
+        socket->methods->set_timeout(socket, PVIO_READ_TIMEOUT, int(waits.answerSeconds));
+        socket->methods->set_timeout(socket, PVIO_WRITE_TIMEOUT, int(waits.answerSeconds));
+    }
 }
 
 void Forget(const cvxBusyWait::Call& call)
@@ -166,6 +180,39 @@ QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& ca
         return {};
     qCInfo(lcServerWait) << "the server did not answer the handshake:" << code << text;
     return QSqlError(QString(), text, QSqlError::ConnectionError, QStringLiteral("2013"));
+}
+
+QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call)
+{
+    if (!cvxBusyWait::AnswerTurnGiven()) {
+        (void)connection.open();
+        return {};
+    }
+    QElapsedTimer clock;
+    clock.start();
+    if (QSqlError silent = TryBeforeOpening(connection, call); silent.type() != QSqlError::NoError)
+        return silent;
+    const cvxDBConnection::MySQLTimeouts usual = cvxDBConnection::mySQLTimeouts(connection);
+    // The client counts its waits in whole seconds.
+    const int bound = int(std::min<qint64>(usual.connectSeconds, 1 + (2 * clock.elapsed() + 999) / 1000));
+    cvxDBConnection::setMySQLTimeouts(connection, bound, int(std::min<unsigned int>(bound, usual.answerSeconds)));
+    clock.restart();
+    const bool opened = connection.open();
+    cvxDBConnection::setMySQLTimeouts(connection, int(usual.connectSeconds), int(usual.answerSeconds));
+    // Refused at once (the open's error tells why), or open.
+    if (opened || clock.elapsed() < qint64(bound) * 1000 - 500)
+        return {};
+    qCInfo(lcServerWait) << "the server stopped answering after the handshake's trial:"
+                         << connection.lastError().text();
+    // Told as a wait the server did not answer, of the seconds it lasted.
+    stopped = true;
+    return QSqlError(QString(), connection.lastError().databaseText(), QSqlError::ConnectionError,
+                     QStringLiteral("2013"));
+}
+
+bool WaitingForAnswer()
+{
+    return answering;
 }
 
 bool TakeStopped()

@@ -17,7 +17,8 @@ class Call;
 namespace cvxServerWait {
 
 // Gives an open QMYSQL connection's waits to the turns of the thread that waits, the connection
-// marked inside its call meanwhile (cvxBusyWait::Call).
+// marked inside its call meanwhile (cvxBusyWait::Call), and its socket the waits its settings give
+// (setMySQLTimeouts), whatever the open had.
 void Install(const QSqlDatabase& connection, cvxBusyWait::Call& call);
 // The call is let go (its connection with it): no wait marks it any more.
 void Forget(const cvxBusyWait::Call& call);
@@ -28,6 +29,19 @@ void Forget(const cvxBusyWait::Call& call);
 // at once: the connection's own open then tells why); otherwise code 2013 and the client's text, the
 // connection not to be opened. Its waits mark the call of the connection being opened.
 [[nodiscard]] QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& call);
+
+// Opens a QMYSQL connection. While a run gives its turn, the handshake is tried first
+// (TryBeforeOpening), and the driver's open, which gives no turn, then waits no longer than the
+// trial took, twice, and a second: a server that stops answering between the two is met as one that
+// did not answer, not waited for through the open's whole timeout. The error of a server that did
+// not answer (code 2013, as TakeStopped then says, the seconds waited being the open's); an empty
+// one otherwise, the connection open or its own error telling why not. The connection's waits are
+// its own again once open (Install).
+[[nodiscard]] QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call);
+
+// The turn under way on this thread is given by a wait for a server's answer (not a held file's or
+// row's): what the turn answers decides whether a silent server is waited for on.
+[[nodiscard]] bool WaitingForAnswer();
 
 // The last wait for a server on this thread was ended by the run's Stop. Read once.
 [[nodiscard]] bool TakeStopped();

@@ -29,6 +29,8 @@ cvxError cvxExportAffiches::Ecrire(const cvxAfficheEncodee& affiche, qint64 id)
     }
     if (const cvxError erreur = c.ecrits.Ecrire(chemin, affiche.octets))
         return cvxExportText::Impossible(chemin, erreur.detail);
+    if (!affiche.remarque.isEmpty())
+        c.dire(2, Commun::AfficheOmise(QDir::toNativeSeparators(chemin), affiche.taille, affiche.remarque));
     ++c.compteurAffiches;
     return {};
 }

@@ -78,6 +78,8 @@ cvxError cvxExportEcrivainNfo::Film(const cvxFilmLu& lu)
             return Impossible(chemin, erreur.detail);
         mRegistre.Noter(chemin, lu.affiche.octets);
         conserve(chemin, copie);
+        if (!lu.affiche.remarque.isEmpty())
+            c.dire(2, Commun::AfficheOmise(QDir::toNativeSeparators(chemin), lu.affiche.taille, lu.affiche.remarque));
         ++c.compteurAffiches;
         tbn = true;
     }

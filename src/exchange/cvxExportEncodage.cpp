@@ -34,6 +34,16 @@ cvxAfficheEncodee cvxExportEncodage::operator()(const QImage& affiche) const
     return encodee;
 }
 
+void cvxExportEncodage::Remarquer(cvxAfficheEncodee& encodee, const QByteArray& stockee) const
+{
+    if (!encodee.lue || encodee.omise || !fichier || !cvxPosterCodec::JpegCutShort(stockee))
+        return;
+    QBuffer tampon;
+    tampon.setData(stockee);
+    encodee.taille = tampon.open(QIODevice::ReadOnly) ? cvxPosterCodec::SizeOf(tampon) : QSize();
+    encodee.remarque = lsCommuns::kAfficheTronquee();
+}
+
 cvxAfficheEncodee cvxExportEncodage::operator()(const QByteArray& stockee) const
 {
     cvxAfficheEncodee encodee;
@@ -55,6 +65,7 @@ cvxAfficheEncodee cvxExportEncodage::operator()(const QByteArray& stockee) const
     } else {
         encodee = (*this)(cvxPosterCodec::Decode(stockee, &refus));
     }
+    Remarquer(encodee, stockee);
     if (!encodee.lue) {
         const Commun::AfficheRefusee pourquoi = stockee.isEmpty()
                                                     ? Commun::AfficheRefusee{{}, lsCommuns::kAfficheVide()}

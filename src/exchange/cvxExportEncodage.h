@@ -15,6 +15,8 @@ struct cvxAfficheEncodee
     bool omise = false;
     QSize taille;
     QString raison;
+    // The poster is written, and named with this: a stored JPEG cut short, kept as Qt shows it.
+    QString remarque;
     QByteArray octets;
     QImage vignette;
 };
@@ -37,4 +39,7 @@ struct cvxExportEncodage
     // decoded, a JPEG at a fraction of its sides, so that it never needs the room of the whole
     // picture.
     [[nodiscard]] cvxAfficheEncodee operator()(const QByteArray& stockee) const;
+    // The line a poster written from its stored bytes is named with: a JPEG cut short, written as
+    // Qt shows it.
+    void Remarquer(cvxAfficheEncodee& encodee, const QByteArray& stockee) const;
 };

@@ -68,7 +68,11 @@ void cvxExportRun::Run(const Sink& sink)
             ligne(2, date(lsExporter::kAucunFilmAExporter()));
         ligne(1, date(lsExporter::kFinDExportation()));
     };
-    const auto erreurSQL = [](const cvxError& erreur) -> QString {
+    // The database library's own lack of memory is a shortage, told as every other.
+    const auto erreurSQL = [](const cvxDatabase& db) -> QString {
+        if (db.OutOfMemory())
+            return lsCommuns::kPlusDeMemoire();
+        const cvxError erreur = db.LastError();
         return lsCommuns::kErreurSQL() + u' ' + erreur.message + QLatin1String(" (") + QString::number(erreur.code) +
                u')';
     };
@@ -82,7 +86,7 @@ void cvxExportRun::Run(const Sink& sink)
     cvxDatabase tempDB;
     tempDB.SetTempFolder(o.tempFolder);
     if (o.database.Connect(tempDB, cvxDatabase::kLongRun) == cvxDatabase::DBOpenError) {
-        ligne(2, date(erreurSQL(tempDB.LastError())));
+        ligne(2, date(erreurSQL(tempDB)));
         echouer({});
         return;
     }
@@ -90,7 +94,7 @@ void cvxExportRun::Run(const Sink& sink)
     // Film IDs.
     if (o.sauvegarde || o.scope == cvxExportOptions::Scope::Recherche) {
         if (!tempDB.SelectID(o.sauvegarde ? nullptr : &o.search)) {
-            echouer(erreurSQL(tempDB.LastError()));
+            echouer(erreurSQL(tempDB));
             return;
         }
         listeID = tempDB.IDList();
@@ -126,7 +130,7 @@ void cvxExportRun::Run(const Sink& sink)
         // The posters of a block are encoded on the pool threads while the films before them are written.
         cvxExportLots lots(tempDB, listeID, prets, lireAffiches);
         const auto echecSQL = [&] {
-            return cvxError{0, {}, erreurSQL(tempDB.LastError()), {}};
+            return cvxError{0, {}, erreurSQL(tempDB), {}};
         };
 
         for (indiceTraitement = 0; indiceTraitement < listeID.size(); ++indiceTraitement) {
@@ -149,10 +153,13 @@ void cvxExportRun::Run(const Sink& sink)
                 // The read shows a poster without room to decode as none: decoded again, a
                 // shortage throws. A poster row found is a stored poster, its bytes empty or not,
                 // as the block's read takes it.
-                if (lireAffiches && encodage.utile())
+                if (lireAffiches && encodage.utile()) {
                     affiche = !lu->Affiche.isNull() || !lu->asRead ? encodage(lu->Affiche)
                               : lu->IDAffiche == -1                ? cvxAfficheEncodee()
                                                                    : encodage(lu->asRead->poster);
+                    if (lu->asRead)
+                        encodage.Remarquer(affiche, lu->asRead->poster);
+                }
                 if (prets)
                     listePrets = tempDB.ReadAllBorrowID(id);
             }

@@ -98,10 +98,10 @@ QImage decodePicture(QIODevice& device, QString* refusal)
 
 // Whether Qt shows a JPEG file, in a work that holds the memory reserve: the reserve's mark looked
 // at on both sides of the check.
-bool jpegShows(QIODevice& device)
+bool jpegShows(QIODevice& device, QString* refusal)
 {
     cvxMemory::ThrowIfShort();
-    const bool shows = cvxPosterCodec::JpegShows(device);
+    const bool shows = cvxPosterCodec::JpegShows(device, refusal);
     cvxMemory::ThrowIfShort();
     return shows;
 }
@@ -255,9 +255,9 @@ Poster ReadPosterFile(const QString& path)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     // A JPEG is stored as it is once Qt shows it; any other is decoded, to be encoded in JPEG.
-    QString refusal; // the JPEG check tells none
+    QString refusal;
     if (cvxPosterCodec::FormatOf(bytes) == "jpeg") {
-        if (jpegShows(buffer)) {
+        if (jpegShows(buffer, &refusal)) {
             // Kept as Qt shows it, and named.
             if (cvxPosterCodec::JpegCutShort(bytes) && buffer.seek(0))
                 poster.failure = Commun::AfficheOmise(QDir::toNativeSeparators(path), cvxPosterCodec::SizeOf(buffer),

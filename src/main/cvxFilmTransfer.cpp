@@ -393,14 +393,13 @@ cvxFilmRun::Outcome cvxFilmTransfer::MoveInOneCommit(cvxDBRecord& rec, const cvx
     };
     if (!mTarget->StartTransaction())
         return failed();
-    (void)mTarget->AddRecord(rec, &loans);
+    const qint64 newID = mTarget->AddRecord(rec, &loans);
     if (mTarget->errorCode() != 0)
         return failed();
     mTarget->DeleteOtherID(id, mSourceSettings.prefix);
     if (mTarget->errorCode() != 0)
         return failed();
-    // A failed commit is rolled back, over both. One whose answer was lost did both or neither:
-    // the open database tells which.
+    // A failed commit is rolled back, over both.
     const bool committed = mTarget->CommitTransaction();
     const cvxError failure = mTarget->SQLError();
     const bool unknown = !committed && mTarget->WriteOutcomeUnknown();
@@ -409,14 +408,10 @@ cvxFilmRun::Outcome cvxFilmTransfer::MoveInOneCommit(cvxDBRecord& rec, const cvx
         return Outcome::Done;
     if (!unknown)
         return run.Failed(*mTarget, failure);
-    const std::optional<bool> stayed = mSource.HoldsFilm(id);
-    if (stayed == false)
-        return Outcome::Done;
-    // Told by the open database, which just answered: the commit was not kept, and the film is
-    // taken again as any film not moved (the target's lost answer would keep it apart).
-    if (stayed == true)
-        return run.Failed(mSource, failure);
-    return run.KeptApart(mSource, failure, lsPrincipal::kDeplacementInconnu());
+    // One whose answer was lost did both or neither: the copy it added tells which, looked for on
+    // the connection that met the silence, in what is left of that step's wait. The open
+    // database's connection goes to the same server, and would wait on it again.
+    return run.LostAnswer(*mTarget, newID, lsPrincipal::kDeplacementUnCommitInconnu());
 }
 
 cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const cvxFilmRun::Telling& telling,

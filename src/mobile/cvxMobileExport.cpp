@@ -70,8 +70,14 @@ bool cvxMobileExport::PreparerFilm(cvxDBRecord& rec, const Options& options)
 QSize cvxMobileExport::PrendreAffiche(cvxDBRecord& rec, const Options& options, const QString& titre)
 {
     const QByteArray stockee = rec.asRead ? rec.asRead->poster : QByteArray();
-    if (!rec.Affiche.isNull() || stockee.isEmpty())
+    if (!rec.Affiche.isNull())
         return rec.Affiche.size();
+    if (stockee.isEmpty()) {
+        // A poster row whose bytes are empty is a stored poster left out, as the other exports name it.
+        if (rec.asRead && rec.asRead->withPoster && rec.IDAffiche != -1)
+            m_affichesOmises << Commun::AfficheOmise(titre, {}, lsCommuns::kAfficheVide());
+        return {};
+    }
     // The read decodes a poster whole, and shows one past the readers' bound, or without room, as
     // none: decoded again at the size the file takes, as the other exports do, a shortage throws.
     QSize propre;

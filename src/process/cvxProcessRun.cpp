@@ -1,6 +1,7 @@
 #include "cvxProcessRun.h"
 
 #include "cvxBusyWait.h"
+#include "cvxServerWait.h"
 #include "cvxThreads.h"
 #include "lsCommuns.h"
 
@@ -93,7 +94,8 @@ bool cvxProcessReporter::ProcessCancelled() const
     const unsigned asked = d->stops.load();
     if (asked == 0)
         return false;
-    // Taken: what the worker does about it (the import commits the films written) waits as usual.
+    // Taken: what the worker does about it (the import commits the films written) waits as usual
+    // for a held file or row.
     if (workerOf == d.get())
         d->stopsRead.store(asked);
     return true;
@@ -128,11 +130,18 @@ bool cvxProcessRun::Start(Work work)
         const auto ended = qScopeGuard([&shared] { shared->running.store(false); });
         const cvxProcessReporter reporter(shared);
         // A wait for a held file or a server that does not answer ends at a stop the work has not
-        // read yet. Run on the owner's thread, the owner's own turn (its window's) stays the one given.
+        // read yet. One it has read leaves the waits for a held file or row to what the work does
+        // then (a commit), but not a wait for a server that keeps silent: a single Stop would sit
+        // out the long run's answer timeout, for an answer that is not coming (a server that
+        // answers within the patience is not cut). Run on the owner's thread, the owner's own turn
+        // (its window's) stays the one given.
         std::optional<cvxBusyWait::TurnScope> stop;
         if (std::this_thread::get_id() != owner && shared->stopEndsWaits.load()) {
             workerOf = shared.get();
-            stop.emplace([&shared] { return shared->stops.load() == shared->stopsRead.load(); });
+            stop.emplace([&shared] {
+                const unsigned asked = shared->stops.load();
+                return asked == shared->stopsRead.load() && !(asked > 0 && cvxServerWait::WaitingForAnswer());
+            });
         }
         const auto noMore = qScopeGuard([] { workerOf = nullptr; });
         // An exception may not leave a thread: it would end the program.

@@ -75,7 +75,8 @@ private:
 // polls between its steps. Inside a step, a wait for a file another program holds or for a MySQL
 // server that does not answer ends at once at a stop the worker has not read yet (the statement
 // fails); a stop it has read is its own to carry out, and what it does then (the import commits
-// the films written) waits as usual, until it is asked again. An exception that leaves the work
+// the films written) waits for a held file or row as usual, until it is asked again, but not for a
+// server that keeps silent past the patience (cvxServerWait). An exception that leaves the work
 // becomes an Error message and the run ends as usual, even with no memory left to queue the
 // message, which then comes with a later take. Destroying the run asks the worker to stop and
 // waits for it. docs/decisions/film-run.md, "A server that does not answer".

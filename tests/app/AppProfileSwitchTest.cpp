@@ -9,15 +9,19 @@
 #include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxAppServices.h"
+#include "cvxBusyWait.h"
 #include "cvxFindPart.h"
 #include "cvxMenuAnswer.h"
 #include "cvxOwnMariaDb.h"
+#include "cvxPaintCount.h"
 #include "cvxWaitFor.h"
 #include "cvxWindow1Parts.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -263,7 +267,7 @@ TEST(ProfileSwitch, ClearsTheDetailPaneAndKeepsTheListFontSize)
 {
     const auto [films, other] = twoProfiles();
     // Alien seen: the films not seen are Brazil alone.
-    sqlite3(films, QStringLiteral("UPDATE films SET FilmVu = 'OUI' WHERE TitreVF = 'Alien';"));
+    cvxTest::sqlite3(films, QStringLiteral("UPDATE films SET FilmVu = 'OUI' WHERE TitreVF = 'Alien';"));
     App app;
     DialogAnswerer answerer([](QWidget* modal) { modal->close(); }, [] { return true; });
     ASSERT_TRUE(app.start());
@@ -363,8 +367,10 @@ TEST(ProfileSwitch, AProfileLockedAtStartUpShowsNoneOfItsFilmsUntilItOpens)
     EXPECT_TRUE(holder.waitForFinished());
 }
 
-// A switch to a server profile whose server is stopped: once the server is told silent, the window,
-// its counts and the settings file stay on the profile open before, even after the server answers.
+// A switch to a server profile whose server is stopped: its wait window shows and paints while the
+// switch waits, and its Stop, pressed a second in, ends the wait then; else the server is told
+// silent at its timeout. Either way one box tells it, and the window, its counts and the settings
+// file stay on the profile open before, even after the server answers.
 TEST(ProfileSwitch, AProfileWhoseServerDoesNotAnswerLeavesTheWindowOnTheProfileBefore)
 {
     cvxTest::OwnMariaDb server;
@@ -384,7 +390,9 @@ TEST(ProfileSwitch, AProfileWhoseServerDoesNotAnswerLeavesTheWindowOnTheProfileB
     ASSERT_TRUE(cvxTest::writeFile(settingsFile, xml.toUtf8()));
     const QString films = filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil")});
 
-    ErrorsNoted run;
+    QElapsedTimer clock;
+    qint64 told = -1;
+    ErrorsNoted run([&] { told = clock.elapsed(); });
     ASSERT_TRUE(run.app.start());
     Window1* w = run.app.mainWindow();
     ASSERT_TRUE(w);
@@ -393,30 +401,73 @@ TEST(ProfileSwitch, AProfileWhoseServerDoesNotAnswerLeavesTheWindowOnTheProfileB
     ASSERT_EQ(LBListe(w)->model()->rowCount(), 2);
     ASSERT_EQ(sideCounts(w), "2|2|0|0");
 
-    ASSERT_TRUE(server.pause());
-    chooseProfile(w, QStringLiteral("Serveur"));
-    ASSERT_EQ(run.errors.size(), 2) << run.errors.join(u'|').toStdString();
-    EXPECT_EQ(run.errors[0], QStringLiteral("MySQL server unreachable"));
-    EXPECT_TRUE(run.errors[1].contains(QStringLiteral("did not answer within 10 seconds")))
-        << run.errors[1].toStdString();
-    server.resume();
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Stop pressed" : "no Stop");
+        // A switch of its own: the last one's command is over once the program waits for the user.
+        const QString silent = server.value("host") + u':' + QString::number(server.port());
+        QEventLoop idle;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &idle, [&] {
+            if (!cvxBusyWait::KnownSilent(silent))
+                idle.quit();
+        });
+        look.start(10);
+        QTimer::singleShot(20000, &idle, &QEventLoop::quit);
+        idle.exec();
+        ASSERT_FALSE(cvxBusyWait::KnownSilent(silent));
+        run.errors.clear();
+        qint64 clicked = -1;
+        int paints = 0;
+        bool waitShown = false;
+        run.others = [&](QWidget* modal) {
+            auto* shown = qobject_cast<WWaitUpdate*>(modal);
+            if (!shown) {
+                modal->close();
+                return;
+            }
+            waitShown = true;
+            shown->installEventFilter(new cvxTest::PaintCount(paints, shown));
+            shown->update();
+            if (stop)
+                QTimer::singleShot(1000, shown, [&, shown] {
+                    clicked = clock.elapsed();
+                    QTest::mouseClick(shown->PBArreter, Qt::LeftButton);
+                });
+        };
+        ASSERT_TRUE(server.pause());
+        clock.start();
+        chooseProfile(w, QStringLiteral("Serveur"));
+        server.resume();
+        run.others = {};
+        ASSERT_TRUE(waitShown) << "no wait window showed";
+        EXPECT_GT(paints, 0);
+        ASSERT_EQ(run.errors.size(), 2) << run.errors.join(u'|').toStdString();
+        EXPECT_EQ(run.errors[0], QStringLiteral("MySQL server unreachable"));
+        if (stop) {
+            ASSERT_GE(clicked, 0) << "Stop was never pressed";
+            EXPECT_LT(told - clicked, 1500) << clicked << " " << told;
+            EXPECT_TRUE(run.errors[1].contains(QStringLiteral("did not answer within"))) << run.errors[1].toStdString();
+            EXPECT_LT(run.errors[1].indexOf(QStringLiteral("within 10 seconds")), 0) << run.errors[1].toStdString();
+        } else {
+            EXPECT_TRUE(run.errors[1].contains(QStringLiteral("did not answer within 10 seconds")))
+                << run.errors[1].toStdString();
+        }
 
-    const auto defaultProfile = [&settingsFile] {
-        return defaultProfileIn(settingsFile);
-    };
-    EXPECT_EQ(defaultProfile(), "Films");
-    EXPECT_EQ(w->windowTitle(), title);
-    EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "Films");
-    EXPECT_EQ(LBListe(w)->model()->rowCount(), 2);
-    EXPECT_EQ(listedTitles(w, films), "Alien,Brazil");
-    EXPECT_EQ(sideCounts(w), "2|2|0|0");
+        EXPECT_EQ(defaultProfileIn(settingsFile), "Films");
+        EXPECT_EQ(w->windowTitle(), title);
+        EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "Films");
+        EXPECT_EQ(LBListe(w)->model()->rowCount(), 2);
+        EXPECT_EQ(listedTitles(w, films), "Alien,Brazil");
+        EXPECT_EQ(sideCounts(w), "2|2|0|0");
+    }
     // The server answers again: what the window reads is still the file's.
     side(w, QStringLiteral("Movies not seen"));
     side(w, QStringLiteral("All my movies"));
     EXPECT_EQ(LBListe(w)->model()->rowCount(), 2);
     EXPECT_EQ(listedTitles(w, films), "Alien,Brazil");
     EXPECT_EQ(Commun::currentDB->CountFilms(), 2);
-    EXPECT_EQ(run.answerer.seen().size(), 1) << run.answerer.names().join(u',').toStdString();
+    // Each switch: its wait window, then its error window.
+    EXPECT_EQ(run.answerer.names().join(u',').toStdString(), "WWaitUpdate,WMessageErreur,WWaitUpdate,WMessageErreur");
 }
 
 // The open profile's database is moved, in the settings, to a file that isn't there: the settings

@@ -10,6 +10,7 @@
 #include "WNouvelleVersion.h"
 #include "WPrefs_Assistant.h"
 #include "WUpdateDatabase.h"
+#include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxChildProcess.h"
 #include "cvxDBSearch.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -389,6 +391,37 @@ TEST(Startup, LaunchChecksTheScriptsThenRemindsOfTheBackupThenAnnouncesANewVersi
     QTest::qWait(100);
     for (const cvxTest::HttpRequest& request : server.requests())
         EXPECT_NE(request.path, "/pixel.png");
+    news->close();
+}
+
+// The news of a new version comes while a run goes: its window waits for the run's end, then shows.
+TEST(Startup, ANewVersionAnnouncedDuringARunWaitsForItsEnd)
+{
+    HttpFixtureServer server;
+    HttpReply reply = HttpReply::ok("<?xml version=\"1.0\"?><cinovaxel><version2>99.0.0</version2>"
+                                    "<informations_html_en>Faster</informations_html_en></cinovaxel>",
+                                    "text/xml");
+    // Long enough for the run to have begun before it comes.
+    reply.delayMs = 3000;
+    server.on("GET", QLatin1Char('/') + cvxVersionCheck::RemoteFileName(cvxUpdateServer::IsDevelopmentBuild()), reply);
+    Settings settings;
+    settings.checkVersion = true;
+    settings.server = server.baseUrl();
+    writeSettings(settings);
+    filmDatabase({QStringLiteral("Alien")});
+    App app;
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.LastVersionNews().VersionDisponible.isEmpty()) << "answered before the run began";
+
+    WWaitUpdate* wait = WWaitUpdate::instance();
+    wait->Init(10, {}, 0);
+    wait->ProposerArret();
+    ASSERT_TRUE(cvxTest::waitFor([&] { return app.LastVersionNews().VersionDisponible == u"99.0.0"; }));
+    const QPointer<WNouvelleVersion> news = WNouvelleVersion::instance();
+    EXPECT_FALSE(news->isVisible());
+    wait->Release();
+    EXPECT_TRUE(cvxTest::waitFor([&] { return news && news->isVisible(); }));
+    EXPECT_EQ(news->StaticText3->text(), QStringLiteral("Cinovaxel v99.0.0 is avalaible."));
     news->close();
 }
 

@@ -24,6 +24,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -863,3 +865,111 @@ TEST(PosterCodec, PngAndBmpNeedNoPluginLookup)
 }
 
 } // namespace
+
+namespace {
+
+// The most memory the process has held, in MB.
+long peakMb()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+} // namespace
+
+// The file CVX_PICTURE read by CVX_READER ("ours", "our thumbnail", "our check", "qt"), the peak of
+// memory the child held printed after: "<MB> <shown: 0 or 1> <why>".
+CVX_TEST_CHILD(ReadATinyFileChild)
+{
+    QFile file(qEnvironmentVariable("CVX_PICTURE"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString reader = qEnvironmentVariable("CVX_READER");
+    QString why;
+    bool shown = false;
+    if (reader == QLatin1String("qt"))
+        shown = !QImageReader(&file).read().isNull();
+    else if (reader == QLatin1String("ours"))
+        shown = !cvxPosterCodec::Decode(file, &why).isNull();
+    else if (reader == QLatin1String("our check"))
+        shown = cvxPosterCodec::JpegShows(file, &why);
+    else
+        shown = !cvxPosterCodec::DecodeScaled(
+                     file,
+                     [](QSize own) {
+                         return own.boundedTo({40, 50});
+                     },
+                     &why)
+                     .isNull();
+    std::printf("%ld %d %s\n", peakMb(), shown ? 1 : 0, qPrintable(why));
+}
+
+// Files of a few bytes whose headers tell large pictures, each read in a child of its own, by ours
+// whole, as a thumbnail (and the JPEG check of the import), and by Qt's reader: ours holds no more
+// than Qt's reader does, give or take 24 MB, and a JPEG of many scans past the bound on what its
+// decoder holds is refused as too large. A progressive JPEG of 521 bytes telling 23,000 x 23,000
+// took the thumbnail 1.5 GB: libjpeg holds such a file's coefficients whole, whatever the scale it
+// is decoded at; BMP files of 62 bytes had their whole picture written blank, and the thumbnail of
+// one line of 33 million pixels held a weight and a pixel for each.
+TEST(PosterCodec, TinyFilesTellingLargePicturesCostNoMoreThanInQtsReader)
+{
+    const QByteArray white = QByteArray::fromHex("00000000ffffff00");
+    const QString tooLarge = lsCommuns::kAfficheTropGrande();
+    // The most pixels within the bound at four bytes each, and the side of the largest square.
+    const qint64 pixels = qint64(QImageReader::allocationLimit()) << 18;
+    const int side = int(std::sqrt(double(pixels)));
+    ASSERT_GT(pixels, 0);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool shown; // by ours
+    } files[] = {
+        {"progressive jpeg of 23,000 x 23,000", cvxTest::pictureClaiming("progressive jpeg", 23000, 23000), false},
+        {"progressive jpeg of 16,000 x 16,000", cvxTest::pictureClaiming("progressive jpeg", 16000, 16000), false},
+        {"progressive jpeg, the largest square within", cvxTest::pictureClaiming("progressive jpeg", side, side), true},
+        // The picture and its coefficients each within the bound, not both together: shown whole, as
+        // in Qt's reader.
+        {"progressive jpeg of 5,000 x 4,000", cvxTest::pictureClaiming("progressive jpeg", 5000, 4000), true},
+        {"bmp of 24 bits, the largest square within", bmp(40, side, side, 24, 0, {}, QByteArray(8, '\x40')), true},
+        {"bmp of 32 bits, the largest square within, top line first",
+         bmp(40, side, -side, 32, 0, {}, QByteArray(8, '\x40')), true},
+        {"bmp of 1 bit, one line of the most pixels within",
+         bmp(40, int(pixels), 1, 1, 0, white, QByteArray(16, '\x5a')), true},
+    };
+    std::vector<QHash<QString, QString>> runs;
+    const QStringList readers{QStringLiteral("qt"), QStringLiteral("ours"), QStringLiteral("our thumbnail"),
+                              QStringLiteral("our check")};
+    for (size_t f = 0; f < std::size(files); ++f) {
+        const QString path = cvxTest::tempPath(QStringLiteral("tiny%1").arg(f));
+        ASSERT_TRUE(cvxTest::writeFile(path, files[f].bytes));
+        for (const QString& reader : readers)
+            runs.push_back({{QStringLiteral("CVX_PICTURE"), path}, {QStringLiteral("CVX_READER"), reader}});
+    }
+    const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren("ReadATinyFileChild", runs, 120000);
+    for (size_t f = 0; f < std::size(files); ++f) {
+        SCOPED_TRACE(files[f].name);
+        const bool jpeg = files[f].bytes.startsWith("\xFF\xD8");
+        long qts = 0;
+        for (int r = 0; r < readers.size(); ++r) {
+            const cvxTest::ChildEnd& end = ends[f * size_t(readers.size()) + size_t(r)];
+            SCOPED_TRACE(readers[r].toStdString());
+            ASSERT_TRUE(end.ended && end.normal) << end.errors.toStdString();
+            const QStringList told = QString::fromUtf8(end.output).trimmed().split(u' ');
+            ASSERT_GE(told.size(), 2) << end.output.toStdString();
+            const long mb = told[0].toLong();
+            const bool shown = told[1] == QLatin1String("1");
+            if (r == 0) {
+                qts = mb;
+                continue;
+            }
+            if (readers[r] == QLatin1String("our check") && !jpeg)
+                continue;
+            EXPECT_LE(mb, qts + 24) << "Qt's reader held " << qts << " MB";
+            EXPECT_EQ(shown, files[f].shown) << end.output.toStdString();
+            if (!shown && jpeg) {
+                EXPECT_EQ(told.mid(2).join(u' ').toStdString(), tooLarge.toStdString());
+            }
+        }
+    }
+}

@@ -38,6 +38,19 @@ bool connectWaiting(cvxDatabase& db, const cvxProfileDatabase& p, int answerSeco
            cvxDatabase::DBOk;
 }
 
+// Film 2 read while the server is stopped for that long, from before the read on.
+cvxDBRecord readWhilePaused(OwnMariaDb& server, cvxDatabase& db, int milliseconds)
+{
+    EXPECT_TRUE(server.pause());
+    std::thread resume([&server, milliseconds] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        server.resume();
+    });
+    const cvxDBRecord film = db.ReadID(2, false);
+    resume.join();
+    return film;
+}
+
 } // namespace
 
 // The server restarts while the program holds its connection: the next read connects again and
@@ -715,13 +728,7 @@ TEST(cvxDatabaseReconnect, AWaitForAServerThatDoesNotAnswerGivesTheRunItsTurn)
                 return c.goOn;
             },
             c.ends);
-        ASSERT_TRUE(server.pause());
-        std::thread resume([&server] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            server.resume();
-        });
-        const cvxDBRecord film = db.ReadID(2, false);
-        resume.join();
+        const cvxDBRecord film = readWhilePaused(server, db, 200);
         EXPECT_EQ(film.TitreVF, QStringLiteral("Film 2")) << db.errorMessage().toStdString();
         EXPECT_EQ(db.errorCode(), 0);
         if (c.ends == cvxBusyWait::Ends::AnyWait) {
@@ -732,4 +739,42 @@ TEST(cvxDatabaseReconnect, AWaitForAServerThatDoesNotAnswerGivesTheRunItsTurn)
             EXPECT_EQ(turns, 0);
         }
     }
+}
+
+// While a run gives its turn, a server that answers the handshake's trial and then stops answering
+// (the driver's open, which gives no turn, meets the silence) fails the open a moment after, told
+// as a server that did not answer, not at the open's whole timeout. A connection opened so waits
+// for its statements' answers as long as its settings say, not as briefly as its open did.
+TEST(cvxDatabaseReconnect, AServerThatStopsAnsweringAfterTheTrialHandshakeIsMetInTime)
+{
+    OwnMariaDb server;
+    const QString base = QStringLiteral("films_after_trial");
+    const QString failed = server.startWith(base);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    cvxTest::MySqlRelay relay(quint16(server.port()));
+    ASSERT_NE(relay.port(), 0);
+    cvxProfileDatabase profile = server.profile(base);
+    profile.port = relay.port();
+    const cvxBusyWait::TurnScope turn([] { return true; });
+
+    cvxBusyWait::ForgetHeld();
+    relay.silenceAfter(1);
+    cvxDatabase silent;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(connectWaiting(silent, profile, cvxDatabase::kUserWaits));
+    const qint64 took = clock.elapsed();
+    EXPECT_LT(took, cvxDatabase::kUserWaits * 1000 / 2) << took;
+    EXPECT_EQ(silent.errorCode(), 2013) << silent.errorMessage().toStdString();
+    EXPECT_TRUE(silent.errorMessage().contains(QLatin1String("did not answer"))) << silent.errorMessage().toStdString();
+
+    // Straight to the server: its statements wait past the open's bound. Inside a transaction, so
+    // that a read whose wait ended is not read again on a new connection.
+    cvxBusyWait::ForgetHeld();
+    cvxDatabase db;
+    ASSERT_TRUE(connectWaiting(db, server.profile(base), cvxDatabase::kUserWaits)) << db.errorMessage().toStdString();
+    ASSERT_TRUE(db.StartTransaction()) << db.errorMessage().toStdString();
+    const cvxDBRecord film = readWhilePaused(server, db, 3500);
+    EXPECT_EQ(film.TitreVF, QStringLiteral("Film 2")) << db.errorMessage().toStdString();
+    db.RollbackTransaction();
 }

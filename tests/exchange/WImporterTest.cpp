@@ -2,6 +2,7 @@
 #include "cvxStartPreferences.h"
 
 #include "CCProcess.h"
+#include "cvxPictureFaults.h"
 #include "cvxShownToolTip.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
@@ -34,6 +36,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -487,6 +491,28 @@ void readThenImport(WImporter& window, QStringList& rows)
     rows.removeDuplicates(); // the read's lines stay in the list
 }
 
+// Starts the read of the window's tab from the source in folder: the XML export's films.xml and
+// posters folder (tab 0), a disk scan's media folder (3), a catalogue's amc/export.csv (4).
+void startRead(WImporter& window, int tab, const QString& folder)
+{
+    window.show();
+    window.TabPanelImport->setCurrentIndex(tab);
+    if (tab == 0) {
+        answerDialog(folder + "xml/films.xml");
+        window.PBXMLImporterFilms->click();
+        answerDialog(folder + "xml/posters");
+        window.PBXMLImporterAffiches->click();
+        window.ProcessContainer()->PBOk()->click();
+    } else if (tab == 4) {
+        answerDialog(folder + "amc/export.csv");
+        window.PBAMCImporterFilms->click();
+        window.ProcessContainer()->PBOk()->click();
+    } else {
+        answerDialog(folder + "media");
+        window.PBScanDiskImporterFilms->click();
+    }
+}
+
 } // namespace
 
 // The posters an import goes without, or keeps damaged, each named once in the run's lines with
@@ -604,16 +630,7 @@ TEST(WImporter, AJpegCutShortIsNamedWhateverTheSource)
         const QString db = cvxTest::tempPath(QStringLiteral("cut-%1.data").arg(c.tab));
         ASSERT_NO_FATAL_FAILURE(defaultProfileOn(db));
         WImporter window;
-        window.show();
-        window.TabPanelImport->setCurrentIndex(c.tab);
-        if (c.tab == 4) {
-            answerDialog(folder + "amc/export.csv");
-            window.PBAMCImporterFilms->click();
-            window.ProcessContainer()->PBOk()->click();
-        } else {
-            answerDialog(folder + "media");
-            window.PBScanDiskImporterFilms->click();
-        }
+        startRead(window, c.tab, folder);
         QStringList rows;
         ASSERT_NO_FATAL_FAILURE(readThenImport(window, rows));
         const std::string shown = rows.join('\n').toStdString();
@@ -624,5 +641,65 @@ TEST(WImporter, AJpegCutShortIsNamedWhateverTheSource)
             << shown;
         EXPECT_TRUE(rows.contains("1 cover(s) imported")) << shown;
         EXPECT_EQ(cvxTest::sqlite3(db, "SELECT count(*) FROM affiches;").trimmed(), "1");
+    }
+}
+
+// Progressive JPEG files of 521 bytes whose headers tell 23,000 and 16,000 pixels a side, through the
+// window's read and import: an XML export's poster, a catalogue's picture and a disk scan's side
+// picture. Each is refused at its header as too large, named once, its film imported without it,
+// and the run holds no more than a few hundred MB. libjpeg holds the coefficients of such a file
+// whole, whatever the scale it is decoded at: the XML import held 3 GB for 29 s and stored the
+// file as the film's poster.
+TEST(WImporter, AProgressiveJpegTellingAHugePictureIsRefusedAtItsHeader)
+{
+    const QString folder = cvxTest::tempPath("progressive/");
+    const QByteArray huge = cvxTest::pictureClaiming("progressive jpeg", 23000, 23000);
+    const QByteArray large = cvxTest::pictureClaiming("progressive jpeg", 16000, 16000);
+    ASSERT_LT(huge.size(), 1000);
+    ASSERT_TRUE(cvxTest::writeFile(folder + "xml/posters/Cinovaxel_00001.JPG", huge));
+    ASSERT_TRUE(
+        cvxTest::writeFile(folder + "xml/films.xml",
+                           "<Cinovaxel_Films><Film><ID>1</ID><TitreVF>Alien</TitreVF></Film></Cinovaxel_Films>"));
+    ASSERT_TRUE(cvxTest::writeFile(folder + "amc/large.jpg", large));
+    ASSERT_TRUE(
+        cvxTest::writeFile(folder + "amc/export.csv", "Number;TranslatedTitle;Picture\r\n1;Alien;large.jpg\r\n"));
+    ASSERT_TRUE(cvxTest::writeFile(folder + "media/Alien.mkv", "x"));
+    ASSERT_TRUE(cvxTest::writeFile(folder + "media/Alien.jpg", large));
+    const struct
+    {
+        const char* name;
+        int tab;
+        QString picture;
+        const char* size;
+    } cases[] = {{"poster folder", 0, folder + "xml/posters/Cinovaxel_00001.JPG", " (23000 x 23000)"},
+                 {"catalogue", 4, folder + "amc/large.jpg", " (16000 x 16000)"},
+                 {"disk scan", 3, folder + "media/Alien.jpg", " (16000 x 16000)"}};
+    const auto peakMb = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss / 1024;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString db = cvxTest::tempPath(QStringLiteral("progressive-%1.data").arg(c.tab));
+        ASSERT_NO_FATAL_FAILURE(defaultProfileOn(db));
+        const long before = peakMb();
+        QElapsedTimer clock;
+        clock.start();
+        WImporter window;
+        startRead(window, c.tab, folder);
+        QStringList rows;
+        ASSERT_NO_FATAL_FAILURE(readThenImport(window, rows));
+        const long grown = peakMb() - before;
+        const std::string shown = rows.join('\n').toStdString() + "\n(" + std::to_string(clock.elapsed()) + " ms, " +
+                                  std::to_string(grown) + " MB more at the peak)";
+        const QString line = "Poster " + QDir::toNativeSeparators(c.picture);
+        EXPECT_EQ(rows.filter(line).size(), 1) << shown;
+        EXPECT_TRUE(rows.contains(line + c.size + ": The picture is too large to open")) << shown;
+        EXPECT_TRUE(rows.contains("1 movie(s) imported")) << shown;
+        EXPECT_LT(grown, 300) << shown;
+        EXPECT_EQ(
+            cvxTest::sqlite3(db, "SELECT count(*) || ' ' || (SELECT count(*) FROM affiches) FROM films;").trimmed(),
+            "1 0");
     }
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -502,6 +503,39 @@ TEST_F(ExportRun, AnExportOfPostersWithoutMemoryEndsToldSoOrDone)
     // The room goes from too little for the posters to enough.
     EXPECT_GT(told, 0);
     EXPECT_GT(done, 0);
+}
+
+// XML and media-center exports of films with posters whose read finds SQLite's heap full (capped
+// for the process a little past what it holds): each run ends told "Out of memory" as every
+// shortage is, the folder as it was, or done. They told "SQL error out of memory Unable to fetch
+// row (7)".
+TEST_F(ExportRun, SQLitesOwnLackOfMemoryIsToldAsAShortage)
+{
+    const QString profile = posterDatabase();
+    int told = 0;
+    int n = 0;
+    for (const cvxExportOptions::Format format : {cvxExportOptions::Format::XML, cvxExportOptions::Format::MediaCenter})
+        for (const int kb : {256, 1024, 4096}) {
+            const QString folder = cvxTest::tempPath(QStringLiteral("heap%1/").arg(++n));
+            cvxExportOptions o = options(profile, folder);
+            o.format = format;
+            o.selectedID.clear();
+            for (qint64 id = 1; id <= kPosterFilms; ++id)
+                o.selectedID << id;
+            const sqlite3_int64 before = sqlite3_hard_heap_limit64(sqlite3_memory_used() + kb * 1024);
+            const Outcome out = run(o);
+            sqlite3_hard_heap_limit64(before);
+            const std::string lines = out.lines.join(u'\n').toStdString();
+            SCOPED_TRACE(QStringLiteral("%1 kB past, %2").arg(kb).arg(int(format)).toStdString());
+            EXPECT_TRUE(out.lines.filter(QStringLiteral("SQL error")).isEmpty()) << lines;
+            if (out.echec) {
+                ++told;
+                EXPECT_TRUE(out.lines.contains(QStringLiteral("2|2026-03-05 07:08:09 : Out of memory"))) << lines;
+                EXPECT_EQ(tail(out.lines, 2), (QStringList{kFailed, kEnd}));
+                EXPECT_EQ(listing(folder), QStringList{QStringLiteral("Posters")});
+            }
+        }
+    EXPECT_GT(told, 0);
 }
 
 namespace {

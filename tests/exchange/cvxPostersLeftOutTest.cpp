@@ -28,8 +28,8 @@ cvxImport::ProfileSettings importSettings(const QString& file)
     return s;
 }
 
-// A PNG of noise, so that its data are long enough to be cut inside.
-QByteArray noisePng(int width, int height)
+// A picture of noise in that format ("PNG", "JPG"), so that its data are long enough to be cut inside.
+QByteArray noisePicture(int width, int height, const char* format = "PNG")
 {
     QImage image(width, height, QImage::Format_RGB32);
     QRandomGenerator random(5);
@@ -39,7 +39,7 @@ QByteArray noisePng(int width, int height)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    EXPECT_TRUE(image.save(&buffer, format));
     return bytes;
 }
 
@@ -79,7 +79,7 @@ TEST(PostersLeftOut, TheImportStoresTheFilmsAndNamesEachPoster)
     QBuffer buffer(&thinPng);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(thin.save(&buffer, "PNG"));
-    const QByteArray noise = noisePng(64, 48);
+    const QByteArray noise = noisePicture(64, 48);
     const struct
     {
         const char* file;
@@ -90,9 +90,8 @@ TEST(PostersLeftOut, TheImportStoresTheFilmsAndNamesEachPoster)
         {"Cinovaxel_00008.PNG", cvxTest::pictureClaiming("png", 100000, 100000),
          " (100000 x 100000): The picture is too large to open"},
         {"Cinovaxel_00009.PNG", noise.left(noise.size() / 2), ": The picture's data is damaged"},
-        // In the place of the one exported.
-        {"Cinovaxel_00007.JPG", jpegWithoutTables(40, 60),
-         " (40 x 60): The picture is damaged or too large to be read"},
+        // In the place of the one exported; told as the codec tells it wherever it is read.
+        {"Cinovaxel_00007.JPG", jpegWithoutTables(40, 60), ": The picture's data is damaged"},
     };
     for (const auto& c : cases)
         ASSERT_TRUE(cvxTest::writeFile(posters + QLatin1String(c.file), c.bytes));
@@ -124,24 +123,32 @@ TEST(PostersLeftOut, TheImportStoresTheFilmsAndNamesEachPoster)
               QStringLiteral("..\n"));
 }
 
-// A stored poster whose picture the codec refuses for its size, in the exports that write poster
-// files (XML, media center): the run goes on and ends well, the film exported without its poster
-// file, the poster named in the run's lines as the file it would have been. It went without a word.
-TEST(PostersLeftOut, TheExportsNameAStoredPosterTheyCantRead)
+// A stored poster whose picture the codec refuses for its size, and a stored JPEG cut short, in the
+// exports that write poster files (XML, media center): the run goes on and ends well, the film of
+// the first exported without its poster file, the poster named in the run's lines as the file it
+// would have been; the second written as Qt shows it, and named once with why, as the imports and
+// the phone export name it. The first went without a word, the second was written without one.
+TEST(PostersLeftOut, TheExportsNameAStoredPosterTheyCantReadOrWriteCutShort)
 {
     const QString db = seededDatabase();
     const QString claim = cvxTest::tempPath(QStringLiteral("claim.jpg"));
     ASSERT_TRUE(cvxTest::writeFile(claim, cvxTest::pictureClaiming("jpeg", 9000, 9000)));
-    (void)shell(db, QStringLiteral("INSERT INTO affiches (IDFilm, Taille, Affiche) VALUES (1234, 1, readfile('") +
-                        claim + QStringLiteral("'));"));
+    const QString cut = cvxTest::tempPath(QStringLiteral("cut.jpg"));
+    const QByteArray jpeg = noisePicture(200, 300, "JPG");
+    ASSERT_TRUE(cvxTest::writeFile(cut, jpeg.left(jpeg.size() / 2)));
+    (void)shell(db, QStringLiteral("INSERT INTO affiches (IDFilm, Taille, Affiche) VALUES (1234, 1, readfile('%1')), "
+                                   "(9, 1, readfile('%2'));")
+                        .arg(claim, cut));
     const struct
     {
         const char* name;
         cvxExportOptions::Format format;
         const char* file; // the poster file of film 1234, a regular expression
+        bool smaller;     // the posters made smaller as they are written: the large one decoded at an eighth
     } cases[] = {
-        {"xml", cvxExportOptions::Format::XML, "Posters/Cinovaxel_01234\\.JPG"},
-        {"media center", cvxExportOptions::Format::MediaCenter, "[^/]*\\.tbn"},
+        {"xml", cvxExportOptions::Format::XML, "Posters/Cinovaxel_01234\\.JPG", false},
+        {"xml, posters made smaller", cvxExportOptions::Format::XML, "Posters/Cinovaxel_01234\\.JPG", true},
+        {"media center", cvxExportOptions::Format::MediaCenter, "[^/]*\\.tbn", false},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -151,13 +158,27 @@ TEST(PostersLeftOut, TheExportsNameAStoredPosterTheyCantRead)
         o.format = c.format;
         o.xbmcSousDossier = false;
         o.xbmcInclureAffiches = true;
+        if (c.smaller) {
+            o.redimensionnerAffiches = true;
+            o.largeurMax = QStringLiteral("100");
+            o.hauteurMax = QStringLiteral("150");
+        }
         const Outcome r = run(o);
         const std::string lines = r.lines.join(u'\n').toStdString();
         EXPECT_FALSE(r.echec) << lines;
         EXPECT_EQ(r.films, 5) << lines;
-        EXPECT_EQ(r.affiches, 2) << lines;
-        const QRegularExpression told(QStringLiteral("^2\\|2026-03-05 07:08:09 : Poster ") +
-                                      QRegularExpression::escape(out) + QLatin1String(c.file) +
+        EXPECT_EQ(r.affiches, c.smaller ? 4 : 3) << lines;
+        const QString head = QStringLiteral("^2\\|2026-03-05 07:08:09 : Poster ") + QRegularExpression::escape(out);
+        const QRegularExpression cutTold(
+            head + QStringLiteral("(.*) \\(200 x 300\\): The file is cut short: the picture is kept, its missing "
+                                  "part grey$"));
+        const QStringList cutNamed = r.lines.filter(cutTold);
+        ASSERT_EQ(cutNamed.size(), 1) << lines;
+        const QString written = out + cutTold.match(cutNamed.first()).captured(1);
+        EXPECT_TRUE(QFileInfo::exists(written)) << written.toStdString();
+        if (c.smaller)
+            continue;
+        const QRegularExpression told(head + QLatin1String(c.file) +
                                       QStringLiteral(" \\(9000 x 9000\\): The picture is too large to open$"));
         const QStringList named = r.lines.filter(told);
         ASSERT_EQ(named.size(), 1) << lines;
@@ -165,11 +186,11 @@ TEST(PostersLeftOut, TheExportsNameAStoredPosterTheyCantRead)
         const QString file =
             named.first().section(QStringLiteral(" : Poster "), 1).section(QStringLiteral(" (9000 x 9000): "), 0, 0);
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
-        // The other two posters' files, a film's name that begins with a dot making a hidden one.
+        // The other three posters' files, a film's name that begins with a dot making a hidden one.
         EXPECT_EQ(QDir(QFileInfo(file).path())
                       .entryList({QStringLiteral("*.JPG"), QStringLiteral("*.tbn")}, QDir::Files | QDir::Hidden)
                       .size(),
-                  2);
+                  3);
     }
 }
 
@@ -179,17 +200,19 @@ TEST(PostersLeftOut, TheExportsNameAStoredPosterTheyCantRead)
 // word.
 TEST(PostersLeftOut, TheReadNamesThePicturesOfItsSourceItLeavesOut)
 {
-    const QByteArray noise = noisePng(64, 48);
+    const QByteArray noise = noisePicture(64, 48);
     const struct
     {
         const char* film;
         QByteArray bytes;
         const char* told; // after "Poster <file>", none for a poster read
     } pictures[] = {
-        {"Good", noisePng(30, 40), nullptr},
+        {"Good", noisePicture(30, 40), nullptr},
         {"Huge", cvxTest::pictureClaiming("png", 100000, 100000),
          " (100000 x 100000): The picture is too large to open"},
         {"Broken", noise.left(noise.size() / 2), ": The picture's data is damaged"},
+        // As a poster folder's: it was "not a JPEG, PNG, GIF or BMP picture".
+        {"Empty", "", ": The file is empty"},
     };
     const struct
     {
@@ -220,7 +243,7 @@ TEST(PostersLeftOut, TheReadNamesThePicturesOfItsSourceItLeavesOut)
         RecordingReport report;
         cvxImport::Reader(data, report, importSettings(target)).ThreadAction(source.step);
         ASSERT_FALSE(data.PreProcessError) << report.messages.join(u'\n').toStdString();
-        ASSERT_EQ(data.FilmsImport.size(), 3);
+        ASSERT_EQ(data.FilmsImport.size(), 4);
         cvxImport::Writer(data, report, importSettings(target)).ImportDatabase();
 
         const std::string messages = report.messages.join(u'\n').toStdString();
@@ -233,7 +256,7 @@ TEST(PostersLeftOut, TheReadNamesThePicturesOfItsSourceItLeavesOut)
                 EXPECT_TRUE(report.messages.contains(QStringLiteral("0:") + line + QLatin1String(p.told))) << messages;
             }
         }
-        EXPECT_TRUE(report.messages.contains(QStringLiteral("4:3 movie(s) imported"))) << messages;
+        EXPECT_TRUE(report.messages.contains(QStringLiteral("4:4 movie(s) imported"))) << messages;
         EXPECT_EQ(shell(target, QStringLiteral("SELECT f.TitreVF FROM affiches a JOIN films f ON f.ID = a.IDFilm;")),
                   QStringLiteral("Good\n"));
     }

@@ -1,6 +1,7 @@
 #include "cvxFilmTransfer.h"
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
+#include "cvxBusyWait.h"
 #include "cvxChildProcess.h"
 #include "cvxMySqlRelay.h"
 #include "cvxOwnMariaDb.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -50,6 +52,17 @@ QList<qint64> numberedFilms(cvxDatabase& open, int count)
         ids << id;
     }
     return ids;
+}
+
+// How many films "Film <film>" the tables of that prefix hold, as the server's own client counts
+// them.
+QString numberedTimes(const QString& base, const char* prefix, int film)
+{
+    const cvxTest::MariaDb::Result n = cvxTest::MariaDb::sql(
+        QStringLiteral("SELECT count(*) FROM %1films WHERE TitreVF = 'Film %2';").arg(QLatin1String(prefix)).arg(film),
+        base);
+    EXPECT_TRUE(n.ok) << n.errors.toStdString();
+    return QString::fromUtf8(n.output).trimmed();
 }
 
 // The IDs of films numbered from 1 in numberedFilms' list.
@@ -979,7 +992,7 @@ TEST(TransferKill, AMoveBetweenTwoPrefixesOfOneBaseIsOneTransaction)
 }
 
 // The one transaction of a move between two prefixes of one base, its COMMIT or its answer lost:
-// the open database tells whether the film went, and when it can't tell either (every link to the
+// the copy it added tells whether the film went, and when it can't be read (every link to the
 // server gone) the film is kept apart and named. Never lost, never twice; the move again takes the
 // rest.
 TEST(TransferLostAnswer, AMoveBetweenTwoPrefixesWhoseCommitGoesUnansweredIsLookedForHere)
@@ -1083,14 +1096,8 @@ TEST(TransferLostAnswer, AMoveBetweenTwoPrefixesWhoseCommitGoesUnansweredIsLooke
             EXPECT_TRUE(told.contains(QLatin1String("\"Film 1\""))) << told.toStdString();
         }
         // Through the server's own client, past the relay.
-        const auto times = [&](const char* prefix, int film) {
-            const cvxTest::MariaDb::Result n =
-                cvxTest::MariaDb::sql(QStringLiteral("SELECT count(*) FROM %1films WHERE TitreVF = 'Film %2';")
-                                          .arg(QLatin1String(prefix))
-                                          .arg(film),
-                                      base);
-            EXPECT_TRUE(n.ok) << n.errors.toStdString();
-            return QString::fromUtf8(n.output).trimmed();
+        const auto times = [&base](const char* prefix, int film) {
+            return numberedTimes(base, prefix, film);
         };
         EXPECT_EQ(times("b_", 1), QLatin1String(c.inB));
         for (int i = 1; i <= 3; ++i)
@@ -1108,6 +1115,75 @@ TEST(TransferLostAnswer, AMoveBetweenTwoPrefixesWhoseCommitGoesUnansweredIsLooke
             EXPECT_EQ(times("a_", i), QLatin1String(kept ? "1" : "0")) << "Film " << i;
             EXPECT_EQ(times("b_", i), QLatin1String(kept ? "0" : "1")) << "Film " << i;
         }
+    }
+}
+
+// The server of a move between two prefixes of one base stops answering at the move's COMMIT, as a
+// process stopped: the run waits out that one answer timeout, never another for the look after it,
+// and a Stop during the wait ends it at once. The film is kept apart in words true to one
+// transaction, and the server holds it once.
+TEST(TransferLostAnswer, AMoveBetweenTwoPrefixesWhoseServerStopsAtTheCommitWaitsOnce)
+{
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    using Relay = cvxTest::MySqlRelay;
+    // -1: no Stop; otherwise pressed that long into the COMMIT's wait.
+    for (const qint64 stopAfter : {qint64(-1), qint64(2000)}) {
+        SCOPED_TRACE(stopAfter);
+        CVX_REQUIRE_MARIADB();
+        const QString base = baseOfTwoPrefixes(QStringLiteral("prefixstop"));
+        ASSERT_FALSE(base.isEmpty());
+        std::optional<Relay> relay(std::in_place, quint16(cvxTest::MariaDb::port()));
+        ASSERT_NE(relay->port(), 0);
+        cvxProfileDatabase a = cvxDatabaseTest::profileOver(true, base, QStringLiteral("a_"), {});
+        cvxProfileDatabase b = cvxDatabaseTest::profileOver(true, base, QStringLiteral("b_"), {});
+        a.port = b.port = relay->port();
+        cvxDatabase open;
+        ASSERT_EQ(a.Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
+        const QList<qint64> ids = numberedFilms(open, 3);
+        ASSERT_EQ(ids.size(), 3);
+        cvxFilmTransfer t(open, b, false, {}, a);
+        ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
+        relay->cutCommits(0, 1, Relay::Cut::Hold, Relay::Afterwards::Stopped);
+
+        // The wait window's turn, its Stop pressed once the COMMIT has waited that long.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 cutSeen = -1;
+        qint64 stopped = -1;
+        const cvxBusyWait::TurnScope window([&] {
+            if (cutSeen < 0 && relay->cuts() > 0)
+                cutSeen = clock.elapsed();
+            if (stopped < 0 && stopAfter >= 0 && cutSeen >= 0 && clock.elapsed() >= cutSeen + stopAfter)
+                stopped = clock.elapsed();
+            return stopped < 0;
+        });
+        QList<cvxError> errors;
+        const cvxFilmTransfer::Result r = t.Move(ids, {[&errors](const cvxError& e) { errors << e; },
+                                                       {},
+                                                       [&stopped] {
+                                                           return stopped >= 0;
+                                                       }});
+        const qint64 ended = clock.elapsed();
+
+        ASSERT_GE(cutSeen, 0) << "the COMMIT was never held";
+        if (stopAfter < 0) {
+            // One answer timeout, not two.
+            EXPECT_LT(ended - cutSeen, (cvxDatabase::kUserWaits + 3) * 1000) << cutSeen << " " << ended;
+        } else {
+            ASSERT_GE(stopped, 0) << "Stop was never pressed";
+            EXPECT_LT(ended - stopped, 900) << stopped << " " << ended;
+        }
+        EXPECT_EQ(r.tally.KeptApart(), ofNumbers(ids, {1}));
+        EXPECT_EQ(r.tally.NotDone(), ofNumbers(ids, {2, 3}));
+        const QString told = r.tally.Stopped() ? r.tally.Failure().text() : errors.value(0).text();
+        EXPECT_TRUE(told.contains(QLatin1String("\"Film 1\""))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QLatin1String("never in both"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QLatin1String("now in both"))) << told.toStdString();
+
+        // Its links gone, the server rolls the held transaction back; read past the relay.
+        relay.reset();
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(numberedTimes(base, "a_", i).toInt() + numberedTimes(base, "b_", i).toInt(), 1) << "Film " << i;
     }
 }
 

@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <tuple>
 
 namespace {
@@ -510,6 +512,41 @@ TEST_F(MobileWindow, PostersItCantWriteAsStoredAreNamedAndTheFileWritten)
         << storedPoster(mobile, QStringLiteral("Brazil")).toStdString();
     EXPECT_TRUE(storedPoster(mobile, QStringLiteral("Jour (Le)")).contains(QLatin1String(", 320x480,")))
         << storedPoster(mobile, QStringLiteral("Jour (Le)")).toStdString();
+}
+
+// The phone export of a stored poster of no bytes and of a progressive JPEG of 521 bytes whose
+// header tells 23,000 x 23,000 pixels: both named in the end box, their films written without them,
+// and the run holds no more than a few hundred MB. The empty one went without a word; the other took
+// 3 GB and 17 s, libjpeg holding its coefficients whole at any scale.
+TEST_F(MobileWindow, AnEmptyPosterAndOneOfManyScansPastTheBoundAreNamed)
+{
+    const QString claim = cvxTest::tempPath(QStringLiteral("progressive.jpg"));
+    ASSERT_TRUE(cvxTest::writeFile(claim, cvxTest::pictureClaiming("progressive jpeg", 23000, 23000)));
+    changeProfile(QStringLiteral("INSERT INTO affiches (IDFilm, Type, Taille, Affiche) VALUES "
+                                 "(4, 'JPG', 1, X''), (9, 'JPG', 1, readfile('%1'));")
+                      .arg(claim));
+    const auto peakMb = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss / 1024;
+    };
+    const long before = peakMb();
+    WMobile w(cvxMobileChoix{});
+    w.show();
+    const QStringList seen = answerBoxes([&] {
+        QTest::mouseClick(w.PBSuivant, Qt::LeftButton);
+        ASSERT_TRUE(exported(w));
+    });
+    const long grown = peakMb() - before;
+    ASSERT_EQ(seen.size(), 1);
+    QStringList lines = seen.first().split(u'\r');
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Poster Brazil (23000 x 23000): The picture is too large to open"),
+                                  QStringLiteral("Poster Les Enfants: The file is empty")}));
+    EXPECT_LT(grown, 300) << grown << " MB more at the peak";
+    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT count(*) || ' ' || (SELECT count(*) FROM affiches) "
+                                                      "FROM films;")),
+              QStringLiteral("3 0\n"));
 }
 
 // Three hundred posters left out: the end box lists them in a part that scrolls, and the box with

@@ -2,7 +2,10 @@
 #include "cvxBusyWait.h"
 #include "cvxChildProcess.h"
 #include "cvxDatabaseTestSupport.h"
+#include "cvxMariaDbServer.h"
+#include "cvxMySqlRelay.h"
 #include "cvxSQLiteHolder.h"
+#include "cvxTestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -121,6 +126,18 @@ TEST(ProcessRun, StopEndsAWorkerThatPolls)
     EXPECT_FALSE(run.Cancelled());
 }
 
+namespace {
+
+// That thread of this process sleeps a timed sleep (a busy wait's slice), as the kernel says.
+bool asleep(pid_t thread)
+{
+    const QByteArray call = cvxTest::readFile(QStringLiteral("/proc/self/task/%1/syscall").arg(thread));
+    const long number = call.left(call.indexOf(' ')).toLong();
+    return !call.startsWith("running") && (number == SYS_clock_nanosleep || number == SYS_nanosleep);
+}
+
+} // namespace
+
 // A worker's wait for a file another program holds ends at a stop the worker has not read yet;
 // one it has read is its own to carry out, and what it writes then waits for the file as always.
 TEST(ProcessRun, AStopEndsTheWorkersWaitUntilTheWorkerHasReadIt)
@@ -130,6 +147,7 @@ TEST(ProcessRun, AStopEndsTheWorkersWaitUntilTheWorkerHasReadIt)
                                           "(1, 'A', 'NON', 'NON', 'NON'), (2, 'B', 'NON', 'NON', 'NON');"));
     cvxTest::SQLiteHolder holder;
     std::atomic<int> stage{0};
+    std::atomic<pid_t> worker{0};
     int afterRead = -1;
     int unread = -1;
     qint64 unreadTook = -1;
@@ -143,6 +161,7 @@ TEST(ProcessRun, AStopEndsTheWorkersWaitUntilTheWorkerHasReadIt)
         stage = 1;
         while (!r.ProcessCancelled())
             QThread::yieldCurrentThread();
+        worker = pid_t(::syscall(SYS_gettid));
         stage = 2;
         db.DeleteID(2);
         afterRead = db.errorCode();
@@ -159,9 +178,9 @@ TEST(ProcessRun, AStopEndsTheWorkersWaitUntilTheWorkerHasReadIt)
     ASSERT_TRUE(holder.Hold(file));
     run.Cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stage >= 2; }));
-    // Long enough for the delete to be inside its wait; were it not, it would go through unwaited
-    // and the test pass for nothing, never fail for nothing.
-    QTest::qWait(300);
+    // Let go only once the delete is inside its wait: the worker sleeps nowhere else from here.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage == 2 && asleep(worker); }, cvxBusyWait::kMilliseconds / 2))
+        << "the delete never waited for the file";
     holder.Release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stage == 3; }, 2 * cvxBusyWait::kMilliseconds));
     ASSERT_TRUE(holder.Hold(file));
@@ -176,6 +195,55 @@ TEST(ProcessRun, AStopEndsTheWorkersWaitUntilTheWorkerHasReadIt)
     EXPECT_LT(unreadTook, cvxBusyWait::kMilliseconds / 2);
     EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(ID) FROM films;")).trimmed(),
               QStringLiteral("1"));
+}
+
+// A worker's commit after a stop it has read, on a server that keeps silent (its COMMIT held, as by
+// a server that stopped): that wait ends a moment into the silence, not at the connection's answer
+// timeout, and the commit is failed.
+TEST(ProcessRun, AStopTheWorkerHasReadEndsItsWaitForASilentServer)
+{
+    CVX_REQUIRE_MARIADB();
+    const QString base = cvxTest::MariaDb::createDatabase(QStringLiteral("readstop"));
+    ASSERT_FALSE(base.isEmpty());
+    ASSERT_EQ(cvxDatabase::CreateMySQLDatabase(cvxTest::MariaDb::host(), cvxTest::MariaDb::port(),
+                                               cvxTest::MariaDb::user(), cvxTest::MariaDb::password(), base,
+                                               QStringLiteral("p_"))
+                  .code,
+              0);
+    cvxTest::MySqlRelay relay(quint16(cvxTest::MariaDb::port()));
+    ASSERT_NE(relay.port(), 0);
+    cvxProfileDatabase profile = cvxDatabaseTest::profileOver(true, base, QStringLiteral("p_"), {});
+    profile.port = relay.port();
+    std::atomic<int> stage{0};
+    bool committed = true;
+    qint64 took = -1;
+    cvxProcessRun run;
+    ASSERT_TRUE(run.Start([&](const cvxProcessReporter& r) {
+        cvxDatabase db;
+        if (profile.Connect(db) != cvxDatabase::DBOk || !db.StartTransaction())
+            return;
+        cvxDBRecord rec;
+        rec.TitreVF = QStringLiteral("Held");
+        rec.PretEnCours = rec.Sortie = rec.FilmVu = QStringLiteral("NON");
+        (void)db.AddRecord(rec);
+        stage = 1;
+        while (!r.ProcessCancelled())
+            QThread::yieldCurrentThread();
+        QElapsedTimer clock;
+        clock.start();
+        committed = db.CommitTransaction();
+        took = clock.elapsed();
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage == 1 || !run.Running(); }));
+    ASSERT_EQ(stage, 1) << "the worker wrote nothing";
+    relay.cutCommits(0, 1, cvxTest::MySqlRelay::Cut::Hold);
+    run.Cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run.Running(); }, 3 * cvxDatabase::kUserWaits * 1000));
+    run.Wait();
+
+    EXPECT_EQ(relay.cuts(), 1);
+    EXPECT_FALSE(committed);
+    EXPECT_LT(took, (cvxDatabase::kUserWaits - 5) * 1000) << took;
 }
 
 TEST(ProcessRun, AnEscapingExceptionBecomesAnErrorMessage)

@@ -159,6 +159,10 @@ private:
         const int client = ::accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             return;
+        if (m_relay.m_passConnections.load() > 0)
+            --m_relay.m_passConnections;
+        else if (m_relay.m_passConnections.load() == 0)
+            m_relay.m_silent = true;
         if (m_relay.m_silent.load()) {
             m_links.push_back(Link{client, -1, {}, false, true});
             return;
@@ -178,8 +182,11 @@ private:
             ::close(m_listening);
             m_listening = -1;
         }
-        if (afterwards == Afterwards::Silent)
+        if (afterwards == Afterwards::Silent || afterwards == Afterwards::Stopped)
             m_relay.m_silent = true;
+        if (afterwards == Afterwards::Stopped)
+            for (Link& link : m_links)
+                link.held = true;
         ++m_relay.m_cuts;
     }
 

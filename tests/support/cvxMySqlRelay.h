@@ -28,12 +28,14 @@ public:
         Hold,
     };
     // After a cut: new connections pass as before, are refused from then on, or are taken and
-    // never answered, as by a host that is gone from the network.
+    // never answered, as by a host that is gone from the network; or nothing passes on any
+    // connection, old or new, as from a server whose process stopped.
     enum class Afterwards
     {
         Reachable,
         Unreachable,
         Silent,
+        Stopped,
     };
 
     explicit MySqlRelay(quint16 serverPort);
@@ -46,6 +48,9 @@ public:
     // Of the COMMITs sent from now on, on whichever connection, passes the first `pass` and cuts
     // the `times` after them.
     void cutCommits(int pass, int times, Cut cut, Afterwards afterwards = Afterwards::Reachable);
+    // Of the connections made from now on, passes the first `pass`; those after are taken and never
+    // answered, as by a server that stopped once it had answered them.
+    void silenceAfter(int pass) { m_passConnections = pass; }
     // COMMITs cut so far.
     [[nodiscard]] int cuts() const { return m_cuts.load(); }
     // Closes the connections held at a COMMIT (Cut::Hold): the link breaks while the client waits.
@@ -61,6 +66,7 @@ private:
     std::atomic<int> m_cut{0};
     std::atomic<int> m_afterwards{0};
     std::atomic<bool> m_silent{false};
+    std::atomic<int> m_passConnections{-1};
     std::atomic<bool> m_dropHeld{false};
     std::atomic<int> m_cuts{0};
     std::unique_ptr<Loop> m_loop;

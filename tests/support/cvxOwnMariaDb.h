@@ -5,11 +5,13 @@
 #include "cvxProfileDatabase.h"
 #include "cvxTestEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -115,24 +117,28 @@ public:
     }
 
     // Stops the server's process as kill -STOP does, until resume(): it holds its connections but
-    // answers nothing. Waits until every thread of it is stopped.
+    // answers nothing. Waits until every thread of it is stopped, handling no events meanwhile: a
+    // run's timer would take its next film inside this wait, and this wait could not end before
+    // that film's wait for the server does.
     [[nodiscard]] bool pause()
     {
         m_paused = m_again ? qint64(m_again->processId()) : value("pid").toLongLong();
         if (m_paused <= 0 || ::kill(pid_t(m_paused), SIGSTOP) != 0)
             return false;
         const QString tasks = QStringLiteral("/proc/%1/task").arg(m_paused);
-        return QTest::qWaitFor(
-            [&tasks] {
-                for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                    const QByteArray stat = cvxTest::readFile(tasks + u'/' + task + QStringLiteral("/stat"));
-                    const qsizetype close = stat.lastIndexOf(')');
-                    if (close < 0 || stat.mid(close + 2, 1) != "T")
-                        return false;
-                }
-                return true;
-            },
-            10'000);
+        const auto stopped = [&tasks] {
+            for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QByteArray stat = cvxTest::readFile(tasks + u'/' + task + QStringLiteral("/stat"));
+                const qsizetype close = stat.lastIndexOf(')');
+                if (close < 0 || stat.mid(close + 2, 1) != "T")
+                    return false;
+            }
+            return true;
+        };
+        for (const QDeadlineTimer deadline(10'000); !stopped(); QThread::msleep(5))
+            if (deadline.hasExpired())
+                return false;
+        return true;
     }
     void resume()
     {

@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QString>
@@ -39,8 +40,9 @@ inline QByteArray damagedCopy(const QByteArray& bytes, int k, QRandomGenerator& 
     return damaged;
 }
 
-// A file whose header claims a picture of that size, in "jpeg" or "png": a small JPEG with its
-// frame's size changed, its data left as they were; or a PNG header of 8-bit colours with about
+// A file whose header claims a picture of that size, in "jpeg", "progressive jpeg" or "png": a
+// small JPEG with its frame's size changed, its data left as they were (a progressive one of a few
+// hundred bytes, whose scans libjpeg holds whole); or a PNG header of 8-bit colours with about
 // 15 kB of zeros deflated, far fewer lines than it claims.
 inline QByteArray pictureClaiming(const char* format, int width, int height)
 {
@@ -48,14 +50,17 @@ inline QByteArray pictureClaiming(const char* format, int width, int height)
         for (int i = bytes - 1; i >= 0; --i)
             to += char(value >> (8 * i));
     };
-    if (QByteArray(format) == "jpeg") {
+    if (QByteArray(format).endsWith("jpeg")) {
+        const bool progressive = QByteArray(format) == "progressive jpeg";
         QImage small(16, 16, QImage::Format_RGB32);
         small.fill(Qt::darkCyan);
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        small.save(&buffer, "JPG");
-        const qsizetype frame = bytes.indexOf("\xFF\xC0");
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(progressive);
+        writer.write(small);
+        const qsizetype frame = bytes.indexOf(progressive ? "\xFF\xC2" : "\xFF\xC0");
         QByteArray size;
         bigEndian(size, quint32(height), 2);
         bigEndian(size, quint32(width), 2);

@@ -15,6 +15,7 @@
 #include "WPrefs3.h"
 #include "WPrefs_Assistant.h"
 #include "WUpdateDatabase.h"
+#include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxAboutMenus.h"
 #include "cvxBackupReminder.h"
@@ -329,11 +330,18 @@ void App::OuvrirProfil(const QString& profil)
     const cvxProfileDatabase profile = cvxProfileDatabase::FromPreferences(profil);
 
     // While a profile is open, the one chosen is tried on a connection of its own first: one that
-    // can't be opened leaves the window as it is.
+    // can't be opened leaves the window as it is. The try waits as a run does (a file another
+    // program holds, a server that does not answer): its wait window paints, and its Stop ends
+    // the wait, told as any failure to open.
     if (!m_profilOuvert.isEmpty() && !Commun::gPreferencesIncorrectes) {
         cvxDatabase essai;
         essai.SetTempFolder(MPref2::PreferencesGetTemporaryFolder());
-        if (profile.Connect(essai) == cvxDatabase::DBOpenError) {
+        WWaitUpdate* wait = WWaitUpdate::instance(w);
+        wait->Init(0, lsAbout::kOuvertureDeLaBase(), 0, profil);
+        wait->ProposerArret();
+        const cvxDatabase::ErrorCodes tried = profile.Connect(essai);
+        wait->Release();
+        if (tried == cvxDatabase::DBOpenError) {
             qCInfo(lcApp) << "profile not opened:" << essai.errorCode() << essai.errorMessage();
             EchecChangementProfil(cvxStartupRules::ConnectionFailure(profile, essai.LastError()));
             return;
@@ -527,16 +535,22 @@ void App::VerifierVersion()
                 return;
             m_versionNews = {m_versionCheck->VersionAffiche, m_versionCheck->VersionDisponible,
                              m_versionCheck->VersionInfoHTML};
-            if (outcome == cvxVersionCheck::Outcome::Incorrect) {
-                MErreurs::AfficherErreur(0, lsPrincipal::kFichierDeVerificationDeVersionIncorrect(),
-                                         Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
-                                                                  QLatin1String(cvxUpdateServer::kVersionLocal)) +
-                                             QLatin1Char(' ') + lsCommuns::kFichierAbsentOuEndommage());
-            } else if (outcome == cvxVersionCheck::Outcome::Newer) {
-                WNouvelleVersion::instance()->ShowVersion(m_versionNews.VersionDisponible,
-                                                          m_versionNews.VersionInfoHTML);
-                WNouvelleVersion::instance()->show();
-            }
+            // An answer that comes during a run is told once the run is over: until then the
+            // run owns the program.
+            cvxRunGuard::AfterRun(this, [this, outcome] {
+                if (!m_mainWindow)
+                    return;
+                if (outcome == cvxVersionCheck::Outcome::Incorrect) {
+                    MErreurs::AfficherErreur(0, lsPrincipal::kFichierDeVerificationDeVersionIncorrect(),
+                                             Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(),
+                                                                      QLatin1String(cvxUpdateServer::kVersionLocal)) +
+                                                 QLatin1Char(' ') + lsCommuns::kFichierAbsentOuEndommage());
+                } else if (outcome == cvxVersionCheck::Outcome::Newer) {
+                    WNouvelleVersion::instance()->ShowVersion(m_versionNews.VersionDisponible,
+                                                              m_versionNews.VersionInfoHTML);
+                    WNouvelleVersion::instance()->show();
+                }
+            });
         });
     }
     m_versionCheck->start(cvxUpdateServer::FromPreferences(), MPref2::PreferencesGetTemporaryFolder());

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QWidget>
+
+#include <vector>
 
 namespace {
 
@@ -12,6 +15,30 @@ int& guards()
 {
     static int alive = 0;
     return alive;
+}
+
+struct Waiting
+{
+    QPointer<QObject> context;
+    std::function<void()> then;
+};
+
+// The work that waits for the run's end, in the order it came.
+std::vector<Waiting>& waiting()
+{
+    static std::vector<Waiting> works;
+    return works;
+}
+
+void runWaiting()
+{
+    // What a work does may start a run: the rest waits for that one.
+    while (!waiting().empty() && !cvxRunGuard::Going()) {
+        const Waiting work = waiting().front();
+        waiting().erase(waiting().begin());
+        if (work.context)
+            work.then();
+    }
 }
 
 bool userInput(QEvent::Type type)
@@ -72,12 +99,21 @@ cvxRunGuard::cvxRunGuard(QWidget* own, std::function<void()> stop, std::function
 cvxRunGuard::~cvxRunGuard()
 {
     mTurn.reset();
-    --guards();
+    // Not inside the run's own call, which may still tell its end.
+    if (--guards() == 0 && !waiting().empty())
+        QTimer::singleShot(0, qApp, &runWaiting);
 }
 
 bool cvxRunGuard::Going()
 {
     return guards() > 0;
+}
+
+void cvxRunGuard::AfterRun(QObject* context, std::function<void()> then)
+{
+    waiting().push_back({context, std::move(then)});
+    if (!Going())
+        runWaiting();
 }
 
 bool cvxRunGuard::admits(QObject* receiver) const
