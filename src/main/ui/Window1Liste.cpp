@@ -160,8 +160,8 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
     unsetCursor();
 
     LBListe->scrollToTop();
-    if (!noRows)
-        LBListe->TrierParDefaut();
+    if (!noRows && !LBListe->TrierParDefaut())
+        Commun::AlertBox(lsCommuns::kPlusDeMemoire());
     // The window first shows its list sorted, in list mode; the start-up goes on from its caller.
     if (splash && Commun::gModeAffichage.compare(QLatin1String(Commun::kModeListe), Qt::CaseInsensitive) == 0)
         SwitcherModeListe(false);

@@ -188,11 +188,8 @@ bool cvxFilmList::Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxL
     RetenirRecherche(search, false, filterText, filterColumn);
     Model()->SetListSettings(reglages);
     Model()->SetTable(std::move(table));
-    try {
-        TrierParDefaut();
-    } catch (const std::bad_alloc&) {
-        // The sort found no room: the rows read stay in the order they came, told so.
-        horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    // Without room for the sort, the rows read stay in the order they came, told so.
+    if (!TrierParDefaut()) {
         if (db)
             db->SetOutOfMemory();
         lu = false;
@@ -326,10 +323,18 @@ void cvxFilmList::RetirerFilms(const QSet<qint64>& ids, const std::function<void
     }
 }
 
-void cvxFilmList::TrierParDefaut()
+bool cvxFilmList::TrierParDefaut()
 {
-    horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-    Model()->sort(0, Qt::AscendingOrder);
+    // The sort of a large list takes room of its own (its keys, on several threads); the window's
+    // thread must not throw.
+    try {
+        horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+        Model()->sort(0, Qt::AscendingOrder);
+        return true;
+    } catch (const std::bad_alloc&) {
+        horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        return false;
+    }
 }
 
 void cvxFilmList::Retrier()

@@ -74,8 +74,9 @@ public:
     void SelectionnerFilms(const QSet<qint64>& ids);
     // Removes the rows of these films, bottom to top; step counts the rows looked at.
     void RetirerFilms(const QSet<qint64>& ids, const std::function<void(qint64)>& step = {});
-    // Sorts on the first column, ascending, as a fill leaves the list.
-    void TrierParDefaut();
+    // Sorts on the first column, ascending, as a fill leaves the list. False when the sort found no
+    // room: the rows stay in the order they were, no column marked as sorted.
+    [[nodiscard]] bool TrierParDefaut();
     // Sorts again on the column the header shows, if any.
     void Retrier();
 
