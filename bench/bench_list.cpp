@@ -1,10 +1,13 @@
 // The main film list on the 50,000-film database: filling the model from the all-films search
 // (beside the sqlite3 shell running the same statement), sorting by each kind of column, painting
-// a screenful of a short and of a long list, and the memory the filled list holds.
+// a screenful of a short and of a long list, the memory the filled list holds, the rows of a run's
+// films leaving the list (beside the fill), and the selection the list's menu reads after a stopped
+// run (beside the one at start).
 #include "MPref2.h"
 #include "cvxBenchDatabase.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
+#include "cvxFilmList.h"
 #include "cvxFilmListRow.h"
 #include "cvxFilmListTable.h"
 #include "cvxFilmsDelegate.h"
@@ -16,7 +19,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QPainter>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -27,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -72,6 +78,27 @@ cvxFilmsModel& filledModel()
         return m;
     }();
     return *model;
+}
+
+// The film list of the window, its columns those of the benchmarks, shown in its own view; the
+// table of every film, read for its columns, to put in it.
+std::optional<cvxFilmListTable> shownList(cvxFilmList& list, benchmark::State& state)
+{
+    list.InitialiseColonnes(cvxBenchDatabase::listColumns().mid(1), false, {}, 0, {});
+    cvxDatabase db;
+    if (!connect(db, state))
+        return std::nullopt;
+    const cvxListSettings settings = cvxListSettings::FromProfile();
+    cvxFilmListTable read;
+    db.SelectAndFillTable(read, list.ChampsModeListe, nullptr, settings);
+    if (db.errorCode() != 0 || read.rowCount() < 49000) {
+        state.SkipWithError("fill failed");
+        return std::nullopt;
+    }
+    list.Model()->SetListSettings(settings);
+    list.resize(1200, 800);
+    list.show();
+    return read;
 }
 
 } // namespace
@@ -214,6 +241,66 @@ static void BM_ListPaintScreenful(benchmark::State& state)
 }
 BENCHMARK(BM_ListPaintScreenful)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// After a run over films, the rows of the films that left the list go: the list shown in its own
+// view, all 50,000 rows selected, 4,900 of them leave, one row in ten, each a run of its own (the
+// hardest order for the selection); the view lays its rows out again after.
+static void BM_ListRowsLeaveAfterARun(benchmark::State& state)
+{
+    cvxFilmList list;
+    const std::optional<cvxFilmListTable> read = shownList(list, state);
+    if (!read)
+        return;
+    constexpr int kLeaving = 4900;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cvxFilmListTable table = *read;
+        list.Model()->SetTable(std::move(table));
+        list.TrierParDefaut();
+        list.selectAll();
+        QSet<qint64> leaving;
+        for (int i = 0; i < kLeaving; ++i)
+            leaving.insert(list.RowID(i * 10));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        list.RetirerFilms(leaving);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (list.Model()->rowCount() != int(read->rowCount()) - kLeaving ||
+            list.selectionModel()->selectedRows().size() != list.Model()->rowCount())
+            state.SkipWithError("rows or selection wrong");
+        state.counters["rows_left"] = double(list.Model()->rowCount());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ListRowsLeaveAfterARun)->Unit(benchmark::kMillisecond);
+
+// What the list's menu reads first, the selected films, on the 50,000 rows: all of them selected at
+// start (Select All), or those a stopped run did not do, one row in ten done, selected as the run's
+// end selects them.
+static void BM_ListMenuSelection(benchmark::State& state, bool afterARun)
+{
+    cvxFilmList list;
+    std::optional<cvxFilmListTable> read = shownList(list, state);
+    if (!read)
+        return;
+    list.Model()->SetTable(std::move(*read));
+    if (afterARun) {
+        QSet<qint64> notDone;
+        for (int row = 0; row < list.Model()->rowCount(); ++row)
+            if (row % 10 != 0)
+                notDone.insert(list.RowID(row));
+        list.SelectionnerFilms(notDone);
+    } else {
+        list.selectAll();
+    }
+    QCoreApplication::processEvents();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(list.SelectedIDs());
+    state.counters["selected"] = double(list.SelectedIDs().size());
+}
+BENCHMARK_CAPTURE(BM_ListMenuSelection, at_start, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListMenuSelection, after_a_stopped_run, true)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -225,7 +312,9 @@ int main(int argc, char** argv)
             cvxBenchDatabase::useListProfile();
             return true;
         },
-        {{"BM_ListFillAllFilms", "BM_ListSqliteShellAllFilms", 1.0}});
+        {{"BM_ListFillAllFilms", "BM_ListSqliteShellAllFilms", 1.0},
+         {"BM_ListRowsLeaveAfterARun", "BM_ListFillAllFilms", 0.25},
+         {"BM_ListMenuSelection/after_a_stopped_run", "BM_ListMenuSelection/at_start", 2.0}});
     benchmark::Shutdown();
     return status;
 }

@@ -52,34 +52,43 @@ bool IsExternalSQLiteProfile(const QString& profil)
            same(profileText(MPref2::kDatabaseEmplacement, profil), MPref2::kEmplacementExterne) && fileExists(profil);
 }
 
-bool MigrateProfile(const QString& profil, const QString& chosenFile, const QString& newFile, cvxError& error)
+QString MigrateProfile(const QString& profil, const QString& chosenFile, cvxError& error)
 {
     const cvxProfileDatabase was = cvxProfileDatabase::FromPreferences(profil);
-    if (!cvxDatabase::RestoreSQLiteDatabase(chosenFile, newFile, error))
-        return false;
+    // What a killed bring-in left goes first; the copy's name is noted before it is placed, so
+    // that a kill before the settings name it leaves a file the next start proves its own.
+    cvxFilmTransferJournal journal;
+    journal.RemoveLeftByKilledBringIns();
+    if ((error = journal.Read()))
+        return {};
+    const QString newFile = QDir::fromNativeSeparators(cvxDatabase::CopyIntoNewInternalFile(
+        chosenFile, [&](const QString& path, const QFileInfo& copy) { return journal.NoteMade(path, copy.filePath()); },
+        error));
+    if (newFile.isEmpty())
+        return {};
     // A move out of or into that file that a crash cut short is taken up in its copy here. The
     // record names the copy from the first read after the settings do, and the settings are
     // written here, so that a kill at any point leaves the two naming the same file.
     cvxProfileDatabase now = was;
     now.filename = QDir::toNativeSeparators(newFile);
     now.emplacement = QLatin1String(MPref2::kEmplacementInterne);
-    cvxFilmTransferJournal journal;
     if (const cvxError unrecorded = journal.Rename(was, now)) {
-        (void)QFile::remove(newFile);
+        if (QFile::remove(newFile))
+            (void)journal.DropMade(newFile);
         error = unrecorded;
-        return false;
+        return {};
     }
     MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseFilename), QDir::toNativeSeparators(newFile),
                                       profil);
     MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseEmplacement),
                                       QLatin1String(MPref2::kEmplacementInterne), profil);
     // Settings that could not be written are written by Finish, which tells why; the record keeps
-    // both names until then.
-    if (MPref2::PreferencesWrite())
-        (void)journal.Settle();
+    // both names, and the copy's note, until then.
+    if (MPref2::PreferencesWrite() && !journal.Settle())
+        (void)journal.DropMade(newFile);
     cvxSystemLog::error(QStringLiteral("Migration ") + QDir::toNativeSeparators(chosenFile) + QStringLiteral(" -> ") +
                         QDir::toNativeSeparators(newFile));
-    return true;
+    return newFile;
 }
 
 bool Finish(cvxError* error)

@@ -25,13 +25,13 @@ enum class Kind
 // The profile's database file as stored, with '/' separators.
 [[nodiscard]] QString ProfileFile(const QString& profil);
 
-// Copies the chosen file over the new internal file (made by CreateInternalSQLiteDatabase) and,
-// once the copy is in place, points the profile at it, marked internal, and writes the settings.
-// The chosen file stays where it is; the record of the moves cut short names the copy where it
-// named the chosen file once the settings do. False, with the restore's or the record's error, when nothing was copied;
-// the profile then keeps its settings.
-[[nodiscard]] bool MigrateProfile(const QString& profil, const QString& chosenFile, const QString& newFile,
-                                  cvxError& error);
+// Copies the chosen file into a new file of the databases folder and, once the copy is in place,
+// points the profile at it, marked internal, and writes the settings. The chosen file stays where
+// it is; the record of the moves cut short names the copy where it named the chosen file once the
+// settings do. What a killed bring-in left (a working copy, a copy no profile names) goes first.
+// The copy's path, with '/' separators; empty, with the copy's or the record's error, when nothing
+// was copied: the profile then keeps its settings.
+[[nodiscard]] QString MigrateProfile(const QString& profil, const QString& chosenFile, cvxError& error);
 
 // Records that a migration run was completed and writes the settings file.
 [[nodiscard]] bool Finish(cvxError* error);

@@ -53,11 +53,16 @@ CVX_TEXT(lsPrincipal, kDeplacementsIciSeulement,
          "%1 movie(s) whose move to another profile was cut short are in this profile only: %2. The other profile's "
          "database file can't be found (%3). They are left out of copies and moves until that file is back; if it "
          "is gone for good, remove its profile in the preferences and they stay in this profile.")
-CVX_TEXT(lsPrincipal, kDeplacementsIllisibles,
-         "The record of the moves in progress '%1' can't be read. A movie whose move to another profile was cut "
-         "short may be in both profiles: look in this profile for the latest additions of the other profiles, and "
-         "delete one of the two copies before you remove the record. Until it is mended or removed, no movie is "
-         "copied or moved to another profile.")
+CVX_TEXT(lsPrincipal, kDeplacementsIllisibles, "The record of the moves in progress '%1' can't be read.")
+CVX_TEXT(lsPrincipal, kDeplacementsLien,
+         "The record of the moves in progress '%1' is a link, not the program's own file: nothing was read "
+         "through it.")
+CVX_TEXT(lsPrincipal, kDeplacementsSansRecord,
+         "A movie whose move to another profile was cut short may be in both profiles: look in this profile for the "
+         "latest additions of the other profiles, and delete one of the two copies before you remove the record. "
+         "Until it is mended or removed, no movie is copied or moved to another profile.")
+CVX_TEXT(lsPrincipal, kDeplacementUnSeulFichier,
+         "The two profiles are one file: '%1' is '%2' under another name. No movie was moved.")
 CVX_TEXT(lsPrincipal, kDerniersAjouts, "Latest additions")
 CVX_TEXT(lsPrincipal, kEditionMultiple, "Multiple edit")
 CVX_TEXT(lsPrincipal, kEffacerLAffiche, "Clear poster")

@@ -159,9 +159,14 @@ bool cvxDatabase::IsSQLite() const
 
 QString cvxDatabase::Table(const char* name) const
 {
+    return TableIn({}, name);
+}
+
+QString cvxDatabase::TableIn(const std::optional<QString>& other, const char* name) const
+{
     if (IsSQLite())
-        return dbSchema.isEmpty() ? QString(QLatin1String(name)) : dbSchema + QLatin1Char('.') + QLatin1String(name);
-    return cvxDBSchema::mysqlIdentifier(dbPrefix + QLatin1String(name));
+        return other ? *other + QLatin1Char('.') + QLatin1String(name) : QString(QLatin1String(name));
+    return cvxDBSchema::mysqlIdentifier(other.value_or(dbPrefix) + QLatin1String(name));
 }
 
 QString cvxDatabase::Exact(const char* column) const

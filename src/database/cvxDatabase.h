@@ -10,6 +10,7 @@
 #include "cvxListSettings.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -185,6 +186,14 @@ public:
                                                      const QString& password, const QString& databaseName);
     // The new file's path; empty, with the reason in error, when it could not be made.
     [[nodiscard]] static QString CreateInternalSQLiteDatabase(cvxError& error);
+    // A checked copy of a film database file, under a new name of the data folder's databases
+    // folder: made beside as a working file, then placed under the first free name, never over a
+    // file. beforePlacing is told each name and the copy (its file) before it is placed there, and
+    // answers a failure that stops it. The new file's path; empty, with the reason, when none.
+    [[nodiscard]] static QString
+    CopyIntoNewInternalFile(const QString& source,
+                            const std::function<cvxError(const QString& path, const QFileInfo& copy)>& beforePlacing,
+                            cvxError& error);
     [[nodiscard]] static cvxError CreateMySQLDatabase(const QString& host, qint64 port, const QString& user,
                                                       const QString& password, const QString& base,
                                                       const QString& prefix);
@@ -208,6 +217,9 @@ protected:
     [[nodiscard]] bool IsSQLite() const;
     // A table's name as statements write it: bare for SQLite, prefixed and quoted for MySQL.
     [[nodiscard]] QString Table(const char* name) const;
+    // The same for another film database this connection reaches: the schema of a file attached
+    // (SQLite), or another prefix of this base (MySQL); the connection's own without one.
+    [[nodiscard]] QString TableIn(const std::optional<QString>& other, const char* name) const;
     // Connects when the connection is not open; an open connection is left as it is.
     bool Reconnect();
     // Opens the connection and gives a SQLite one the program's LIKE.
@@ -284,8 +296,6 @@ private:
     [[nodiscard]] bool RefusedInCall();
 
     QSqlDatabase db;
-    // The schema Table names for SQLite: empty for the connection's own file.
-    QString dbSchema;
     // ReadID and AddRecord run once per film in whole-collection runs: their statements stay
     // prepared on the connection, made again after a change of connection or a failure.
     QSqlQuery readIdQuery;
@@ -427,10 +437,15 @@ public:
     virtual void DeleteID(qint64 filmID);
 
     // SQLite: another film database file on this connection, so that one commit covers a write
-    // here and a delete there (DeleteAttachedID). Only outside a transaction; false, with
+    // here and a delete there (DeleteOtherID). Only outside a transaction; false, with
     // errorCode set, when it could not be attached.
     [[nodiscard]] bool AttachFile(const QString& file);
     void DetachFile();
+    // Whether one commit over this file and the one attached is one for SQLite: both in a
+    // rollback journal (another program may have left either in WAL, where each file commits on
+    // its own). Inside a transaction that wrote both, no other program can change that before
+    // the commit. Empty, with errorCode set, when it could not be read.
+    [[nodiscard]] std::optional<bool> AttachedCommitIsOne();
     // DeleteID of another film database this connection reaches, inside the caller's transaction:
     // the file attached (SQLite), or the tables under another prefix of this base (MySQL).
     void DeleteOtherID(qint64 filmID, const QString& otherPrefix = {});
@@ -527,7 +542,9 @@ private:
     bool RowOfFilm(const char* table, qint64 id, qint64 filmID, bool& exists);
     // Sets kCodeFilmNotFound when no film has that ID (if `needed`) and kCodeSharedID when
     // several have; false when the film can't be written by its ID alone.
-    bool OneFilmOfID(qint64 filmID, bool needed);
+    bool OneFilmOfID(qint64 filmID, bool needed, const std::optional<QString>& other = {});
+    // DeleteID in the connection's own films or another's (TableIn).
+    void DeleteIn(qint64 filmID, const std::optional<QString>& other);
     bool BeginTransaction();
     // Commits when no step failed, else rolls back; false when the work was not kept.
     bool EndTransaction();

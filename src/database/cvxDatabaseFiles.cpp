@@ -93,6 +93,55 @@ bool copyInto(QFile& source, QFile& target)
     return source.error() == QFileDevice::NoError && target.flush();
 }
 
+// A checked copy of source as a working item beside target (its path in item), held by working
+// until it takes a name; removed when it can't be made whole and sound, the caller's to remove when
+// it can't take its name. False, with the reason, when it can't be made.
+bool checkedCopyBeside(const QFileInfo& source, const QString& target, QFileDevice::Permissions permissions,
+                       cvxFichierDeTravail& working, QString& item, cvxError& error)
+{
+    const auto fileFailure = [&](const QFileDevice& file) {
+        error = {file.error(), {}, file.errorString(), {}};
+        return false;
+    };
+    QFile input(source.absoluteFilePath());
+    if (!input.open(QIODevice::ReadOnly))
+        return fileFailure(input);
+    QFile copy(cvxFichierDeTravail::NomDeTravail(target));
+    bool made = false;
+    auto removeCopy = qScopeGuard([&] {
+        if (made)
+            copy.remove();
+    });
+    // Unlike other working files, the copy that is to take a database's place never stands unheld.
+    if (const cvxError lock = working.Creer(
+            QFileInfo(target).absolutePath(),
+            [&] {
+                made = copy.open(QIODevice::ReadWrite | QIODevice::NewOnly);
+                return made ? copy.fileName() : QString();
+            },
+            cvxFichierDeTravail::SansVerrou::Refuser)) {
+        error = lock;
+        return false;
+    }
+    if (!copy.isOpen())
+        return fileFailure(copy);
+    if (!copyInto(input, copy))
+        return fileFailure(copy.error() != QFileDevice::NoError ? static_cast<QFileDevice&>(copy) : input);
+    copy.close();
+    copy.setPermissions(permissions);
+    if (!isSoundFilmDatabase(copy.fileName(), error)) {
+        if (error.code == 0 || error.code == cvxDatabase::kCodeDamagedFile)
+            error = {cvxDatabase::kCodeDamagedFile,
+                     {},
+                     Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), source.fileName()),
+                     {}};
+        return false;
+    }
+    removeCopy.dismiss();
+    item = copy.fileName();
+    return true;
+}
+
 } // namespace
 
 QString cvxDatabase::FirstFreeName(const QString& folder, const QString& stem)
@@ -341,58 +390,60 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
         error = {-1, {}, lscvxDB::kRestaurationImpossible(), {}};
         return false;
     }
-    const auto fileFailure = [&](const QFileDevice& file) {
-        error = {file.error(), {}, file.errorString(), {}};
-        return false;
-    };
-
     // The backup is copied beside the database and checked before the database is touched. A run
     // killed half-way left its copy there.
     cvxFichierDeTravail::RetirerRestes(database.absoluteFilePath());
-    QFile source(backup.absoluteFilePath());
-    if (!source.open(QIODevice::ReadOnly))
-        return fileFailure(source);
-    QFile copy(cvxFichierDeTravail::NomDeTravail(database.absoluteFilePath()));
-    bool made = false;
-    const auto removeCopy = qScopeGuard([&] {
-        if (made)
-            copy.remove();
-    });
-    // Unlike other working files, the copy that is to replace a database never stands unheld.
     cvxFichierDeTravail working;
-    if (const cvxError lock = working.Creer(
-            database.absolutePath(),
-            [&] {
-                made = copy.open(QIODevice::ReadWrite | QIODevice::NewOnly);
-                return made ? copy.fileName() : QString();
-            },
-            cvxFichierDeTravail::SansVerrou::Refuser)) {
-        error = lock;
+    QString copy;
+    if (!checkedCopyBeside(backup, database.absoluteFilePath(), database.permissions(), working, copy, error))
         return false;
-    }
-    if (!copy.isOpen())
-        return fileFailure(copy);
-    if (!copyInto(source, copy))
-        return fileFailure(copy.error() != QFileDevice::NoError ? static_cast<QFileDevice&>(copy) : source);
-    copy.close();
-    copy.setPermissions(database.permissions());
-    if (!isSoundFilmDatabase(copy.fileName(), error)) {
-        if (error.code == 0 || error.code == kCodeDamagedFile)
-            error = {kCodeDamagedFile,
-                     {},
-                     Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), backup.fileName()),
-                     {}};
-        return false;
-    }
 
     // The current database goes into the trash as a second name of the same file, where it can be
     // brought back; then the copy, once on the disk, takes its name in one step, so that a whole
     // database stands under that name at every moment. Without a usable trash it is replaced all the same.
     (void)Commun::LinkToTrash(database);
     if (const cvxError placed = working.Poser(database.absoluteFilePath(), cvxFichierDeTravail::Place::Remplacer)) {
+        QFile::remove(copy);
         error = {placed.code, {}, placed.detail, {}};
         return false;
     }
-    made = false;
     return true;
+}
+
+QString
+cvxDatabase::CopyIntoNewInternalFile(const QString& sourcePath,
+                                     const std::function<cvxError(const QString&, const QFileInfo&)>& beforePlacing,
+                                     cvxError& error)
+{
+    error = {};
+    const QString folder = MPref2::PreferencesGetDatabaseFolder();
+    const QFileInfo source(sourcePath);
+    if (folder.isEmpty() || sourcePath.isEmpty() || !source.isFile()) {
+        error = {kCodeFileNotFound, {}, lsCommuns::kFichierIntrouvable(), {}};
+        return {};
+    }
+    const QString stem = QLatin1String("cinovaxel_db_") + dateTimeDigits(QDateTime::currentDateTime());
+    cvxFichierDeTravail working;
+    QString copy;
+    if (!checkedCopyBeside(source, FirstFreeName(folder, stem), QFileDevice::ReadOwner | QFileDevice::WriteOwner,
+                           working, copy, error))
+        return {};
+    // The copy takes the first free name, never a file that took it meanwhile; the caller notes the
+    // name and the copy before it is placed, so that a kill after its placing leaves a file proven
+    // the program's.
+    for (;;) {
+        const QString path = FirstFreeName(folder, stem);
+        cvxError failure = beforePlacing(path, QFileInfo(copy));
+        if (!failure) {
+            failure = working.Poser(path, cvxFichierDeTravail::Place::Libre);
+            if (!failure)
+                return QDir::toNativeSeparators(path);
+            if (failure.code == EEXIST)
+                continue;
+            failure = {failure.code, {}, failure.detail, {}};
+        }
+        QFile::remove(copy);
+        error = failure;
+        return {};
+    }
 }

@@ -255,11 +255,12 @@ bool cvxDatabase::RowOfFilm(const char* table, qint64 id, qint64 filmID, bool& e
     return true;
 }
 
-bool cvxDatabase::OneFilmOfID(qint64 filmID, bool needed)
+bool cvxDatabase::OneFilmOfID(qint64 filmID, bool needed, const std::optional<QString>& other)
 {
     QSqlQuery query(db);
     if (!Run(query,
-             QLatin1String("SELECT count(*) FROM ") + Table(cvxDBSchema::kFilms) + QLatin1String(" WHERE ID = ?"),
+             QLatin1String("SELECT count(*) FROM ") + TableIn(other, cvxDBSchema::kFilms) +
+                 QLatin1String(" WHERE ID = ?"),
              {filmID}))
         return false;
     const qint64 films = query.next() ? query.value(0).toLongLong() : 0;
@@ -903,19 +904,33 @@ void cvxDatabase::DetachFile()
         qCWarning(lcDatabase) << "detach failed:" << query.lastError().text();
 }
 
+std::optional<bool> cvxDatabase::AttachedCommitIsOne()
+{
+    ClearError();
+    QSqlQuery query(db);
+    bool one = true;
+    for (const QString& schema : {QStringLiteral("main"), kAttached}) {
+        if (!Exec(query, QLatin1String("PRAGMA ") + schema + QLatin1String(".journal_mode")))
+            return std::nullopt;
+        const QString mode = query.next() ? query.value(0).toString().toLower() : QString();
+        query.finish();
+        one = one && (mode == QLatin1String("delete") || mode == QLatin1String("truncate") ||
+                      mode == QLatin1String("persist"));
+    }
+    return one;
+}
+
 void cvxDatabase::DeleteOtherID(qint64 filmID, const QString& otherPrefix)
 {
-    const QString prefix = dbPrefix;
-    if (IsSQLite())
-        dbSchema = kAttached;
-    else
-        dbPrefix = otherPrefix;
-    DeleteID(filmID);
-    dbSchema.clear();
-    dbPrefix = prefix;
+    DeleteIn(filmID, IsSQLite() ? kAttached : otherPrefix);
 }
 
 void cvxDatabase::DeleteID(qint64 filmID)
+{
+    DeleteIn(filmID, {});
+}
+
+void cvxDatabase::DeleteIn(qint64 filmID, const std::optional<QString>& other)
 {
     ClearError();
     if (!Reconnect()) {
@@ -924,7 +939,7 @@ void cvxDatabase::DeleteID(qint64 filmID)
     }
     if (!BeginTransaction())
         return;
-    (void)OneFilmOfID(filmID, false);
+    (void)OneFilmOfID(filmID, false, other);
     const struct
     {
         const char* table;
@@ -939,7 +954,7 @@ void cvxDatabase::DeleteID(qint64 filmID)
         if (dbErrorCode != 0)
             break;
         (void)Run(query,
-                  QLatin1String("DELETE FROM ") + Table(step.table) + QLatin1String(" WHERE ") +
+                  QLatin1String("DELETE FROM ") + TableIn(other, step.table) + QLatin1String(" WHERE ") +
                       QLatin1String(step.key) + QLatin1String(" = ?"),
                   {filmID});
     }

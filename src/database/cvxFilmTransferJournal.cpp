@@ -80,10 +80,11 @@ void rename(QList<cvxFilmTransferJournal::Entry>& entries, const cvxProfileDatab
     }
 }
 
-cvxError unreadable(const QString& file, const QString& why)
+cvxError unreadable(const QString& file, const QString& why,
+                    const QString& what = lsPrincipal::kDeplacementsIllisibles())
 {
     return {0, lsPrincipal::kDeplacementsInterrompus(),
-            Commun::LibelleDynamique(lsPrincipal::kDeplacementsIllisibles(), file), why};
+            Commun::LibelleDynamique(what, file) + QLatin1Char(' ') + lsPrincipal::kDeplacementsSansRecord(), why};
 }
 
 } // namespace
@@ -103,6 +104,7 @@ cvxError cvxFilmTransferJournal::Read()
 {
     mEntries.clear();
     mRenames.clear();
+    mMade.clear();
     if (!Active())
         return {};
     // The program's own file, and nothing else in its place: a link (to the zero device), a FIFO
@@ -113,6 +115,9 @@ cvxError cvxFilmTransferJournal::Read()
         const int why = errno;
         if (why == ENOENT)
             return {};
+        // O_NOFOLLOW's refusal of a link, told as what it is.
+        if (why == ELOOP && QFileInfo(mFile).isSymLink())
+            return unreadable(mFile, {}, lsPrincipal::kDeplacementsLien());
         return unreadable(mFile, QString::fromLocal8Bit(std::strerror(why)));
     }
     QFile file;
@@ -149,6 +154,20 @@ cvxError cvxFilmTransferJournal::Read()
             return unreadable(mFile, {});
         }
         mEntries << e;
+    }
+    for (const QJsonValue& value : doc.object().value(QLatin1String("made")).toArray()) {
+        const QJsonObject o = value.toObject();
+        Made made{o.value(QLatin1String("filename")).toString(),
+                  o.value(QLatin1String("device")).toString().toULongLong(),
+                  o.value(QLatin1String("inode")).toString().toULongLong()};
+        // A name of the folder and nothing else: what it names may be removed.
+        if (made.name.isEmpty() || made.name != QFileInfo(made.name).fileName() || made.name.startsWith(u'.') ||
+            made.inode == 0) {
+            mEntries.clear();
+            mMade.clear();
+            return unreadable(mFile, {});
+        }
+        mMade << made;
     }
     for (const QJsonValue& value : doc.object().value(QLatin1String("renamed")).toArray()) {
         const QJsonObject o = value.toObject();
@@ -217,9 +236,61 @@ cvxError cvxFilmTransferJournal::Settle()
     return Active() && QFileInfo::exists(mFile) ? Write() : cvxError{};
 }
 
+cvxError cvxFilmTransferJournal::NoteMade(const QString& file, const QString& copy)
+{
+    if (!Active())
+        return {};
+    struct stat st = {};
+    if (::stat(QFile::encodeName(copy).constData(), &st) != 0)
+        return {0, lsPrincipal::kDeplacementsInterrompus(), mFile, QString::fromLocal8Bit(std::strerror(errno))};
+    const QString name = QFileInfo(file).fileName();
+    mMade.removeIf([&](const Made& m) { return m.name == name; });
+    mMade << Made{name, quint64(st.st_dev), quint64(st.st_ino)};
+    return Write();
+}
+
+cvxError cvxFilmTransferJournal::DropMade(const QString& file)
+{
+    const QString name = QFileInfo(file).fileName();
+    if (mMade.removeIf([&](const Made& m) { return m.name == name; }) == 0 || !Active())
+        return {};
+    return Write();
+}
+
+void cvxFilmTransferJournal::RemoveLeftByKilledBringIns()
+{
+    const QString folder = MPref2::PreferencesGetDatabaseFolder();
+    if (folder.isEmpty())
+        return;
+    // A copy killed before it took its name: the working files' own clean-up, for a folder the
+    // program alone writes such files into.
+    cvxFichierDeTravail::RetirerTousRestes(folder);
+    if (!Active() || Read() || mMade.isEmpty())
+        return;
+    const QStringList profiles = MPref2::PreferencesGetProfilList();
+    for (const Made& made : std::as_const(mMade)) {
+        cvxProfileDatabase file;
+        file.filename = QDir(folder).filePath(made.name);
+        const bool named = std::any_of(profiles.cbegin(), profiles.cend(), [&](const QString& profile) {
+            const cvxProfileDatabase p = cvxProfileDatabase::FromPreferences(profile);
+            return p.isSQLite() && p.SameFile(file);
+        });
+        struct stat st = {};
+        if (named || ::lstat(QFile::encodeName(file.filename).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            quint64(st.st_dev) != made.device || quint64(st.st_ino) != made.inode)
+            continue;
+        // The very copy the program made, and no profile's: a kill came before the settings named it.
+        (void)QFile::remove(file.filename + QLatin1String("-journal"));
+        if (!QFile::remove(file.filename))
+            return;
+    }
+    mMade.clear();
+    (void)Write();
+}
+
 cvxError cvxFilmTransferJournal::Write() const
 {
-    if (mEntries.isEmpty()) {
+    if (mEntries.isEmpty() && mMade.isEmpty()) {
         // No entry left: no file, as before the first move.
         QFile file(mFile);
         if (!file.exists() || file.remove())
@@ -241,6 +312,12 @@ cvxError cvxFilmTransferJournal::Write() const
         renames.append(QJsonObject{{"was", toJson(was)}, {"now", toJson(now)}});
     if (!renames.isEmpty())
         record.insert(QLatin1String("renamed"), renames);
+    QJsonArray made;
+    for (const Made& m : mMade)
+        made.append(QJsonObject{
+            {"filename", m.name}, {"device", QString::number(m.device)}, {"inode", QString::number(m.inode)}});
+    if (!made.isEmpty())
+        record.insert(QLatin1String("made"), made);
     return cvxFichierDeTravail::Ecrire(mFile, QJsonDocument(record).toJson(), cvxFichierDeTravail::Mode::Seul,
                                        cvxFichierDeTravail::Lien::Remplacer);
 }

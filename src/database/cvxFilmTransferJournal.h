@@ -54,11 +54,29 @@ public:
     // Reads the file and writes it back with the renames the settings now show made.
     [[nodiscard]] cvxError Settle();
 
+    // A file the program makes in the data folder for a profile that will name it (a bring-in's
+    // copy), noted before it takes its name there, with the copy's device and inode: what a kill
+    // leaves before the settings name it is proven the program's. Read the file first.
+    [[nodiscard]] cvxError NoteMade(const QString& file, const QString& copy);
+    // Once the settings name it.
+    [[nodiscard]] cvxError DropMade(const QString& file);
+    // At the start and before a bring-in: removes each file noted made that no profile names while
+    // it is still the copy noted, and the working files that killed copies left in the data folder.
+    void RemoveLeftByKilledBringIns();
+
 private:
     [[nodiscard]] cvxError Write() const;
 
+    struct Made
+    {
+        QString name; // in the data folder's databases folder
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+
     QString mFile;
     QList<Entry> mEntries;
+    QList<Made> mMade;
     // The renames the settings don't show yet: what an entry names, and what it is to name.
     QList<std::pair<cvxProfileDatabase, cvxProfileDatabase>> mRenames;
 };

@@ -4,6 +4,9 @@
 #include "MPref2Catalogue.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
 
 cvxProfileDatabase cvxProfileDatabase::FromPreferences(const QString& profil)
 {
@@ -36,8 +39,7 @@ bool cvxProfileDatabase::SameDatabase(const cvxProfileDatabase& other) const
     if (!same(type, other.type))
         return false;
     const bool file = same(type, QLatin1String(MPref2::kTypeRealSQL));
-    // File names are told apart by letter case, as the file system does.
-    if (file && QDir::cleanPath(filename) != QDir::cleanPath(other.filename))
+    if (file && !SameFile(other))
         return false;
     if (!(same(host, other.host) && same(base, other.base) && same(prefix, other.prefix)))
         return false;
@@ -51,8 +53,18 @@ bool cvxProfileDatabase::SameConnection(const cvxProfileDatabase& other) const
 {
     if (!isSQLite() || !other.isSQLite())
         return SameDatabase(other);
-    return QDir::cleanPath(filename) == QDir::cleanPath(other.filename) &&
-           prefix.compare(other.prefix, Qt::CaseInsensitive) == 0;
+    return SameFile(other) && prefix.compare(other.prefix, Qt::CaseInsensitive) == 0;
+}
+
+bool cvxProfileDatabase::SameFile(const cvxProfileDatabase& other) const
+{
+    struct stat mine = {};
+    struct stat theirs = {};
+    if (::stat(QFile::encodeName(filename).constData(), &mine) == 0 &&
+        ::stat(QFile::encodeName(other.filename).constData(), &theirs) == 0)
+        return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+    // File names are told apart by letter case, as the file system does.
+    return QDir::cleanPath(filename) == QDir::cleanPath(other.filename);
 }
 
 cvxDatabase::ErrorCodes cvxProfileDatabase::Connect(cvxDatabase& db, int answerSeconds) const

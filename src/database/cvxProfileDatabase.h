@@ -22,9 +22,13 @@ struct cvxProfileDatabase
     [[nodiscard]] static cvxProfileDatabase FromPreferences(const QString& profil = {});
 
     [[nodiscard]] bool isSQLite() const;
-    // Whether both settings reach the same films: names compare without regard to letter case,
-    // file paths with it.
+    // Whether both settings reach the same films: names compare without regard to letter case;
+    // files by what they are (SameFile).
     [[nodiscard]] bool SameDatabase(const cvxProfileDatabase& other) const;
+    // Whether both file names reach one file: through a link, a linked
+    // folder, a second name ("//", "./", "sub/../") alike, told by its device and inode; by the
+    // cleaned names, letter case included, when either is not there.
+    [[nodiscard]] bool SameFile(const cvxProfileDatabase& other) const;
     // Whether a connection made from either reaches the same films: a file profile's server
     // settings, which its connection never reads, play no part.
     [[nodiscard]] bool SameConnection(const cvxProfileDatabase& other) const;

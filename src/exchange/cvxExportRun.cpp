@@ -190,8 +190,11 @@ void cvxExportRun::Run(const Sink& sink)
         return;
     }
 
+    // Stopped at the film shown last: the films handled of those to export, as the counter read.
     if (stoppe)
-        ligne(1, date(Commun::LibelleDynamique(lsExporter::kInterruptionExportation(), QString())));
+        ligne(1, date(Commun::LibelleDynamique(lsExporter::kInterruptionExportation(),
+                                               QString::number(indiceTraitement + 1) + QLatin1Char('/') +
+                                                   QString::number(nbFilms))));
     ligne(0, Commun::LibelleDynamique(lsExporter::kCptFilmsExportes(), QString::number(contexte.compteurFilms)));
     ligne(0, Commun::LibelleDynamique(lsExporter::kCptEmpruntsExportes(), QString::number(contexte.compteurEmprunts)));
     ligne(0, Commun::LibelleDynamique(lsExporter::kCptAffichesExportees(), QString::number(contexte.compteurAffiches)));

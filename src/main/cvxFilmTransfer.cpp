@@ -2,11 +2,13 @@
 
 #include "CommunTextes.h"
 #include "MPref2.h"
+#include "cvxSuperJournal.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
 #include "lscvxDB.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 
 #include <memory>
@@ -241,7 +243,13 @@ cvxError cvxFilmTransfer::CutMoves::Message() const
 cvxFilmTransfer::CutMoves cvxFilmTransfer::FinishCutMoves(cvxDatabase& source, const cvxProfileDatabase& sourceSettings,
                                                           const QString& tempFolder)
 {
+    // What killed moves left beside the profiles' files, the targets of one-commit moves, and what
+    // a killed bring-in left in the data folder.
+    for (const QString& profile : MPref2::PreferencesGetProfilList())
+        if (const cvxProfileDatabase p = cvxProfileDatabase::FromPreferences(profile); p.isSQLite())
+            cvxSuperJournal::RemoveLeft(p.filename);
     cvxFilmTransferJournal journal;
+    journal.RemoveLeftByKilledBringIns();
     Targets targets(tempFolder, nullptr, nullptr);
     return finishCut(source, withoutPassword(sourceSettings), journal, targets);
 }
@@ -280,6 +288,8 @@ bool cvxFilmTransfer::OpenTarget()
                     lscvxDB::kLaBaseDoitEtreMiseAJour()};
     } else {
         mRefusal = {};
+        if (mTargetSettings.isSQLite())
+            cvxSuperJournal::RemoveLeft(mTargetSettings.filename);
         return true;
     }
     mTarget.reset();
@@ -336,12 +346,7 @@ cvxFilmRun::Outcome cvxFilmTransfer::AddRecorded(cvxDBRecord& rec, const cvxDBBo
         newID = mTarget->AddRecord(rec, &loans);
         return mTarget->errorCode() == 0 ? Outcome::Done : addFailed(*mTarget, newID, run);
     }
-    cvxFilmTransferJournal::Entry entry;
-    entry.source = mSourceSettings;
-    entry.target = withoutPassword(mTargetSettings);
-    entry.film = rec.ID;
-    entry.title = rec.TitreVF;
-    entry.stamp = rec.DateHeureMAJ;
+    cvxFilmTransferJournal::Entry entry = EntryOf(rec);
     // The film's new ID and stamp are known only inside the add's transaction: the record is
     // written there, before the commit.
     const auto failedInside = [&] {
@@ -375,22 +380,46 @@ cvxFilmRun::Outcome cvxFilmTransfer::AddRecorded(cvxDBRecord& rec, const cvxDBBo
     return outcome;
 }
 
-cvxFilmRun::Outcome cvxFilmTransfer::MoveInOneCommit(cvxDBRecord& rec, const cvxDBBorrowerList& loans, cvxFilmRun& run)
+cvxFilmTransferJournal::Entry cvxFilmTransfer::EntryOf(const cvxDBRecord& rec) const
+{
+    cvxFilmTransferJournal::Entry entry;
+    entry.source = mSourceSettings;
+    entry.target = withoutPassword(mTargetSettings);
+    entry.film = rec.ID;
+    entry.title = rec.TitreVF;
+    entry.stamp = rec.DateHeureMAJ;
+    return entry;
+}
+
+bool cvxFilmTransfer::AttachSource()
+{
+    if (mAttached || !mSourceSettings.isSQLite())
+        return true;
+    mAttached = mTarget->AttachFile(mSourceSettings.filename);
+    return mAttached;
+}
+
+void cvxFilmTransfer::DetachSource()
+{
+    if (mAttached)
+        mTarget->DetachFile();
+    mAttached = false;
+}
+
+std::optional<cvxFilmRun::Outcome> cvxFilmTransfer::MoveInOneCommit(cvxDBRecord& rec, const cvxDBBorrowerList& loans,
+                                                                    cvxFilmRun& run)
 {
     const qint64 id = rec.ID;
     const bool file = mSourceSettings.isSQLite();
-    if (file && !mTarget->AttachFile(mSourceSettings.filename))
-        return run.Failed(*mTarget);
-    const auto detach = [&] {
-        if (file)
-            mTarget->DetachFile();
-    };
     const auto failed = [&] {
         const cvxError failure = mTarget->SQLError();
         mTarget->RollbackTransaction();
-        detach();
         return run.Failed(*mTarget, failure);
     };
+    // Attached once the open database's own connection has read the first film: a file another
+    // program holds is met there, under its own name.
+    if (!AttachSource())
+        return run.Failed(*mTarget);
     if (!mTarget->StartTransaction())
         return failed();
     const qint64 newID = mTarget->AddRecord(rec, &loans);
@@ -399,19 +428,57 @@ cvxFilmRun::Outcome cvxFilmTransfer::MoveInOneCommit(cvxDBRecord& rec, const cvx
     mTarget->DeleteOtherID(id, mSourceSettings.prefix);
     if (mTarget->errorCode() != 0)
         return failed();
+    // Both files written, so both held: no other program can put either in WAL before the commit.
+    // One found there makes this film and the rest of the run two commits.
+    if (file) {
+        const std::optional<bool> one = mTarget->AttachedCommitIsOne();
+        if (!one)
+            return failed();
+        if (!*one) {
+            mTarget->RollbackTransaction();
+            DetachSource();
+            mInOneCommit = false;
+            return std::nullopt;
+        }
+    }
+    // Between two files the record covers the commit too: SQLite ties the two files' journals by
+    // their full paths, so a commit cut short recovers in each file apart once their folder is
+    // found at another path, and the record then finishes the move.
+    std::optional<cvxFilmTransferJournal::Entry> entry;
+    if (file && mJournal.Active()) {
+        entry = EntryOf(rec);
+        entry->newFilm = newID;
+        entry->newStamp = mTarget->ReadID(newID, false).DateHeureMAJ;
+        if (mTarget->errorCode() != 0)
+            return failed();
+        if (const cvxError unrecorded = mJournal.Add(*entry)) {
+            mTarget->RollbackTransaction();
+            (void)mJournal.Remove(mSourceSettings, id);
+            return run.Stop(unrecorded);
+        }
+    }
+    const auto unrecord = [&] {
+        if (entry)
+            (void)mJournal.Remove(mSourceSettings, id);
+    };
     // A failed commit is rolled back, over both.
     const bool committed = mTarget->CommitTransaction();
     const cvxError failure = mTarget->SQLError();
     const bool unknown = !committed && mTarget->WriteOutcomeUnknown();
-    detach();
     if (committed)
         return Outcome::Done;
-    if (!unknown)
+    if (!unknown) {
+        unrecord();
         return run.Failed(*mTarget, failure);
+    }
     // One whose answer was lost did both or neither: the copy it added tells which, looked for on
     // the connection that met the silence, in what is left of that step's wait. The open
     // database's connection goes to the same server, and would wait on it again.
-    return run.LostAnswer(*mTarget, newID, lsPrincipal::kDeplacementUnCommitInconnu());
+    const Outcome outcome = run.LostAnswer(*mTarget, newID, lsPrincipal::kDeplacementUnCommitInconnu());
+    // Kept apart, the entry stays: the next run looks there again.
+    if (outcome == Outcome::NotDone)
+        unrecord();
+    return outcome;
 }
 
 cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const cvxFilmRun::Telling& telling,
@@ -420,8 +487,17 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const cv
     if (!mTarget)
         return {};
     Result start;
-    const cvxError refused = FinishCutMoves(start);
-    return eachFilm(ids, progress, telling, start, refused, [&](qint64 id, cvxFilmRun& run, Result& result) {
+    cvxError refused = FinishCutMoves(start);
+    // Two names of one file: the target's connection would meet its own lock on every film.
+    if (!refused && !mSameDatabase && mSourceSettings.isSQLite() && mTargetSettings.isSQLite() &&
+        mSourceSettings.SameFile(mTargetSettings))
+        refused = {0,
+                   lsCommuns::kErreur(),
+                   Commun::LibelleDynamique(lsPrincipal::kDeplacementUnSeulFichier(),
+                                            QDir::toNativeSeparators(mTargetSettings.filename),
+                                            QDir::toNativeSeparators(mSourceSettings.filename)),
+                   {}};
+    Result ran = eachFilm(ids, progress, telling, start, refused, [&](qint64 id, cvxFilmRun& run, Result& result) {
         // Once the open database no longer holds the film, the record of its move goes.
         const auto movedWhole = [&] {
             if (const cvxError failed = mJournal.Remove(mSourceSettings, id))
@@ -441,8 +517,8 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const cv
         if (mSource.errorCode() != 0)
             return run.Failed(mSource);
         if (mInOneCommit) {
-            const Outcome moved = MoveInOneCommit(rec, loans, run);
-            return moved == Outcome::Done ? movedWhole() : moved;
+            if (const std::optional<Outcome> moved = MoveInOneCommit(rec, loans, run))
+                return *moved == Outcome::Done ? movedWhole() : *moved;
         }
         qint64 newID = -1;
         if (const Outcome added = AddRecorded(rec, loans, newID, run); added != Outcome::Done)
@@ -469,4 +545,6 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const cv
         }
         return movedWhole();
     });
+    DetachSource();
+    return ran;
 }

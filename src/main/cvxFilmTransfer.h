@@ -19,8 +19,9 @@
 // the result's tally. An add to the target whose commit went unanswered is looked for there
 // before the film is counted: seen there it is done, seen absent not done, and when the target
 // can't be read it is kept apart and named to the sink.
-// A move is one commit where one connection reaches both databases (two SQLite files, two
-// prefixes of one MySQL base); otherwise it is recorded (cvxFilmTransferJournal) from before the
+// A move is one commit where one connection reaches both databases and its engine makes that one
+// commit (two SQLite files in a rollback journal, two prefixes of one MySQL base); otherwise, and
+// between two files as well, it is recorded (cvxFilmTransferJournal) from before the
 // target's commit until the open database no longer holds the film; every copy or move first finishes the moves out of
 // the open database that a crash cut short, and keeps apart the films of those it can't finish. A film deleted
 // meanwhile is skipped.
@@ -105,10 +106,19 @@ private:
     // In a move's step, once the film and its loans are read: the film added to the target in a
     // transaction of its own, recorded before the commit. Done with newID, or what became of it.
     cvxFilmRun::Outcome AddRecorded(cvxDBRecord& rec, const cvxDBBorrowerList& loans, qint64& newID, cvxFilmRun& run);
-    // Between two SQLite files, or two prefixes of one MySQL base: the add there and the delete
-    // here in one commit on the target's connection (which attaches the open database's file), so
-    // that no kill parts them and no record is needed. Done, or the film left where it was.
-    cvxFilmRun::Outcome MoveInOneCommit(cvxDBRecord& rec, const cvxDBBorrowerList& loans, cvxFilmRun& run);
+    // Between two SQLite files both in a rollback journal, or two prefixes of one MySQL base: the
+    // add there and the delete here in one commit on the target's connection (which has the open
+    // database's file attached), so that no kill parts them. Done, or the film left where it was;
+    // none when a file was found in WAL, the film then to go in two commits as the rest.
+    std::optional<cvxFilmRun::Outcome> MoveInOneCommit(cvxDBRecord& rec, const cvxDBBorrowerList& loans,
+                                                       cvxFilmRun& run);
+    // Once for a run: the open database's file attached to the target's connection (false, with
+    // the target's error, when it could not be); detached at the run's end, or once a file is
+    // found in WAL and the rest of the run goes in two commits.
+    [[nodiscard]] bool AttachSource();
+    void DetachSource();
+    // The record of a film's move, before its new ID is known.
+    [[nodiscard]] cvxFilmTransferJournal::Entry EntryOf(const cvxDBRecord& rec) const;
 
     cvxDatabase& mSource;
     cvxProfileDatabase mSourceSettings;
@@ -116,6 +126,7 @@ private:
     cvxProfileDatabase mTargetSettings;
     bool mSameDatabase = false;
     bool mInOneCommit = false;
+    bool mAttached = false;
     QString mTempFolder;
     std::unique_ptr<cvxDatabase> mTarget;
     cvxError mRefusal;

@@ -327,6 +327,25 @@ void cvxFilmsModel::Clear()
     endResetModel();
 }
 
+void cvxFilmsModel::RemoveRowsAt(const std::vector<int>& rows)
+{
+    if (rows.empty())
+        return;
+    beginResetModel();
+    std::vector<int> order;
+    order.reserve(mOrder.size() - std::min(mOrder.size(), rows.size()));
+    auto next = rows.begin();
+    for (int row = 0; row < int(mOrder.size()); ++row) {
+        if (next != rows.end() && *next == row) {
+            ++next;
+            continue;
+        }
+        order.push_back(mOrder[size_t(row)]);
+    }
+    mOrder = std::move(order);
+    endResetModel();
+}
+
 void cvxFilmsModel::AppendRow(cvxFilmListRow row)
 {
     const int at = rowCount();

@@ -53,6 +53,9 @@ public:
     // Replaces every row by the table's, in its order; its columns must be the model's.
     void SetTable(cvxFilmListTable&& table);
     void Clear();
+    // Takes out the rows at these places (ascending, each once) in one reset: the view lays its rows
+    // out once, not once per removal.
+    void RemoveRowsAt(const std::vector<int>& rows);
     void AppendRow(cvxFilmListRow row);
     // Many rows in one insertion: the view takes them at once instead of one by one.
     void AppendRows(QList<cvxFilmListRow>&& rows);

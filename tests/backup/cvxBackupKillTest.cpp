@@ -120,10 +120,8 @@ CVX_TEST_CHILD(MigrationKillChild)
     useParentsSettings();
     for (int i = 0; i < 1000; ++i) {
         cvxError dbError;
-        const QString target = QDir::fromNativeSeparators(cvxDatabase::CreateInternalSQLiteDatabase(dbError));
-        ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
-        ASSERT_TRUE(cvxMigration::MigrateProfile(QStringLiteral("Ext"), external, target, dbError))
-            << dbError.message.toStdString();
+        const QString target = cvxMigration::MigrateProfile(QStringLiteral("Ext"), external, dbError);
+        ASSERT_FALSE(target.isEmpty()) << dbError.message.toStdString();
         ASSERT_TRUE(cvxMigration::Finish(nullptr));
         std::printf("migrated\n");
         std::fflush(stdout);

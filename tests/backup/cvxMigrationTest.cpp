@@ -63,10 +63,9 @@ TEST(Migration, CopiesTheChosenFileAndSwitchesTheProfile)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cvxError dbError;
-        const QString target = QDir::fromNativeSeparators(cvxDatabase::CreateInternalSQLiteDatabase(dbError));
-        ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
         const QString before = profileValue(MPref2::kDatabaseFilename, QStringLiteral("Ext"));
-        EXPECT_EQ(cvxMigration::MigrateProfile(QStringLiteral("Ext"), c.chosen, target, dbError), c.migrated);
+        const QString target = cvxMigration::MigrateProfile(QStringLiteral("Ext"), c.chosen, dbError);
+        EXPECT_EQ(!target.isEmpty(), c.migrated);
         if (c.migrated) {
             EXPECT_EQ(cmp(external, target), 0);
             EXPECT_EQ(profileValue(MPref2::kDatabaseFilename, QStringLiteral("Ext")), QDir::toNativeSeparators(target));

@@ -2,11 +2,13 @@
 #include "cvxStartPreferences.h"
 
 #include "MPref2.h"
+#include "MPref2Catalogue.h"
 #include "MPref2Profils.h"
 #include "cvxTexts.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -14,6 +16,7 @@
 #include <functional>
 #include <latch>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace cvxDatabaseTest;
@@ -280,6 +283,48 @@ TEST_F(Profils, CompareLooksAtTypeFileHostBasePrefixPortAndUser)
         set(QStringLiteral("un"), c.first);
         set(QStringLiteral("deux"), c.second);
         EXPECT_EQ(MPref2::PreferencesCompareDBProfil(QStringLiteral("un"), QStringLiteral("deux")), c.same) << c.what;
+    }
+}
+
+// A second name of one file, whatever its shape, is the same database: the menu takes no move
+// into it and a copy counts as one into the open database. A copy of the file is another one.
+TEST_F(Profils, OneFileUnderAnotherNameIsTheSameDatabase)
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("names"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub")));
+    const QString file = newFilmDatabase(QStringLiteral("names/s.data"));
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(QFile::link(file, folder + QStringLiteral("/link.data")));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(folder + QStringLiteral("/hard.data"))), 0);
+    ASSERT_TRUE(QFile::link(folder, cvxTest::tempPath(QStringLiteral("linked"))));
+    ASSERT_TRUE(QFile::copy(file, folder + QStringLiteral("/copy.data")));
+    const struct
+    {
+        const char* what;
+        QString name;
+        bool same;
+    } cases[] = {
+        {"a symbolic link", folder + QStringLiteral("/link.data"), true},
+        {"a hard link", folder + QStringLiteral("/hard.data"), true},
+        {"a linked folder", cvxTest::tempPath(QStringLiteral("linked/s.data")), true},
+        {"a doubled slash", folder + QStringLiteral("//s.data"), true},
+        {"a dot", folder + QStringLiteral("/./s.data"), true},
+        {"a folder and its parent", folder + QStringLiteral("/sub/../s.data"), true},
+        {"a copy", folder + QStringLiteral("/copy.data"), false},
+    };
+    const cvxProfileDatabase source = profileOver(false, {}, {}, file);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cvxProfileDatabase other = profileOver(false, {}, {}, c.name);
+        EXPECT_EQ(source.SameConnection(other), c.same);
+        cvxSettingsTable table;
+        table.insert(QLatin1String(MPref2::kDatabaseType), QStringLiteral("RealSQL"));
+        for (const auto& [profil, name] : {std::pair{"un", file}, std::pair{"deux", c.name}}) {
+            table.insert(QLatin1String(MPref2::kDatabaseFilename), name);
+            MPref2::PreferencesRemoveProfilTable(QLatin1String(profil));
+            ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QLatin1String(profil), table));
+        }
+        EXPECT_EQ(MPref2::PreferencesCompareDBProfil(QStringLiteral("un"), QStringLiteral("deux")), c.same);
     }
 }
 

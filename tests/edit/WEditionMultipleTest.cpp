@@ -412,8 +412,10 @@ TEST_F(EditionMultiple, CounterRunsToTheLastFilmAndStopEndsAfterTheNext)
         EXPECT_FALSE(w.GBSupport->isEnabled());
         EXPECT_FALSE(w.GBEntree->isEnabled());
         ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }, 10000));
+        // Each tick shows the films before its own; the last, the films handled, the count the end tells.
+        EXPECT_EQ(w.STEtat->text(), arreter ? QStringLiteral("3/4") : QStringLiteral("4/4"));
         if (arreter) {
-            EXPECT_EQ(vus, (QStringList{"0/4@0/4", "1/4@1/4", "2/4@2/4"}));
+            EXPECT_EQ(vus, (QStringList{"0/4@0/4", "1/4@1/4", "3/4@2/4"}));
             EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT Reference FROM films ORDER BY ID;")),
                       QStringLiteral("stop\nstop\nstop\ntous\n"));
             // The film the stop left is told, and is the one to do again.
@@ -423,7 +425,7 @@ TEST_F(EditionMultiple, CounterRunsToTheLastFilmAndStopEndsAfterTheNext)
             ASSERT_TRUE(w.Resultat());
             EXPECT_EQ(w.Resultat()->bilan.NotDone(), QList<qint64>{4});
         } else {
-            EXPECT_EQ(vus, (QStringList{"0/4@0/4", "1/4@1/4", "2/4@2/4", "3/4@3/4"}));
+            EXPECT_EQ(vus, (QStringList{"0/4@0/4", "1/4@1/4", "2/4@2/4", "4/4@3/4"}));
             EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT Reference FROM films ORDER BY ID;")),
                       QStringLiteral("tous\ntous\ntous\ntous\n"));
         }

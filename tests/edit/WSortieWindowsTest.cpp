@@ -567,7 +567,7 @@ TEST_F(SortieWindows, SupprimerFilmAnswersFalseAfterAnSQLError)
     EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(ID, ',') FROM films WHERE ID IN (4, 5);")), QStringLiteral("4"));
 }
 
-TEST_F(SortieWindows, EscapeCancelsOnTheButtonsPageOnly)
+TEST_F(SortieWindows, EscapeIsCancelOnTheButtonsPageAndStopInARun)
 {
     WSortirFilm w(contexte({1}));
     const Fin fin = run(w, [&w] { QTest::keyClick(&w, Qt::Key_Escape); });
@@ -575,7 +575,7 @@ TEST_F(SortieWindows, EscapeCancelsOnTheButtonsPageOnly)
     EXPECT_EQ(fin.marques, -1);
     EXPECT_EQ(sql(QStringLiteral("SELECT Sortie FROM films WHERE ID = 1;")), QStringLiteral("NON"));
 
-    // Return is OK; once running, Escape no longer closes the window.
+    // Return is OK; once running, Escape is Stop: the run ends with the films done, told once.
     WSortirFilm running(contexte({1, 5, 6}));
     const Fin done = run(running, [&running] {
         QTest::keyClick(running.PBOK, Qt::Key_Return);
@@ -583,5 +583,8 @@ TEST_F(SortieWindows, EscapeCancelsOnTheButtonsPageOnly)
         QTest::keyClick(&running, Qt::Key_Escape);
     });
     EXPECT_EQ(done.result, int(QDialog::Accepted));
-    EXPECT_EQ(done.marques, 3);
+    EXPECT_LT(done.marques, 3);
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM films WHERE ID IN (1, 5, 6) AND Sortie = 'OUI';")),
+              QString::number(done.marques));
+    EXPECT_EQ(errors.size() + boxes.size(), 1) << (errors + boxes).join(u'\n').toStdString();
 }

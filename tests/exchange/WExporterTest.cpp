@@ -626,7 +626,10 @@ TEST_F(ExportWindowWithSelection, StopDuringALongRunFinishesTheFilmsDone)
         EXPECT_TRUE(window->isVisible());
         const QStringList lines = log();
         ASSERT_GE(lines.size(), 6) << lines.join(u'\n').toStdString();
-        EXPECT_TRUE(lines.at(lines.size() - 5).endsWith(QLatin1String(" : Export canceled ()")));
+        // The films handled when the run stopped, every one written, of those asked for.
+        EXPECT_TRUE(lines.at(lines.size() - 5)
+                        .endsWith(QStringLiteral(" : Export canceled (%1/100000)").arg(window->compteur_film)))
+            << lines.at(lines.size() - 5).toStdString();
         EXPECT_LT(window->compteur_film, 100000);
         // The file holds the header and exactly the films counted.
         const QByteArray csv = cvxTest::readFile(out + QLatin1String("Cinovaxel_Movies.CSV"));

@@ -178,8 +178,10 @@ TEST_F(ExportRun, StopFinishesTheFilesWithTheFilmsDone)
     cvxExportOptions o = options(db, folder);
     const Outcome out = run(o, [](qint64 fait) { return fait >= 2; });
     EXPECT_TRUE(out.stoppe);
+    // Stopped at the second film of those the database holds.
+    const QString films = cvxTest::sqlite3(db, QStringLiteral("SELECT count(*) FROM films;")).trimmed();
     EXPECT_EQ(tail(out.lines, 5),
-              (QStringList{QStringLiteral("1|2026-03-05 07:08:09 : Export canceled ()"),
+              (QStringList{QStringLiteral("1|2026-03-05 07:08:09 : Export canceled (2/%1)").arg(films),
                            QStringLiteral("0|2 movie(s) exported"), QStringLiteral("0|3 lent(s) exported"),
                            QStringLiteral("0|1 poster(s) exported"), kEnd}));
     int exit = -1;

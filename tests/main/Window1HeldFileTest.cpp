@@ -22,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -132,6 +133,14 @@ protected:
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 10), rows->mapToGlobal(QPoint(40, 10)));
         QApplication::sendEvent(rows, &event);
         return seen;
+    }
+
+    // The films the file holds that meet the condition, as the sqlite3 shell counts them.
+    [[nodiscard]] static int count(const QString& file, const QString& where)
+    {
+        return cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE %1;").arg(where))
+            .trimmed()
+            .toInt();
     }
 
     // The side panel's counts, row by row.
@@ -379,13 +388,6 @@ protected:
     }
     [[nodiscard]] int films() const override { return GetParam().films; }
 
-    [[nodiscard]] static int count(const QString& file, const QString& where)
-    {
-        return cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE %1;").arg(where))
-            .trimmed()
-            .toInt();
-    }
-
     cvxTest::FakeAppServices app;
     int switches = 0;
 };
@@ -470,6 +472,69 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunOwns,
 
 namespace {
 
+class CutRun : public HeldFile
+{
+protected:
+    [[nodiscard]] int films() const override { return 200; }
+
+    // The side panel's count of the films not seen.
+    [[nodiscard]] QString notSeenShown() const
+    {
+        const QTableWidget* panel = LBLibrarie(window);
+        for (int row = 0; row < panel->rowCount(); ++row)
+            if (panel->item(row, 0) && panel->item(row, 0)->text() == u"Movies not seen")
+                return panel->item(row, 1) ? panel->item(row, 1)->text() : QString();
+        ADD_FAILURE() << "no row of the films not seen";
+        return {};
+    }
+};
+
+} // namespace
+
+// Another program takes the file once Mark as seen has written some of the films, and Stop ends
+// the wait: the run ends told once, and the side panel's count of the films not seen, which can't
+// be read then, is not left at the count from before the run.
+TEST_F(CutRun, TheLibraryNeverShowsTheCountFromBeforeIt)
+{
+    selectFirst(films());
+    ASSERT_EQ(notSeenShown(), QString::number(films()));
+    bool held = false;
+    QTimer poll;
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        auto* wait = qobject_cast<WWaitUpdate*>(shown);
+        if (!wait)
+            return;
+        QObject::connect(&poll, &QTimer::timeout, wait, [&, wait] {
+            if (held || wait->ProgressBar1->value() < 50)
+                return;
+            // Taken between two films' writes; tried again if a write had it.
+            held = holder.Hold(file);
+            if (!held) {
+                holder.Release();
+                return;
+            }
+            QTest::mouseClick(wait->PBArreter, Qt::LeftButton);
+        });
+        poll.start(5);
+    });
+    cvxTest::JobAnswers answers;
+    (void)rightClick({QStringLiteral("Mark as seen")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.told.isEmpty() && !QApplication::activeModalWidget(); }, 60000))
+        << answers.told.join(u'|').toStdString();
+    poll.stop();
+    runWhatTheRunLeftQueued();
+    const QString shown = notSeenShown();
+    holder.Release();
+
+    ASSERT_TRUE(held);
+    ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+    const int notSeen = count(file, QStringLiteral("FilmVu = 'NON'"));
+    ASSERT_LT(notSeen, films());
+    EXPECT_TRUE(shown.isEmpty() || shown == QString::number(notSeen)) << shown.toStdString() << " " << notSeen;
+}
+
+namespace {
+
 struct JobCase
 {
     const char* name;
@@ -485,52 +550,179 @@ void PrintTo(const JobCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class JobCloseBox : public HeldFile, public ::testing::WithParamInterface<JobCase>
+// How the user stops a job window's run: its close box, as a window manager sends it, or Escape,
+// pressed in the widget that has the keyboard.
+enum class Way
+{
+    CloseBox,
+    Escape,
+};
+
+void PrintTo(Way way, std::ostream* os)
+{
+    *os << (way == Way::CloseBox ? "close box" : "Escape");
+}
+
+class JobCloseBox : public HeldFile, public ::testing::WithParamInterface<std::tuple<JobCase, Way>>
 {
 protected:
     [[nodiscard]] int films() const override { return 450; }
 };
 
+// The widget a key typed now reaches: the one with the keyboard, else the window.
+QWidget* keyboardOf(QWidget* window)
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == window ? focus : window;
+}
+
 } // namespace
 
-// A job window's close box, as a window manager sends it, during its run is its Stop: the run
-// ends told once, with the count the file holds, and the list shows what is stored.
+// A job window's close box or Escape during its run is its Stop: the run ends told once, with the
+// count the file holds, and the list shows what is stored.
 TEST_P(JobCloseBox, IsItsStop)
 {
+    const auto& [job, way] = GetParam();
     selectFirst(films());
     bool closed = true;
-    cvxTest::JobAnswers answers(GetParam().deleteForGood, [&] {
-        QWidget* job = QApplication::activeModalWidget();
-        QTimer::singleShot(0, job, [job, &closed] { closed = job->close(); });
+    cvxTest::JobAnswers answers(job.deleteForGood, [&, way = way] {
+        QWidget* w = QApplication::activeModalWidget();
+        QTimer::singleShot(0, w, [w, way, &closed] {
+            if (way == Way::CloseBox)
+                closed = w->close();
+            else
+                QTest::keyClick(keyboardOf(w), Qt::Key_Escape);
+        });
     });
-    (void)rightClick(GetParam().menu);
+    (void)rightClick(job.menu);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.told.isEmpty() && !QApplication::activeModalWidget(); }, 60000))
         << answers.told.join(u'|').toStdString();
     runWhatTheRunLeftQueued();
 
-    EXPECT_FALSE(closed);
+    if (way == Way::CloseBox) {
+        EXPECT_FALSE(closed);
+    }
     ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
     const int held =
-        cvxTest::sqlite3(file,
-                         QStringLiteral("SELECT count(*) FROM films WHERE %1;").arg(QLatin1String(GetParam().changed)))
+        cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE %1;").arg(QLatin1String(job.changed)))
             .trimmed()
             .toInt();
-    const int changed = GetParam().deleteForGood ? films() - held : held;
+    const int changed = job.deleteForGood ? films() - held : held;
     EXPECT_LT(changed, films());
-    EXPECT_TRUE(answers.told.first().contains(QString::fromUtf8(GetParam().told).arg(changed)))
+    EXPECT_TRUE(answers.told.first().contains(QString::fromUtf8(job.told).arg(changed)))
         << answers.told.first().toStdString() << " " << changed;
-    if (GetParam().deleteForGood) {
+    if (job.deleteForGood) {
         EXPECT_EQ(LBListe(window)->model()->rowCount(), films() - changed);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, JobCloseBox,
+    ::testing::Combine(
+        ::testing::Values(
+            JobCase{
+                "MultipleEdit", {QStringLiteral("Multiple edit")}, false, "Reference = 'held'", "%1 movie(s) updated"},
+            JobCase{"TakeOut", {QStringLiteral("Remove")}, false, "Sortie = 'OUI'", "%1 movie(s) updated"},
+            JobCase{"DeleteForGood", {QStringLiteral("Remove")}, true, "1", "%1 movie(s) removed"}),
+        ::testing::Values(Way::CloseBox, Way::Escape)),
+    [](const ::testing::TestParamInfo<std::tuple<JobCase, Way>>& p) {
+        return std::string(std::get<0>(p.param).name) +
+               (std::get<1>(p.param) == Way::CloseBox ? "ByTheCloseBox" : "ByEscape");
+    });
+
+namespace {
+
+struct TypedCase
+{
+    const char* name;
+    QStringList menu;
+    // The keys, one after the other, each to the widget that has the keyboard then.
+    QList<QKeyCombination> keys;
+    bool stops;
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+QList<QKeyCombination> typed(const char* text)
+{
+    QList<QKeyCombination> keys;
+    for (const char* c = text; *c; ++c)
+        keys << QKeyCombination(*c == ' ' ? Qt::Key_Space : Qt::Key(QChar::toUpper(char32_t(*c))));
+    return keys;
+}
+
+class TypedAhead : public HeldFile, public ::testing::WithParamInterface<TypedCase>
+{
+protected:
+    [[nodiscard]] int films() const override { return 120; }
+};
+
+} // namespace
+
+// Keys typed while a run goes, in its wait window or its job window: text and Return never stop
+// it; the space bar stops it once the user has moved the keyboard to Stop.
+TEST_P(TypedAhead, StopOnlyWhenMeant)
+{
+    selectFirst(films());
+    bool typing = false;
+    bool done = false;
+    const auto type = [this, &typing, &done](QWidget* run) {
+        typing = true;
+        // Typed once the window has the keyboard, as a user does.
+        auto* poll = new QTimer(run);
+        QObject::connect(poll, &QTimer::timeout, run, [run, poll, &done] {
+            if (QApplication::activeWindow() != run)
+                return;
+            poll->stop();
+            for (const QKeyCombination key : GetParam().keys)
+                QTest::keyClick(keyboardOf(run), key.key(), key.keyboardModifiers());
+            done = true;
+        });
+        poll->start(5);
+    };
+    QString waitTitle;
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        if (auto* wait = qobject_cast<WWaitUpdate*>(shown); wait && !typing) {
+            waitTitle = wait->windowTitle();
+            type(wait);
+        }
+    });
+    cvxTest::JobAnswers answers(false, {}, [&](QWidget* job) { type(job); });
+    (void)rightClick(GetParam().menu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 60000));
+    runWhatTheRunLeftQueued();
+
+    ASSERT_TRUE(done) << "the run ended before its window had the keyboard";
+    const bool edit = GetParam().menu.first() == u"Multiple edit";
+    const int changed = count(file, edit ? QStringLiteral("Reference = 'held'") : QStringLiteral("FilmVu = 'OUI'"));
+    // The wait window is named after its run.
+    if (!edit) {
+        EXPECT_EQ(waitTitle, GetParam().menu.first());
+    }
+    if (GetParam().stops) {
+        EXPECT_LT(changed, films());
+        ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+        // The films not done, and they alone, stay selected, as the end said.
+        EXPECT_TRUE(answers.told.first().contains(QStringLiteral("They are left selected in the list.")))
+            << answers.told.first().toStdString();
+        EXPECT_EQ(LBListe(window)->selectionModel()->selectedRows().size(), films() - changed);
+    } else {
+        EXPECT_EQ(changed, films());
+        EXPECT_TRUE(answers.told.isEmpty()) << answers.told.join(u'|').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TypedAhead,
     ::testing::Values(
-        JobCase{"MultipleEdit", {QStringLiteral("Multiple edit")}, false, "Reference = 'held'", "%1 movie(s) updated"},
-        JobCase{"TakeOut", {QStringLiteral("Remove")}, false, "Sortie = 'OUI'", "%1 movie(s) updated"},
-        JobCase{"DeleteForGood", {QStringLiteral("Remove")}, true, "1", "%1 movie(s) removed"}),
-    [](const ::testing::TestParamInfo<JobCase>& p) { return std::string(p.param.name); });
+        TypedCase{"MarkAsSeenText", {QStringLiteral("Mark as seen")}, typed("star wars") << Qt::Key_Return, false},
+        TypedCase{"MultipleEditText", {QStringLiteral("Multiple edit")}, typed("star wars") << Qt::Key_Return, false},
+        TypedCase{"MarkAsSeenTabSpace", {QStringLiteral("Mark as seen")}, {Qt::Key_Tab, Qt::Key_Space}, true},
+        TypedCase{"MultipleEditTabSpace", {QStringLiteral("Multiple edit")}, {Qt::Key_Tab, Qt::Key_Space}, true}),
+    [](const ::testing::TestParamInfo<TypedCase>& p) { return std::string(p.param.name); });
 
 namespace {
 

@@ -144,6 +144,20 @@ protected:
         QApplication::sendEvent(viewport, &event);
     }
 
+    // The entries of the list menu's move submenu, as menuStructure writes them.
+    QString moveTargets()
+    {
+        QString moves;
+        rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Move movie(s) to")); },
+                    [&moves](QMenu* menu) {
+                        moves = cvxTest::menuStructure(*menu);
+                        // The submenu, then the menu it opened from.
+                        while (QWidget* popup = QApplication::activePopupWidget())
+                            popup->close();
+                    }});
+        return moves;
+    }
+
     // Chooses the entry of that caption in the open menu.
     static void choose(QMenu* menu, const QString& text)
     {
@@ -509,16 +523,8 @@ TEST_F(ListeMenu, ATargetThatDoesNotOpenIsRefusedWithOneErrorWindow)
         QFile::remove(MPref2::AsText(MPref2::PreferencesGetProfilValue(QStringLiteral("database/filename"), broken))));
     select({0});
 
-    QString moves;
-    rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Move movie(s) to")); },
-                [&](QMenu* menu) {
-                    moves = cvxTest::menuStructure(*menu);
-                    // The submenu, then the menu it opened from.
-                    while (QWidget* popup = QApplication::activePopupWidget())
-                        popup->close();
-                }});
     // The open profile's own database takes no move.
-    EXPECT_EQ(moves, QStringLiteral("Autre Cassé [Films]"));
+    EXPECT_EQ(moveTargets(), QStringLiteral("Autre Cassé [Films]"));
 
     QStringList dialogs;
     QTimer closer;
@@ -537,6 +543,22 @@ TEST_F(ListeMenu, ATargetThatDoesNotOpenIsRefusedWithOneErrorWindow)
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("WMessageErreur")});
     EXPECT_TRUE(StatusBar(window)->leftMessage().isEmpty());
     EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3\n"));
+}
+
+// A profile naming the open profile's file through a link is the open database: the menu takes no
+// move into it, as into the open profile itself.
+TEST_F(ListeMenu, AProfileNamingTheOpenFileThroughALinkTakesNoMove)
+{
+    const QString link = cvxTest::tempPath(QStringLiteral("link-films.data"));
+    ASSERT_TRUE(QFile::link(file("Films"), link));
+    cvxSettingsTable table;
+    table.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
+    table.insert(QStringLiteral("database/filename"), link);
+    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Lien"), table));
+    select({0});
+    const QString moves = moveTargets();
+    EXPECT_TRUE(moves.split(QLatin1Char(' ')).contains(QStringLiteral("[Lien]"))) << moves.toStdString();
+    EXPECT_TRUE(moves.split(QLatin1Char(' ')).contains(QStringLiteral("Autre"))) << moves.toStdString();
 }
 
 // The target's server stops for good once the first of three films is copied: one window says so,

@@ -5,6 +5,7 @@
 #include "cvxListSettings.h"
 #include "cvxStartPreferences.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -213,3 +214,84 @@ TEST_F(FilmListOverDatabase, RemovedFilmsLeaveTheirRowsOnly)
     EXPECT_EQ(looked, 5);
     EXPECT_EQ(listed(), cli(QStringLiteral("ID NOT IN (2, 4)")));
 }
+
+namespace {
+
+struct LeavingCase
+{
+    const char* name;
+    // Of 60 rows, films 1 to 60 top to bottom: the films that leave, those selected, the current one.
+    QList<qint64> leaving;
+    QList<qint64> selected;
+    qint64 current;
+};
+
+void PrintTo(const LeavingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+QList<qint64> every(int step, int from, int to)
+{
+    QList<qint64> ids;
+    for (int id = from; id <= to; id += step)
+        ids << id;
+    return ids;
+}
+
+class RowsLeaving : public ::testing::TestWithParam<LeavingCase>
+{
+};
+
+} // namespace
+
+// Rows leave by runs of neighbours, or all at once when they are many: the rows left are the others
+// in their order, the films selected that stay are selected and they alone, the current film stays
+// current, and the model keeps its contract throughout.
+TEST_P(RowsLeaving, TheOthersStayAsTheyWere)
+{
+    cvxFilmList list;
+    list.Model()->SetColumns({QStringLiteral("TitreVF")}, false);
+    QList<cvxFilmListRow> rows;
+    for (int id = 1; id <= 60; ++id)
+        rows << cvxFilmListRow{
+            id, QStringLiteral("%1").arg(id, 3, 10, QLatin1Char('0')), {QString(), QStringLiteral("Film %1").arg(id)}};
+    list.Model()->SetRows(std::move(rows));
+    list.resize(400, 300);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const QAbstractItemModelTester tester(list.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const LeavingCase& c = GetParam();
+    for (int row = 0; row < 60; ++row)
+        if (c.selected.contains(list.RowID(row)))
+            list.selectionModel()->select(list.model()->index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list.selectionModel()->setCurrentIndex(list.model()->index(int(c.current) - 1, 0), QItemSelectionModel::NoUpdate);
+
+    list.RetirerFilms(QSet<qint64>(c.leaving.cbegin(), c.leaving.cend()));
+
+    QList<qint64> left;
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        left << list.RowID(row);
+    QList<qint64> others;
+    QList<qint64> stillSelected;
+    for (qint64 id = 1; id <= 60; ++id) {
+        if (c.leaving.contains(id))
+            continue;
+        others << id;
+        if (c.selected.contains(id))
+            stillSelected << id;
+    }
+    EXPECT_EQ(left, others);
+    EXPECT_EQ(list.SelectedIDs(), stillSelected);
+    EXPECT_EQ(list.selectionModel()->selectedRows().size(), stillSelected.size());
+    EXPECT_EQ(list.RowID(list.currentIndex().row()), c.current);
+}
+
+INSTANTIATE_TEST_SUITE_P(List, RowsLeaving,
+                         ::testing::Values(LeavingCase{"ThreeRuns", {2, 3, 4, 20, 58, 59, 60}, every(1, 1, 60), 10},
+                                           LeavingCase{"OneRowInThree", every(3, 1, 60), every(1, 1, 60), 35},
+                                           LeavingCase{"SomeSelectedManyRuns", every(2, 2, 60),
+                                                       every(5, 1, 60) << 2 << 4, 21},
+                                           LeavingCase{"NoneSelected", every(4, 1, 60), {}, 2}),
+                         [](const ::testing::TestParamInfo<LeavingCase>& p) { return std::string(p.param.name); });

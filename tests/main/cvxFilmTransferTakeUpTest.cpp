@@ -22,16 +22,12 @@
 // A move cut by a kill between the other profile's commit and the delete here, then whatever a
 // person or another program does before the next start: the start's take-up and the move again
 // never lose a film nor make one twice, and say what is left to do.
+using cvxTransferTest::logo;
+using cvxTransferTest::timesIn;
+
 namespace {
 
 const QStringList kTitles{QStringLiteral("Alpha"), QStringLiteral("Beta")};
-
-QImage logo()
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    return image;
-}
 
 // The move that is killed, in a program started over its own (portable) folder: from a SQLite
 // file to a MariaDB base, two commits that a kill can part.
@@ -51,21 +47,10 @@ CVX_TEST_CHILD(MigrationKillChild)
     ASSERT_TRUE(MPref2::PreferencesInit(logo(), qEnvironmentVariable("CVX_KILL_PROGRAM")).isEmpty());
     ASSERT_TRUE(MPref2::PreferencesRead());
     cvxError error;
-    const QString inside = cvxDatabase::CreateInternalSQLiteDatabase(error);
-    ASSERT_EQ(error.code, 0) << error.text().toStdString();
     const QString source = QStringLiteral("Source");
-    ASSERT_TRUE(cvxMigration::MigrateProfile(source, cvxMigration::ProfileFile(source),
-                                             QDir::fromNativeSeparators(inside), error))
+    ASSERT_FALSE(cvxMigration::MigrateProfile(source, cvxMigration::ProfileFile(source), error).isEmpty())
         << error.text().toStdString();
     ASSERT_TRUE(cvxMigration::Finish(nullptr));
-}
-
-qint64 timesIn(const QString& file, const QString& title)
-{
-    int exit = -1;
-    const QString n =
-        cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF = '%1';").arg(title), &exit);
-    return exit == 0 ? n.trimmed().toLongLong() : -1;
 }
 
 QString recordIn(const QString& program)
@@ -227,9 +212,7 @@ TEST(TransferTakeUp, ACutMoveIsTakenUpWhateverCameBeforeTheStart)
          [](Cut&) {
              cvxError error;
              const QString source = QStringLiteral("Source");
-             const QString inside = QDir(MPref2::PreferencesGetDatabaseFolder()).filePath(QStringLiteral("In.data"));
-             ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(inside).code, 0);
-             ASSERT_TRUE(cvxMigration::MigrateProfile(source, cvxMigration::ProfileFile(source), inside, error))
+             ASSERT_FALSE(cvxMigration::MigrateProfile(source, cvxMigration::ProfileFile(source), error).isEmpty())
                  << error.text().toStdString();
              ASSERT_TRUE(cvxMigration::Finish(nullptr));
          },
@@ -395,6 +378,12 @@ TEST(TransferTakeUp, ACutMoveIsTakenUpWhereverTheBringingInOfItsFileWasKilled)
                 EXPECT_EQ(timesIn(cut->sourceFile(), title), 0) << title.toStdString();
                 EXPECT_EQ(cut->there(title), 1) << title.toStdString();
             }
+            // Nothing of the killed bring-in is left in the data folder: no copy that no profile
+            // names, no working copy.
+            const QString named = QFileInfo(cut->sourceFile()).fileName();
+            for (const QString& left : QDir(MPref2::PreferencesGetDatabaseFolder())
+                                           .entryList(QDir::Files | QDir::Hidden | QDir::System))
+                EXPECT_EQ(left, named);
             EXPECT_FALSE(QFileInfo::exists(recordIn(cut->program)));
             if (run.exitCode >= 0) {
                 EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();

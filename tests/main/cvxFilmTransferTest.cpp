@@ -822,15 +822,6 @@ CVX_TEST_CHILD(MoveKillChild)
 
 const QStringList kKilledTitles{QStringLiteral("Alpha"), QStringLiteral("Beta")};
 
-// How many times each title is in a file, by the sqlite3 shell; -1 for a file it can't read.
-qint64 timesIn(const QString& file, const QString& title)
-{
-    int exit = -1;
-    const QString n =
-        cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF = '%1';").arg(title), &exit);
-    return exit == 0 ? n.trimmed().toLongLong() : -1;
-}
-
 } // namespace
 
 // A move of two films killed at each of its steps (before each file sync, rename and delete its

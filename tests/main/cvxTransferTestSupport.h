@@ -128,6 +128,23 @@ inline QImage poster(QColor colour = Qt::darkCyan)
     return image;
 }
 
+// How many times a title is in a file, by the sqlite3 shell; -1 for a file it can't read.
+inline qint64 timesIn(const QString& file, const QString& title)
+{
+    int exit = -1;
+    const QString n =
+        cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF = '%1';").arg(title), &exit);
+    return exit == 0 ? n.trimmed().toLongLong() : -1;
+}
+
+// The picture a program started over its own folder is given.
+inline QImage logo()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    return image;
+}
+
 // What a killed move's child does: every film of source into target, each moved whole.
 inline void moveEveryFilm(const cvxProfileDatabase& source, const cvxProfileDatabase& target)
 {

@@ -3,6 +3,7 @@
 #include "LBProcess.h"
 #include "cvxWidgetGrab.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
@@ -336,6 +337,32 @@ TEST(ProcessWindow, TheCloseBoxMidRunIsStop)
     delete w;
     EXPECT_TRUE(returned->load());
     EXPECT_TRUE(tick.isNull()) << "no tick is left to touch the window";
+}
+
+// During a run started by a click on its button, now Stop, keys typed ahead to the widget that has
+// the keyboard (text, Return, the space bar) never stop it; Escape does, as its close box does.
+TEST(ProcessWindow, OnlyEscapeOfTheKeysTypedAheadStopsARun)
+{
+    DemoWindow w(Work::WaitsForStop);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QPushButton* go = w.ProcessContainer()->PBOk();
+    QTest::mouseClick(go, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.workerStarted->load(); }, 10000));
+    EXPECT_EQ(go->text(), QStringLiteral("Stop"));
+    const auto keyboard = [&w]() -> QWidget* {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus->window() == &w ? focus : &w;
+    };
+    for (const Qt::Key key : {Qt::Key_S, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(keyboard(), key);
+    // A key that pressed Stop would have asked the worker to stop at once.
+    EXPECT_FALSE(w.ProcessCancelled());
+    EXPECT_EQ(w.count(QStringLiteral("DidEnd")), 0);
+    QTest::keyClick(keyboard(), Qt::Key_Escape);
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_TRUE(w.cancelledAtDidEnd);
 }
 
 TEST(ProcessWindow, MessagesWithoutAListAreDiscardedForGood)

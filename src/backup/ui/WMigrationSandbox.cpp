@@ -228,29 +228,23 @@ void WMigrationSandbox::MigrerBases()
         if (box.toInt() != Qt::Checked) {
             item->setText(4, lsPrincipal::kAucuneAction());
         } else {
+            const QString profil = item->text(1);
+            const QFileInfo current(cvxMigration::ProfileFile(profil));
+            const QString chosen = chooseFile(this, current.absolutePath(),
+                                              QStringLiteral("Sélectionnez le fichier ") + current.fileName());
             cvxError dbError;
-            const QString newFile = cvxDatabase::CreateInternalSQLiteDatabase(dbError);
-            if (dbError.code != 0) {
-                cvxSystemLog::error(QStringLiteral("Erreur lors du CreateInternalSQLiteDatabase"));
+            if (chosen.isEmpty()) {
+                cvxSystemLog::error(QStringLiteral("Erreur lors de l'ouverture du fichier ") +
+                                    MPref2::AsText(MPref2::PreferencesGetProfilValue(
+                                        QLatin1String(MPref2::kDatabaseFilename), profil)));
+            } else if (const QString newFile = cvxMigration::MigrateProfile(profil, chosen, dbError);
+                       newFile.isEmpty()) {
+                alert(dbError.message, this);
             } else {
-                const QString profil = item->text(1);
-                const QFileInfo current(cvxMigration::ProfileFile(profil));
-                const QString chosen = chooseFile(this, current.absolutePath(),
-                                                  QStringLiteral("Sélectionnez le fichier ") + current.fileName());
-                if (chosen.isEmpty()) {
-                    cvxSystemLog::error(QStringLiteral("Erreur lors de l'ouverture du fichier ") +
-                                        MPref2::AsText(MPref2::PreferencesGetProfilValue(
-                                            QLatin1String(MPref2::kDatabaseFilename), profil)));
-                } else if (!cvxMigration::MigrateProfile(profil, chosen, QDir::fromNativeSeparators(newFile),
-                                                         dbError)) {
-                    alert(dbError.message, this);
-                } else {
-                    const QFileInfo made(QDir::fromNativeSeparators(newFile));
-                    item->setText(4, made.exists()
-                                         ? lsPrincipal::kMigration() + QStringLiteral(" -> ") + made.fileName()
-                                         : lsPrincipal::kMigration());
-                    item->setText(3, lsCommuns::kInterne());
-                }
+                const QFileInfo made(newFile);
+                item->setText(4, made.exists() ? lsPrincipal::kMigration() + QStringLiteral(" -> ") + made.fileName()
+                                               : lsPrincipal::kMigration());
+                item->setText(3, lsCommuns::kInterne());
             }
         }
         item->setData(0, Qt::CheckStateRole, QVariant());

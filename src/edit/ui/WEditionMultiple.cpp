@@ -399,7 +399,6 @@ void WEditionMultiple::PBOK_Action()
     bStopper = false;
     for (QGroupBox* groupe : {GBInformationsFilm, GBSupport, GBEntree})
         groupe->setEnabled(false);
-    PBArreter->setFocus();
     indice = 0;
     mRun = std::make_unique<cvxFilmRun>(
         mBase.selectedID,
@@ -441,6 +440,8 @@ void WEditionMultiple::TimerMiseAJour_Action()
         TimerMiseAJour->start();
         return;
     }
+    // The line ends on the films handled, the count the end tells.
+    STEtat->setText(LigneEtat(indice, PBEtat->maximum()));
     PBEtat->hide();
     if (mRun) {
         mFin = Fin{mRun->Tally(), mRun->DoneCount()};
@@ -460,11 +461,10 @@ void WEditionMultiple::TimerMiseAJour_Action()
 
 void WEditionMultiple::keyPressEvent(QKeyEvent* event)
 {
+    // During the run the guard takes Escape as Stop.
     if (event->key() == Qt::Key_Escape) {
         if (PPBarreEtat->currentIndex() == 0)
             PBAnnuler_Action();
-        else
-            PBArreter_Action();
         return;
     }
     QDialog::keyPressEvent(event);

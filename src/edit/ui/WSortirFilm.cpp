@@ -293,7 +293,7 @@ void WSortirFilm::PBArreter_Action()
 
 void WSortirFilm::keyPressEvent(QKeyEvent* event)
 {
-    // Escape is Cancel on the buttons page only; Stop answers no key.
+    // Escape is Cancel on the buttons page; during a run the guard takes it as Stop.
     if (event->key() == Qt::Key_Escape) {
         if (PagePanel1->currentIndex() == 0)
             PBAnnuler->click();

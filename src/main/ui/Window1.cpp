@@ -270,7 +270,8 @@ void Window1::connectEvents()
     // that may not even belong to the profile any more.
     connect(LBListe->model(), &QAbstractItemModel::modelReset, this, &Window1::LBListe_Reset);
     connect(LBListe, &QTableView::doubleClicked, this, &Window1::LBListe_DoubleClick);
-    connect(mListeMenu, &cvxFilmListMenu::countersChanged, this, &Window1::MaJCompteurs);
+    connect(mListeMenu, &cvxFilmListMenu::countersChanged, this,
+            [this](bool filmsChanged) { filmsChanged ? MaJCompteursFilmsChanges() : MaJCompteurs(); });
     connect(mListeMenu, &cvxFilmListMenu::selectionRewritten, this, &Window1::AfficherSelection);
     connect(mListeMenu, &cvxFilmListMenu::filmsCopied, this, &Window1::FilmsCopies);
     connect(mListeMenu, &cvxFilmListMenu::filmsMoved, this, [this] { SwitcherModeListe(true); });

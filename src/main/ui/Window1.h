@@ -73,6 +73,8 @@ public:
     void RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWait);
     // The films in the list and in the database, in the status bar and the side panel.
     void MaJCompteurs();
+    // The same after films changed: a count that can't be read is then unknown, not as it was.
+    void MaJCompteursFilmsChanges();
     // Rebuilds the detail view for the list's selection.
     void AfficherDetail();
     // The profile button's caption.
@@ -325,6 +327,8 @@ private:
 
     // Names the control, puts it where the form says, locked to its parent's edges.
     void place(QWidget* control, const char* name);
+    // The counters of MaJCompteurs, films changed or not since they were read.
+    void compter(bool filmsChanged);
     [[nodiscard]] cvxButton* toolbarButton(int index);
 
     // Refills the list with the selected entry's search and the quick filter, then the counters.

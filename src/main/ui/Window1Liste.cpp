@@ -189,13 +189,24 @@ void Window1::LBListeRemplir(const cvxDBSearch* search, const QString& filterTex
 
 void Window1::MaJCompteurs()
 {
+    compter(false);
+}
+
+void Window1::MaJCompteursFilmsChanges()
+{
+    compter(true);
+}
+
+void Window1::compter(bool filmsChanged)
+{
     // A profile that failed to open is not counted, even once its database would open. A file that
-    // another program holds, already told in this command, leaves the counts as they were.
+    // another program holds, or a server that stopped answering, already told in this command,
+    // leaves the counts as they were; once films changed, as unknown: what they said is stale.
     cvxDatabase counting;
     const bool connected = !Commun::gPreferencesIncorrectes &&
                            cvxProfileDatabase::FromPreferences().Connect(counting) != cvxDatabase::DBOpenError;
-    if (connected || !counting.HeldAsBefore())
-        LBLibrarie->MaJCompteurs(connected ? &counting : nullptr);
+    if (connected || !counting.HeldAsBefore() || filmsChanged)
+        LBLibrarie->MaJCompteurs(connected ? &counting : nullptr, filmsChanged);
 
     // The total comes from the profile's own connection; a count that failed is unknown, not 0.
     if (Commun::currentDB) {

@@ -76,6 +76,9 @@ void Window1::SuppressionTerminee(const QList<qint64>& supprimes, qint64 compteu
     mListeMenu->MemoriseSelection();
     mListeMenu->SelectionnerNonFaits(bilan);
     SwitcherModeListe(true);
-    MaJCompteurs();
+    if (supprimes.isEmpty() && bilan.MayHaveChanged().isEmpty())
+        MaJCompteurs();
+    else
+        MaJCompteursFilmsChanges();
     StatusBar->setLeftMessage(Commun::LibelleDynamique(lsSortieFilm::kFilmsSupprimes(), QString::number(compteur)));
 }

@@ -16,12 +16,15 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 namespace {
 
 constexpr int kStateColumnWidth = 20;
 constexpr int kMinimumWidth = 50;
 constexpr int kRatingMinimumWidth = 80;
+// Up to this many runs of neighbouring rows leave one removal each; more leave in one reset.
+constexpr qsizetype kRunsOneByOne = 16;
 
 QFont systemFont()
 {
@@ -105,11 +108,25 @@ QList<qint64> cvxFilmList::SelectedIDs() const
 QList<int> cvxFilmList::SelectedRows() const
 {
     QList<int> rows;
-    if (!selectionModel())
+    const QItemSelectionModel* selection = selectionModel();
+    if (!selection)
         return rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
+    // Read from the ranges: the selection model's own answer weighs every column of every row
+    // against every range, seconds for a few thousand rows selected one range each.
+    const int count = model()->rowCount();
+    const int last = model()->columnCount() - 1;
+    std::vector<bool> selected(size_t(count), false);
+    for (const QItemSelectionRange& range : selection->selection()) {
+        if (!range.isValid())
+            continue;
+        const bool whole = range.left() == 0 && range.right() == last;
+        for (int row = range.top(); row <= range.bottom() && row < count; ++row)
+            if (!selected[size_t(row)] && (whole || selection->isRowSelected(row)))
+                selected[size_t(row)] = true;
+    }
+    for (int row = 0; row < count; ++row)
+        if (selected[size_t(row)])
+            rows << row;
     return rows;
 }
 
@@ -295,32 +312,93 @@ void cvxFilmList::SelectionnerFilms(const QSet<qint64>& ids)
 {
     if (!selectionModel())
         return;
+    QList<int> rows;
+    for (int row = 0, count = model()->rowCount(); row < count; ++row)
+        if (ids.contains(RowID(row)))
+            rows << row;
+    selectionModel()->select(rangesOf(rows), QItemSelectionModel::ClearAndSelect);
+    if (!rows.isEmpty()) {
+        selectionModel()->setCurrentIndex(model()->index(rows.first(), 0), QItemSelectionModel::NoUpdate);
+        scrollTo(model()->index(rows.first(), 0));
+    }
+}
+
+QItemSelection cvxFilmList::rangesOf(const QList<int>& rows) const
+{
+    // One range per run of neighbours: the selection model weighs each range on every question and
+    // every change of the rows, so a range per row makes the menu's count and a removal slow.
     QItemSelection selection;
-    int first = -1;
-    const int rows = model()->rowCount();
-    for (int row = 0; row < rows; ++row) {
-        if (!ids.contains(RowID(row)))
-            continue;
-        selection.select(model()->index(row, 0), model()->index(row, model()->columnCount() - 1));
-        if (first < 0)
-            first = row;
+    const int last = model()->columnCount() - 1;
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        selection.append(QItemSelectionRange(model()->index(rows[i], 0), model()->index(rows[j], last)));
+        i = j + 1;
     }
-    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (first >= 0) {
-        selectionModel()->setCurrentIndex(model()->index(first, 0), QItemSelectionModel::NoUpdate);
-        scrollTo(model()->index(first, 0));
-    }
+    return selection;
 }
 
 void cvxFilmList::RetirerFilms(const QSet<qint64>& ids, const std::function<void(qint64)>& step)
 {
-    const qint64 rows = model()->rowCount();
-    for (qint64 row = rows - 1; row >= 0; --row) {
-        if (ids.contains(RowID(int(row))))
-            model()->removeRow(int(row));
+    // The rows that leave, top to bottom, and how many runs of neighbours they make.
+    std::vector<int> leaving;
+    qsizetype runs = 0;
+    const cvxFilmsModel* films = Model();
+    const int rows = films->rowCount();
+    for (int row = rows - 1; row >= 0; --row) {
+        if (ids.contains(films->RowID(row))) {
+            if (leaving.empty() || leaving.back() != row + 1)
+                ++runs;
+            leaving.push_back(row);
+        }
         if (step)
             step(rows - row);
     }
+    if (leaving.empty())
+        return;
+    std::reverse(leaving.begin(), leaving.end());
+    // Where a row that stays will be: above it, that many rows fewer.
+    const auto after = [&leaving](int row) {
+        return row - int(std::lower_bound(leaving.begin(), leaving.end(), row) - leaving.begin());
+    };
+    const auto leaves = [&leaving](int row) {
+        return std::binary_search(leaving.begin(), leaving.end(), row);
+    };
+    // The selection is let go while the rows leave and set again in ranges: the selection model
+    // would cut its ranges at every removal and tell each cut.
+    QList<int> kept;
+    QItemSelectionModel* selection = selectionModel();
+    if (selection) {
+        for (const int row : SelectedRows())
+            if (!leaves(row))
+                kept << after(row);
+        selection->clearSelection();
+    }
+    if (runs <= kRunsOneByOne) {
+        // A few runs: removals the view follows, its current row and scroll kept.
+        for (auto last = leaving.rbegin(); last != leaving.rend();) {
+            auto first = last;
+            while (std::next(first) != leaving.rend() && *std::next(first) == *first - 1)
+                ++first;
+            model()->removeRows(*first, *last - *first + 1);
+            last = std::next(first);
+        }
+    } else {
+        // Many: one reset, which lays the rows out once; the current row and the top row shown
+        // come back where they stand now.
+        const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+        const int top = rowAt(0);
+        Model()->RemoveRowsAt(leaving);
+        const int count = model()->rowCount();
+        if (current >= 0 && count > 0)
+            selection->setCurrentIndex(model()->index(std::min(after(current), count - 1), 0),
+                                       QItemSelectionModel::NoUpdate);
+        if (top >= 0 && count > 0)
+            scrollTo(model()->index(std::min(after(top), count - 1), 0), QAbstractItemView::PositionAtTop);
+    }
+    if (selection && !kept.isEmpty())
+        selection->select(rangesOf(kept), QItemSelectionModel::Select);
 }
 
 bool cvxFilmList::TrierParDefaut()

@@ -3,6 +3,7 @@
 #include "cvxListContextMenu.h"
 
 #include <QHash>
+#include <QItemSelection>
 #include <QSet>
 #include <QTableView>
 
@@ -72,7 +73,8 @@ public:
                       const std::function<void()>& ceder);
     // Selects the rows of these films, and them alone, the first of them made current.
     void SelectionnerFilms(const QSet<qint64>& ids);
-    // Removes the rows of these films, bottom to top; step counts the rows looked at.
+    // Removes the rows of these films, bottom to top, by runs of neighbours; the rows selected that
+    // stay keep their selection. step counts the rows looked at.
     void RetirerFilms(const QSet<qint64>& ids, const std::function<void(qint64)>& step = {});
     // Sorts on the first column, ascending, as a fill leaves the list. False when the sort found no
     // room: the rows stay in the order they were, no column marked as sorted.
@@ -97,6 +99,9 @@ signals:
     void menuChosen(const cvxListContextMenu::Choice& choice);
 
 private:
+    // The rows, in ascending order, as one selection range per run of neighbours.
+    [[nodiscard]] QItemSelection rangesOf(const QList<int>& rows) const;
+
     std::shared_ptr<const cvxDBSearch> mRecherche;
     bool mSansSortis = false;
     QString mFiltreTexte;

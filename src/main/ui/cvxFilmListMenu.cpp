@@ -44,6 +44,8 @@ constexpr qint64 kSeuilAttente = 500;
 // A user waits for the menu: a file another program holds is waited on this long, enough for
 // another program's short write, not the file's whole wait.
 constexpr qint64 kAttenteMenuMs = 250;
+// The rows looked at between two yields of the row pass after a move.
+constexpr qint64 kPasCession = 500;
 
 QString openProfile()
 {
@@ -261,6 +263,7 @@ QList<qint64> cvxFilmListMenu::BilanEcriture(const cvxSelectionOperations::Resul
 }
 
 QList<qint64> cvxFilmListMenu::EcrireSelection(
+    const QString& titre,
     const std::function<cvxSelectionOperations::Result(const QList<qint64>&, const cvxFilmRun::Telling&,
                                                        const cvxFilmRun::Progress&)>& ecrire)
 {
@@ -268,7 +271,7 @@ QList<qint64> cvxFilmListMenu::EcrireSelection(
         return {};
     const QList<qint64> ids = Commun::currentDB->selectedID;
     WWaitUpdate* wait = WWaitUpdate::instance();
-    wait->Init(ids.size(), {}, 0);
+    wait->Init(ids.size(), {}, 0, titre);
     wait->ProposerArret();
     const cvxSelectionOperations::Result result =
         ecrire(ids, Titres(wait), [wait](qint64 handled) { wait->Display(handled, 50); });
@@ -279,6 +282,8 @@ QList<qint64> cvxFilmListMenu::EcrireSelection(
 QList<qint64> cvxFilmListMenu::MarquerSelection(const QString& vu)
 {
     return EcrireSelection(
+        vu.compare(QLatin1String("NON"), Qt::CaseInsensitive) == 0 ? lsPrincipal::kMarquerCommeNonVisionne()
+                                                                   : lsPrincipal::kMarquerCommeVisionne(),
         [&vu](const QList<qint64>& ids, const cvxFilmRun::Telling& t, const cvxFilmRun::Progress& p) {
             return cvxSelectionOperations::MarquerSelection(*Commun::currentDB, ids, vu, t, p);
         });
@@ -287,6 +292,7 @@ QList<qint64> cvxFilmListMenu::MarquerSelection(const QString& vu)
 QList<qint64> cvxFilmListMenu::NoterSelection(const QString& note)
 {
     return EcrireSelection(
+        lsCommuns::kNoterCesFilms() + QLatin1Char(' ') + note,
         [&note](const QList<qint64>& ids, const cvxFilmRun::Telling& t, const cvxFilmRun::Progress& p) {
             return cvxSelectionOperations::NoterSelection(*Commun::currentDB, ids, note, t, p);
         });
@@ -294,10 +300,12 @@ QList<qint64> cvxFilmListMenu::NoterSelection(const QString& note)
 
 QList<qint64> cvxFilmListMenu::PreterSelection(const QString& emprunteur)
 {
-    return EcrireSelection([&emprunteur](const QList<qint64>& ids, const cvxFilmRun::Telling& t,
-                                         const cvxFilmRun::Progress& p) {
-        return cvxSelectionOperations::PreterSelection(*Commun::currentDB, ids, emprunteur, QDate::currentDate(), t, p);
-    });
+    return EcrireSelection(
+        lsPrincipal::kPreterCeJourA() + QLatin1Char(' ') + emprunteur,
+        [&emprunteur](const QList<qint64>& ids, const cvxFilmRun::Telling& t, const cvxFilmRun::Progress& p) {
+            return cvxSelectionOperations::PreterSelection(*Commun::currentDB, ids, emprunteur, QDate::currentDate(), t,
+                                                           p);
+        });
 }
 
 void cvxFilmListMenu::MettreAJourSelection()
@@ -345,7 +353,7 @@ bool cvxFilmListMenu::MettreAJourFilms(const QList<qint64>& ids)
     mList->setFocus();
     wait->Release();
     emit selectionRewritten();
-    emit countersChanged();
+    emit countersChanged(true);
     return true;
 }
 
@@ -403,9 +411,11 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
     const QSet<qint64> moved(movedIDs.cbegin(), movedIDs.cend());
     wait = WWaitUpdate::instance();
     wait->Init(mList->model()->rowCount(), {}, 0);
+    // The rows are only looked at one by one now: a yield now and then lets the window paint.
     mList->RetirerFilms(moved, [wait](qint64 done) {
         wait->Display(done, 10);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (done % kPasCession == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     wait->Release();
     // A film kept apart may have left too: its row shows what the open database holds.
@@ -415,7 +425,7 @@ void cvxFilmListMenu::DeplacerSelection(const QString& profil)
     const QString report = Commun::LibelleDynamique(lsCommuns::kFilmsDeplaces(),
                                                     QString::number(result.tally.DoneCount() - result.skipped), profil);
     AfficherBilan(result.tally, report, lsCommuns::kFilmsNonDeplaces());
-    emit countersChanged();
+    emit countersChanged(!moved.isEmpty() || !result.tally.MayHaveChanged().isEmpty());
 }
 
 void cvxFilmListMenu::AfficherBilan(cvxRunTally bilan, const QString& rapport, const QString& nonFaits)

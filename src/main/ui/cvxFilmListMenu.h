@@ -67,8 +67,9 @@ public:
     [[nodiscard]] cvxFilmRun::Telling Titres(const WWaitUpdate* wait = nullptr) const;
 
 signals:
-    // The list's films changed: the counters must follow.
-    void countersChanged();
+    // The list's films may have changed: the counters must follow. filmsChanged when a run may have
+    // written some.
+    void countersChanged(bool filmsChanged);
     // The selected films' rows were read again: the detail page must follow (a loan, a return).
     void selectionRewritten();
     // Films were copied; sameDatabase when the open database took them, whose list must be refilled.
@@ -84,9 +85,10 @@ signals:
 private:
     void EcrireReglages();
     QList<qint64> BilanEcriture(const cvxSelectionOperations::Result& result);
-    // A write over selectedID, with its wait window and Stop.
+    // A write over selectedID, with its wait window, titled with the run's name, and Stop.
     QList<qint64>
-    EcrireSelection(const std::function<cvxSelectionOperations::Result(const QList<qint64>&, const cvxFilmRun::Telling&,
+    EcrireSelection(const QString& titre,
+                    const std::function<cvxSelectionOperations::Result(const QList<qint64>&, const cvxFilmRun::Telling&,
                                                                        const cvxFilmRun::Progress&)>& ecrire);
     [[nodiscard]] cvxFilmRun::Telling BoiteParFilm(const WWaitUpdate* wait) const;
 

@@ -186,7 +186,7 @@ cvxSideSearches cvxSidePanel::SideSearches() const
     return searches;
 }
 
-void cvxSidePanel::MaJCompteurs(cvxDatabase* counting)
+void cvxSidePanel::MaJCompteurs(cvxDatabase* counting, bool filmsChanged)
 {
     for (int row = 0; row < rowCount(); ++row) {
         const std::shared_ptr<cvxDBSearch> search = Search(row);
@@ -195,8 +195,9 @@ void cvxSidePanel::MaJCompteurs(cvxDatabase* counting)
             continue;
         if (counting && counting->SelectID(search.get()))
             cell->setText(QString::number(counting->Count()));
-        // A file another program holds, already told in this command: the count stays as it was.
-        else if (!counting || !counting->HeldAsBefore())
+        // A file another program holds, already told in this command: the count stays as it was,
+        // when no film changed since.
+        else if (!counting || !counting->HeldAsBefore() || filmsChanged)
             cell->setText(QString());
     }
 }

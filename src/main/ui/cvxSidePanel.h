@@ -47,7 +47,9 @@ public:
     [[nodiscard]] cvxSideSearches SideSearches() const;
 
     // Writes each search's count of films, read through `counting`; empty where it can't be counted.
-    void MaJCompteurs(cvxDatabase* counting);
+    // A file or server met before in this command keeps a count as it was, unless films changed
+    // since it was read: that count is no longer known.
+    void MaJCompteurs(cvxDatabase* counting, bool filmsChanged = false);
 
     // Pops the context menu up at a point of the rows; Modify and Remove need a saved search selected.
     [[nodiscard]] MenuChoice ShowMenu(int x, int y);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -89,6 +90,10 @@ cvxRunGuard::cvxRunGuard(QWidget* own, std::function<void()> stop, std::function
         if (w->isVisible() && w != own)
             mBefore << w;
     ++guards();
+    // The keyboard goes to the window itself, off its Stop: a space typed ahead presses nothing.
+    // Tab takes it to Stop, as a user who means it does.
+    if (own)
+        own->setFocus(Qt::OtherFocusReason);
     qApp->installEventFilter(this);
     mTurn = std::make_unique<cvxBusyWait::TurnScope>([stop = std::move(stopAsked)] {
         QCoreApplication::processEvents();
@@ -133,15 +138,29 @@ bool cvxRunGuard::admits(QObject* receiver) const
     return true;
 }
 
+cvxRunGuard::Key cvxRunGuard::ownKey(QObject* receiver, QEvent* event) const
+{
+    if (event->type() != QEvent::KeyPress || !mOwn || receiver->isWindowType() || windowOf(receiver) != mOwn)
+        return Key::Other;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+        return Key::Stop;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        return Key::Dropped;
+    return Key::Other;
+}
+
 bool cvxRunGuard::eventFilter(QObject* watched, QEvent* event)
 {
     if (!userInput(event->type()))
         return false;
-    // The run's own close box: its Stop, the window kept until the run's end is told.
+    // The run's own close box and Escape: its Stop, the window kept until the run's end is told.
+    // Return typed ahead would press the default button, Stop in some windows: it presses nothing.
     const bool ownClose = event->type() == QEvent::Close && watched == mOwn;
-    if (ownClose && mStop)
+    const Key key = ownKey(watched, event);
+    if ((ownClose || key == Key::Stop) && mStop)
         mStop();
-    else if (admits(watched))
+    else if (key == Key::Other && admits(watched))
         return false;
     // A close refused: close() answers false, and a window manager's close box does nothing.
     event->ignore();

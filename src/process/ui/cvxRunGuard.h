@@ -15,11 +15,10 @@ class TurnScope;
 // While a run over films goes, it owns the program. Held for the whole run by the window that
 // shows it (the wait window, or the job window the run belongs to): the user's input (mouse,
 // keys, wheel, shortcuts, a close box) reaches that window and the windows the run opens itself
-// (a box it tells), and nothing that was up before; the close box of the run's window is its
-// Stop; a wait for a held file gives it its turn, so that it paints and its Stop ends the wait;
-// and everything that would start work of its own (a profile switch, quit, the list's menu,
-// another run, a timer's job) asks Going() first.
-// docs/decisions/film-run.md
+// (a box it tells), and nothing that was up before; the close box of the run's window and Escape
+// in it are its Stop, and no key typed ahead (Return, a space, text) stops it; a wait for a held file gives it its
+// turn, so that it paints and its Stop ends the wait; and everything that would start work of its own (a profile
+// switch, quit, the list's menu, another run, a timer's job) asks Going() first. docs/decisions/film-run.md
 class cvxRunGuard : public QObject
 {
 public:
@@ -41,6 +40,14 @@ protected:
 
 private:
     [[nodiscard]] bool admits(QObject* receiver) const;
+    // What a key pressed in the run's own window is to the run.
+    enum class Key
+    {
+        Other,
+        Stop,
+        Dropped,
+    };
+    [[nodiscard]] Key ownKey(QObject* receiver, QEvent* event) const;
 
     QPointer<QWidget> mOwn;
     std::function<void()> mStop;

@@ -1,0 +1,279 @@
+#include "MPref2.h"
+#include "MPref2Catalogue.h"
+#include "cvxChildProcess.h"
+#include "cvxFilmTransfer.h"
+#include "cvxStartPreferences.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTransferTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <unistd.h>
+
+// Moves between two SQLite files, checked through the sqlite3 shell.
+using cvxTransferTest::logo;
+using cvxTransferTest::timesIn;
+
+namespace {
+
+const QStringList kTitles{QStringLiteral("Alpha"), QStringLiteral("Beta")};
+
+// The killed move, in a program started over its own (portable) folder.
+CVX_TEST_CHILD(FileMoveKillChild)
+{
+    ASSERT_TRUE(MPref2::PreferencesInit(logo(), qEnvironmentVariable("CVX_KILL_PROGRAM")).isEmpty());
+    ASSERT_TRUE(MPref2::PreferencesRead());
+    cvxTransferTest::moveEveryFilm(cvxProfileDatabase::FromPreferences(QStringLiteral("Source")),
+                                   cvxProfileDatabase::FromPreferences(QStringLiteral("Target")));
+}
+
+QString fileOf(const char* profile)
+{
+    return cvxProfileDatabase::FromPreferences(QLatin1String(profile)).filename;
+}
+
+// A program folder whose profiles Source (Alpha and Beta) and Target are files of its data folder,
+// each in the journal mode given.
+bool prepare(const QString& program, bool sourceWal, bool targetWal)
+{
+    QDir(program).removeRecursively();
+    if (!QDir().mkpath(program) ||
+        !cvxTest::writeFile(QDir(program).filePath(QLatin1String(MPref2::kMarqueurModeLocal)), {}) ||
+        !MPref2::PreferencesInit(logo(), program).isEmpty())
+        return false;
+    for (const auto& [profile, wal] : {std::pair{"Source", sourceWal}, std::pair{"Target", targetWal}}) {
+        const QString file =
+            QDir(MPref2::PreferencesGetDatabaseFolder()).filePath(QLatin1String(profile) + QStringLiteral(".data"));
+        if (cvxDatabase::CreateSQLiteDatabase(file).code != 0)
+            return false;
+        cvxSettingsTable settings;
+        settings.insert(QLatin1String(MPref2::kDatabaseType), QStringLiteral("RealSQL"));
+        settings.insert(QLatin1String(MPref2::kDatabaseFilename), file);
+        settings.insert(QLatin1String(MPref2::kDatabaseEmplacement), QLatin1String(MPref2::kEmplacementInterne));
+        if (!MPref2::PreferencesAddProfilTable(QLatin1String(profile), settings))
+            return false;
+        int exit = -1;
+        const QString mode =
+            cvxTest::sqlite3(file, QLatin1String(wal ? "PRAGMA journal_mode = WAL;" : "PRAGMA journal_mode;"), &exit);
+        if (exit != 0 || mode.trimmed() != QLatin1String(wal ? "wal" : "delete"))
+            return false;
+    }
+    int exit = -1;
+    cvxTest::sqlite3(fileOf("Source"),
+                     QStringLiteral("INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
+                                    "('Alpha', 'NON', 'NON', 'NON'), ('Beta', 'NON', 'NON', 'NON');"),
+                     &exit);
+    return exit == 0 && MPref2::PreferencesWrite();
+}
+
+struct Pair
+{
+    const char* name;
+    const char* what;
+    bool sourceWal;
+    bool targetWal;
+    // The whole program folder found at another path before the start.
+    bool folderMoved;
+};
+
+void PrintTo(const Pair& pair, std::ostream* os)
+{
+    *os << pair.name;
+}
+
+class TransferOneCommit : public ::testing::TestWithParam<Pair>
+{
+};
+
+} // namespace
+
+// A move between two files is one commit only where SQLite makes it one: both files in a rollback
+// journal, at the path where the commit began. Killed anywhere, with either file left in WAL by
+// another program or the folder found at another path, then started and run again, it leaves each
+// film in one profile, and nothing of SQLite's beside the files.
+TEST_P(TransferOneCommit, AMoveBetweenTwoFilesKilledAnywhereLeavesEachFilmInOneProfile)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const Pair& pair = GetParam();
+    int runs = 0;
+    for (const char* call : {"fdatasync", "unlink"}) {
+        for (int point = 1; point < 80; ++point) {
+            SCOPED_TRACE(QStringLiteral("%1, killed at %2 #%3")
+                             .arg(QLatin1String(pair.what), QLatin1String(call))
+                             .arg(point)
+                             .toStdString());
+            QString program = cvxTest::tempPath(QStringLiteral("onecommit"));
+            ASSERT_TRUE(prepare(program, pair.sourceWal, pair.targetWal));
+            cvxTest::setChildVariable("CVX_KILL_PROGRAM", program);
+            ++runs;
+            const cvxTest::ProgramRun killed = cvxTest::execute(
+                strace, cvxTest::stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
+                                              "FileMoveKillChild"));
+            if (killed.exitCode >= 0) {
+                EXPECT_EQ(killed.exitCode, 0) << killed.output.toStdString() << killed.errors.toStdString();
+                point = 80;
+            }
+            if (pair.folderMoved) {
+                const QString moved = program + QStringLiteral("-moved");
+                QDir(moved).removeRecursively();
+                ASSERT_TRUE(QDir().rename(program, moved));
+                program = moved;
+            }
+            // The start.
+            ASSERT_TRUE(MPref2::PreferencesInit(logo(), program).isEmpty());
+            ASSERT_TRUE(MPref2::PreferencesRead());
+            const cvxProfileDatabase source = cvxProfileDatabase::FromPreferences(QStringLiteral("Source"));
+            const cvxProfileDatabase target = cvxProfileDatabase::FromPreferences(QStringLiteral("Target"));
+            ASSERT_TRUE(source.filename.startsWith(program)) << source.filename.toStdString();
+            {
+                cvxDatabase open;
+                ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
+                const cvxError told = cvxFilmTransfer::FinishCutMoves(open, source).Message();
+                EXPECT_FALSE(told) << told.text().toStdString();
+                for (const QString& title : kTitles)
+                    EXPECT_EQ(timesIn(source.filename, title) + timesIn(target.filename, title), 1)
+                        << title.toStdString() << " after the start";
+                // What SQLite leaves of a commit over two files goes with the journals naming it.
+                EXPECT_EQ(QDir(MPref2::PreferencesGetDatabaseFolder())
+                              .entryList({QStringLiteral("*-mj*")}, QDir::Files | QDir::Hidden),
+                          QStringList());
+                // The move again.
+                ASSERT_TRUE(open.SelectID(nullptr));
+                cvxFilmTransfer again(open, target, false, {}, source);
+                ASSERT_TRUE(again.OpenTarget()) << again.Refusal().text().toStdString();
+                EXPECT_TRUE(again.Move(open.IDList()).tally.AllDone());
+            }
+            for (const QString& title : kTitles) {
+                EXPECT_EQ(timesIn(source.filename, title), 0) << title.toStdString();
+                EXPECT_EQ(timesIn(target.filename, title), 1) << title.toStdString();
+            }
+            EXPECT_FALSE(QFileInfo::exists(
+                QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Moves.json"))));
+            QDir(program).removeRecursively();
+            if (HasFailure())
+                return;
+        }
+    }
+    std::printf("%d runs\n", runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, TransferOneCommit,
+    ::testing::Values(Pair{"SourceInWal", "the source in WAL", true, false, false},
+                      Pair{"TargetInWal", "the target in WAL", false, true, false},
+                      Pair{"BothInWal", "both in WAL", true, true, false},
+                      Pair{"BothInTheRollbackJournal", "both in the rollback journal", false, false, false},
+                      Pair{"FolderFoundElsewhere", "both in the rollback journal, the folder found at another path",
+                           false, false, true}),
+    [](const ::testing::TestParamInfo<Pair>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A source file of two films, Alpha (ID 1) and Beta (ID 2), with their change stamps set.
+cvxProfileDatabase twoFilms(const QString& name)
+{
+    const cvxProfileDatabase source =
+        cvxDatabaseTest::profileOver(false, {}, {}, cvxDatabaseTest::newFilmDatabase(name));
+    int exit = -1;
+    cvxTest::sqlite3(source.filename,
+                     QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie, DateHeureMAJ) VALUES "
+                                    "(1, 'Alpha', 'NON', 'NON', 'NON', '2026-12-01 10:00:00'), "
+                                    "(2, 'Beta', 'NON', 'NON', 'NON', '2026-12-01 10:00:00');"),
+                     &exit);
+    EXPECT_EQ(exit, 0);
+    return source;
+}
+
+// Other names of the file: a symbolic link, a hard link, a doubled slash.
+QStringList otherNamesOf(const QString& file)
+{
+    const QFileInfo info(file);
+    const QString link = info.dir().filePath(QStringLiteral("link-") + info.fileName());
+    const QString hard = info.dir().filePath(QStringLiteral("hard-") + info.fileName());
+    EXPECT_TRUE(QFile::link(file, link));
+    EXPECT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(hard).constData()), 0);
+    return {link, hard, info.absolutePath() + QStringLiteral("//") + info.fileName()};
+}
+
+QString recordFile()
+{
+    return QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Moves.json"));
+}
+
+} // namespace
+
+// A target profile naming the open profile's file under another name is that file: the move is
+// refused before its first film, in words that say so, and every film stays where it was.
+TEST(TransferOneFile, AMoveIntoTheOpenFileUnderAnotherNameIsRefusedInWords)
+{
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    const cvxProfileDatabase source = twoFilms(QStringLiteral("one.data"));
+    for (const QString& name : otherNamesOf(source.filename)) {
+        SCOPED_TRACE(name.toStdString());
+        cvxDatabase open;
+        ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk);
+        cvxFilmTransfer t(open, cvxDatabaseTest::profileOver(false, {}, {}, name), false, {}, source);
+        ASSERT_TRUE(t.OpenTarget());
+        const cvxFilmTransfer::Result r = t.Move({1, 2});
+        EXPECT_EQ(r.tally.NotDoneCount(), 2);
+        EXPECT_TRUE(r.tally.Failure().text().contains(QStringLiteral("The two profiles are one file")))
+            << r.tally.Failure().text().toStdString();
+        for (const QString& title : kTitles)
+            EXPECT_EQ(timesIn(source.filename, title), 1) << title.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(recordFile()));
+    }
+}
+
+// An entry of the record whose target is a profile naming its source's file under another name
+// would have the start delete the only copy of its film: the record is in doubt, and nothing goes.
+TEST(TransferOneFile, ARecordedMoveIntoItsOwnFileUnderAnotherNameDeletesNothing)
+{
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    const cvxProfileDatabase source = twoFilms(QStringLiteral("own.data"));
+    for (const QString& name : otherNamesOf(source.filename)) {
+        SCOPED_TRACE(name.toStdString());
+        cvxSettingsTable second;
+        second.insert(QLatin1String(MPref2::kDatabaseType), QStringLiteral("RealSQL"));
+        second.insert(QLatin1String(MPref2::kDatabaseFilename), name);
+        MPref2::PreferencesRemoveProfilTable(QStringLiteral("Second"));
+        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Second"), second));
+        ASSERT_TRUE(cvxTest::writeFile(
+            recordFile(), QStringLiteral("{\"moves\": [{\"source\": {\"type\": \"RealSQL\", \"filename\": \"%1\"}, "
+                                         "\"target\": {\"type\": \"RealSQL\", \"filename\": \"%2\"}, \"film\": 1, "
+                                         "\"title\": \"Alpha\", \"stamp\": \"2026-12-01 10:00:00\", \"newFilm\": 1, "
+                                         "\"newStamp\": \"2026-12-01 10:00:00\"}]}")
+                              .arg(source.filename, name)
+                              .toUtf8()));
+        cvxDatabase open;
+        ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk);
+        const QString told = cvxFilmTransfer::FinishCutMoves(open, source).Message().text();
+        EXPECT_TRUE(told.contains(QStringLiteral("can't be read"))) << told.toStdString();
+        EXPECT_EQ(timesIn(source.filename, QStringLiteral("Alpha")), 1);
+        ASSERT_TRUE(QFile::remove(recordFile()));
+    }
+}
+
+// A link planted in the record's place is told as a link, not the program's own file, in the
+// user's words, not the system's.
+TEST(TransferRecord, ALinkInTheRecordsPlaceIsToldAsALink)
+{
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    const cvxProfileDatabase source = twoFilms(QStringLiteral("linked.data"));
+    const QString elsewhere = cvxTest::tempPath(QStringLiteral("elsewhere.json"));
+    ASSERT_TRUE(cvxTest::writeFile(elsewhere, "{\"moves\": []}"));
+    ASSERT_TRUE(QFile::link(elsewhere, recordFile()));
+    cvxDatabase open;
+    ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk);
+    const QString told = cvxFilmTransfer::FinishCutMoves(open, source).Message().text();
+    EXPECT_TRUE(told.contains(QStringLiteral("is a link, not the program's own file"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("symbolic links"))) << told.toStdString();
+    EXPECT_EQ(timesIn(source.filename, QStringLiteral("Alpha")), 1);
+}
