@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QSet>
 #include <QStringList>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include <sqlite3.h>
+
+Q_LOGGING_CATEGORY(lcBusyWait, "cvx.database.busywait", QtInfoMsg)
 
 namespace cvxBusyWait {
 namespace {
@@ -108,6 +111,7 @@ int Waiter::Handler(void* data, int tries)
         if (KnownHeld(waiter->mFile))
             return 0;
         waiter->mClock.start();
+        qCDebug(lcBusyWait) << "waits for a file another program holds:" << waiter->mFile;
     }
     if (inTurn)
         return 0;

@@ -381,8 +381,8 @@ TEST(TransferTakeUp, ACutMoveIsTakenUpWhereverTheBringingInOfItsFileWasKilled)
             // Nothing of the killed bring-in is left in the data folder: no copy that no profile
             // names, no working copy.
             const QString named = QFileInfo(cut->sourceFile()).fileName();
-            for (const QString& left : QDir(MPref2::PreferencesGetDatabaseFolder())
-                                           .entryList(QDir::Files | QDir::Hidden | QDir::System))
+            for (const QString& left :
+                 QDir(MPref2::PreferencesGetDatabaseFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System))
                 EXPECT_EQ(left, named);
             EXPECT_FALSE(QFileInfo::exists(recordIn(cut->program)));
             if (run.exitCode >= 0) {

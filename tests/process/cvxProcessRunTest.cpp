@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
@@ -17,8 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -128,13 +127,41 @@ TEST(ProcessRun, StopEndsAWorkerThatPolls)
 
 namespace {
 
-// That thread of this process sleeps a timed sleep (a busy wait's slice), as the kernel says.
-bool asleep(pid_t thread)
+// Whether a busy wait of this process began on the file, as its diagnostics tell (from any thread).
+class WaitSeen
 {
-    const QByteArray call = cvxTest::readFile(QStringLiteral("/proc/self/task/%1/syscall").arg(thread));
-    const long number = call.left(call.indexOf(' ')).toLong();
-    return !call.startsWith("running") && (number == SYS_clock_nanosleep || number == SYS_nanosleep);
-}
+public:
+    explicit WaitSeen(const QString& file)
+    {
+        sFile = file.toUtf8();
+        sSeen = false;
+        QLoggingCategory::setFilterRules(QStringLiteral("cvx.database.busywait.debug=true"));
+        sBefore = qInstallMessageHandler(&WaitSeen::note);
+    }
+    ~WaitSeen()
+    {
+        qInstallMessageHandler(sBefore);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    WaitSeen(const WaitSeen&) = delete;
+    WaitSeen& operator=(const WaitSeen&) = delete;
+    [[nodiscard]] bool Seen() const { return sSeen; }
+
+private:
+    static void note(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (context.category && qstrcmp(context.category, "cvx.database.busywait") == 0) {
+            if (text.toUtf8().contains(sFile))
+                sSeen = true;
+            return;
+        }
+        if (sBefore)
+            sBefore(type, context, text);
+    }
+    static inline QByteArray sFile;
+    static inline std::atomic<bool> sSeen{false};
+    static inline QtMessageHandler sBefore = nullptr;
+};
 
 } // namespace
 
@@ -146,8 +173,8 @@ TEST(ProcessRun, AStopEndsTheWorkersWaitUntilTheWorkerHasReadIt)
     cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
                                           "(1, 'A', 'NON', 'NON', 'NON'), (2, 'B', 'NON', 'NON', 'NON');"));
     cvxTest::SQLiteHolder holder;
+    const WaitSeen waited(file);
     std::atomic<int> stage{0};
-    std::atomic<pid_t> worker{0};
     int afterRead = -1;
     int unread = -1;
     qint64 unreadTook = -1;
@@ -161,7 +188,6 @@ TEST(ProcessRun, AStopEndsTheWorkersWaitUntilTheWorkerHasReadIt)
         stage = 1;
         while (!r.ProcessCancelled())
             QThread::yieldCurrentThread();
-        worker = pid_t(::syscall(SYS_gettid));
         stage = 2;
         db.DeleteID(2);
         afterRead = db.errorCode();
@@ -178,8 +204,8 @@ TEST(ProcessRun, AStopEndsTheWorkersWaitUntilTheWorkerHasReadIt)
     ASSERT_TRUE(holder.Hold(file));
     run.Cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stage >= 2; }));
-    // Let go only once the delete is inside its wait: the worker sleeps nowhere else from here.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stage == 2 && asleep(worker); }, cvxBusyWait::kMilliseconds / 2))
+    // Let go only once the delete is inside its wait.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waited.Seen(); }, cvxBusyWait::kMilliseconds / 2))
         << "the delete never waited for the file";
     holder.Release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stage == 3; }, 2 * cvxBusyWait::kMilliseconds));
