@@ -177,8 +177,10 @@ bool namesFromElsewhere(const QString& journal, const QByteArray& named, const Q
 }
 
 // A database file held under SQLite's exclusive lock, as no connection of SQLite can read it nor
-// begin a write, for as long as the object lives. A lock of the open file description: closing it
-// takes no lock of this process's own connections away, and one of them holding the file refuses it.
+// begin a write, for as long as the object lives. A lock of the open file description, which the
+// process's own connections' locks refuse too. Closing the file lets go of those locks (a POSIX
+// rule), so it is taken only on a journal that shows no connection has read the file since: one
+// that had would have dropped it.
 class ExclusiveLock
 {
 public:
