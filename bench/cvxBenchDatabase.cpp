@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLockFile>
 #include <QPainter>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -199,6 +200,15 @@ QString filmDatabase(int films)
     if (QFile::exists(path))
         return path;
     QDir().mkpath(folder);
+    // Benchmarks run side by side in the test run: one makes the collection, the others wait for it.
+    QLockFile making(path + QLatin1String(".lock"));
+    making.setStaleLockTime(0);
+    if (!making.lock()) {
+        std::fprintf(stderr, "could not lock %s\n", qPrintable(path));
+        return {};
+    }
+    if (QFile::exists(path))
+        return path;
     const QString partial = path + QLatin1String(".part");
     QFile::remove(partial);
     const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(partial);

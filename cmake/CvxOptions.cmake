@@ -246,8 +246,9 @@ function(cvx_add_test name)
         "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${env}\" LABELS \"${labels}\" TIMEOUT ${ARG_TIMEOUT})\n")
     file(APPEND ${script} "  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED \"tempfolders;${ARG_FIXTURES}\")\n")
     # The system's own tools first: a version manager's shims ahead of them on the PATH start a
-    # shell for every call, seconds each on a loaded machine.
-    file(APPEND ${script} "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT_MODIFICATION \"PATH=path_list_prepend:/usr/bin\")\n")
+    # shell for every call, seconds each on a loaded machine. The developer's own browser is never
+    # started: a test that opens an address gives its own.
+    file(APPEND ${script} "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT_MODIFICATION \"PATH=path_list_prepend:/usr/bin;BROWSER=unset:\")\n")
     file(APPEND ${script} "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

@@ -1,5 +1,7 @@
 #include "cvxHttpGuard.h"
 
+#include "cvxPlainText.h"
+
 #include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -336,10 +338,34 @@ bool holdsAtMark(const QString& address, qsizetype from = 0)
     return false;
 }
 
+// An address in which Qt finds no authority ("http:/u:p@host", "/u:p@host"): nothing tells where a
+// login in its path ends, and Qt sends it nowhere. A login written at the very start, before any '/',
+// is cut as from an authority; a mark of one further on leaves the scheme alone, or nothing when the
+// text after it may belong to that login.
+QString withoutAuthorityShown(const QString& address)
+{
+    const qsizetype limit = firstOf(address, 0, QLatin1String("?#"));
+    const qsizetype segmentEnd = firstOf(address, 0, QLatin1String("/?#"));
+    for (qsizetype i = segmentEnd; i < limit; ++i) {
+        qsizetype length = 1;
+        if (!atMark(address, i, length))
+            continue;
+        const qsizetype colon = address.indexOf(u':');
+        const QString scheme = QUrl(address).scheme();
+        const bool cleanScheme = !scheme.isEmpty() && colon == scheme.size() &&
+                                 (colon + 1 == address.size() || !address.at(colon + 1).isLetterOrNumber());
+        return cleanScheme ? address.left(colon + 1) : QString();
+    }
+    const qsizetype host = hostStart(address, 0, segmentEnd, true);
+    return address.mid(host, limit - host);
+}
+
 // An address Qt reads: its login is cut from its authority alone (up to the first '/', '?' or '#'),
 // as Qt reads it, so that a '@' in its path stays; its query and fragment go.
 QString readableShown(const QString& address)
 {
+    if (QUrl(address).authority().isEmpty() && holdsAtMark(address))
+        return withoutAuthorityShown(address);
     const qsizetype authority = authorityStart(address);
     const qsizetype authorityEnd = firstOf(address, authority, QLatin1String("/?#"));
     const qsizetype host = hostStart(address, authority, authorityEnd, false);
@@ -370,7 +396,9 @@ QString unreadableShown(const QString& address)
 
 QString cvxHttpGuard::Printable(const QString& address)
 {
-    return QUrl(address).isValid() ? readableShown(address) : unreadableShown(address);
+    // A line break or a mark of direction typed into an address is written out, as in any text
+    // from outside that a line shows.
+    return cvxPlainText::inLine(QUrl(address).isValid() ? readableShown(address) : unreadableShown(address));
 }
 
 bool cvxHttpGuard::HoldsSecret(const QString& address)

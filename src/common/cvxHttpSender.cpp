@@ -377,14 +377,18 @@ void cvxHttpSender::onFinished(QNetworkReply* reply)
     if (!bodyless && m_inflater && !m_inflater->IsKnownEncoding())
         guard->Unreadable(unreadable(*m_inflater));
     answer.failure = guard->Failure();
-    // Through a proxy, the name that does not resolve is the proxy's, whatever host the network
-    // layer names.
+    // Through a proxy, the name that does not resolve and the port that refuses are the proxy's,
+    // whatever host the network layer names.
     const QNetworkProxy::ProxyType through = m_manager->proxy().type();
-    if ((answer.failure.code == QNetworkReply::HostNotFoundError ||
-         answer.failure.code == QNetworkReply::ProxyNotFoundError) &&
-        (through == QNetworkProxy::HttpProxy || through == QNetworkProxy::Socks5Proxy))
-        answer.failure = {
-            QNetworkReply::ProxyNotFoundError, {}, tr("Proxy %1 not found").arg(ProxyName(m_manager->proxy())), {}};
+    if (through == QNetworkProxy::HttpProxy || through == QNetworkProxy::Socks5Proxy) {
+        const QString proxy = ProxyName(m_manager->proxy());
+        const qint64 code = answer.failure.code;
+        if (code == QNetworkReply::HostNotFoundError || code == QNetworkReply::ProxyNotFoundError)
+            answer.failure = {QNetworkReply::ProxyNotFoundError, {}, tr("Proxy %1 not found").arg(proxy), {}};
+        else if (code == QNetworkReply::ConnectionRefusedError || code == QNetworkReply::ProxyConnectionRefusedError)
+            answer.failure = {
+                QNetworkReply::ProxyConnectionRefusedError, {}, tr("Proxy %1 refused the connection").arg(proxy), {}};
+    }
     if (!answer.failure.isEmpty())
         answer.fault = Fault::Transfer;
     // Told as the network layer tells an answer cut before its length.

@@ -1,6 +1,7 @@
 #include "cvxDBConnection.h"
 
 #include "cvxDatabase.h"
+#include "cvxSuperJournal.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -37,6 +38,8 @@ void cvxDBConnection::remove(QSqlDatabase& connection, const QString& name)
 
 void cvxDBConnection::setExistingSQLiteFile(QSqlDatabase& connection, const QString& path)
 {
+    // Before SQLite first reads the file: it would drop the journals of a commit found elsewhere.
+    cvxSuperJournal::FreeFoundElsewhere(path);
     // mode=rw: SQLite refuses a missing file instead of creating an empty database.
     connection.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QLatin1String("?mode=rw"));
     connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));

@@ -24,7 +24,8 @@ public:
     // Removes a connection once nothing uses it any more.
     static void remove(QSqlDatabase& connection, const QString& name);
 
-    // Points a SQLite connection at an existing file, which opening will never create.
+    // Points a SQLite connection at an existing file, which opening will never create. A commit over
+    // several files found elsewhere since is freed first (cvxSuperJournal::FreeFoundElsewhere).
     static void setExistingSQLiteFile(QSqlDatabase& connection, const QString& path);
     // Seconds a MySQL connection waits for the server's greeting, and by default for a statement's
     // answer: a server that is stopped or swamped fails the call instead of holding the caller.

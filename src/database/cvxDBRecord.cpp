@@ -8,6 +8,7 @@
 
 #include <QHash>
 
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -31,19 +32,21 @@ struct Field
     double cvxDBRecord::*real = nullptr;
 };
 
-constexpr const cvxFilmColumns::Column* column(std::string_view name)
+// A copy, not a pointer into the table: under gcc's null checks (-fsanitize=null) a pointer's
+// test is no constant expression, and the table below must be one.
+constexpr std::optional<cvxFilmColumns::Column> column(std::string_view name)
 {
     for (const cvxFilmColumns::Column& c : cvxFilmColumns::kColumns)
         if (c.name == name)
-            return &c;
-    return nullptr;
+            return c;
+    return std::nullopt;
 }
 
 // A field named after a column takes the column's kind; the member's type has to hold it, or the
 // table below does not compile.
 constexpr Field field(const char* name, QString cvxDBRecord::*member)
 {
-    const cvxFilmColumns::Column* c = column(name);
+    const std::optional<cvxFilmColumns::Column> c = column(name);
     if (c && (c->kind == cvxFilmColumns::Kind::Number || c->kind == cvxFilmColumns::Kind::Price))
         throw "a number column needs a number member";
     if (c && c->kind == cvxFilmColumns::Kind::Date)
@@ -54,14 +57,14 @@ constexpr Field field(const char* name, QString cvxDBRecord::*member)
 }
 constexpr Field field(const char* name, qint64 cvxDBRecord::*member)
 {
-    const cvxFilmColumns::Column* c = column(name);
+    const std::optional<cvxFilmColumns::Column> c = column(name);
     if (c && c->kind != cvxFilmColumns::Kind::Number)
         throw "only a number column fits an integer member";
     return {name, Kind::Integer, nullptr, member};
 }
 constexpr Field field(const char* name, double cvxDBRecord::*member)
 {
-    const cvxFilmColumns::Column* c = column(name);
+    const std::optional<cvxFilmColumns::Column> c = column(name);
     if (c && c->kind != cvxFilmColumns::Kind::Price)
         throw "only a price column fits a floating member";
     return {name, Kind::Float, nullptr, nullptr, member};

@@ -203,6 +203,13 @@ void cvxDatabase::ClearError()
     operationClock.start();
 }
 
+void cvxDatabase::SetOutOfMemory()
+{
+    dbErrorCode = IsSQLite() ? SQLITE_NOMEM : 2008; // CR_OUT_OF_MEMORY
+    dbErrorMessage = lsCommuns::kPlusDeMemoire();
+    memoryShort = true;
+}
+
 bool cvxDatabase::OutOfMemory(const cvxError& created)
 {
     return created.code != kCodeNoNativeCode && (created.code & 0xff) == SQLITE_NOMEM;

@@ -101,6 +101,9 @@ public:
     // The last failure was the database library's own lack of memory (SQLite's SQLITE_NOMEM, the
     // MySQL client's 2008): a run stops there as on an allocation of its own that failed.
     [[nodiscard]] bool OutOfMemory() const { return memoryShort; }
+    // The last failure is a lack of memory of the program's own, in reading or showing what was
+    // read, told as such.
+    void SetOutOfMemory();
     // After a failed write: its commit reached the MySQL server, whose answer the connection lost
     // (the server stopped or the link broke on the way back). The server may have kept the write or
     // not: a run must not undo another step on the strength of it, only look (HoldsFilm).
@@ -347,7 +350,9 @@ public:
     // kRowsReadStep films: a progress can move while the rows arrive.
     using RowsRead = std::function<void(qint64 films)>;
     static constexpr qint64 kRowsReadStep = 200;
-    // SelectAndFillList into a table of columns; the table is emptied first.
+    // SelectAndFillList into a table of columns; the table is emptied first. It is the window's
+    // list: read under the memory reserve, a read that finds no room ends with the table empty and
+    // OutOfMemory() set, and never throws.
     virtual void SelectAndFillTable(cvxFilmListTable& table, const QStringList& columns, const cvxDBSearch* search,
                                     const cvxListSettings& settings, const QString& filterText = {},
                                     const QString& filterColumn = {}, const RowsRead& rowsRead = {});

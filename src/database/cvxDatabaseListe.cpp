@@ -5,6 +5,7 @@
 #include "cvxFilmColumns.h"
 #include "cvxFilmListRow.h"
 #include "cvxFilmListTable.h"
+#include "cvxMemory.h"
 #include "cvxSQLiteRows.h"
 
 #include <QSqlDriver>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -225,7 +227,20 @@ void cvxDatabase::SelectAndFillTable(cvxFilmListTable& table, const QStringList&
                                      const cvxListSettings& settings, const QString& filterText,
                                      const QString& filterColumn, const RowsRead& rowsRead)
 {
-    FillList(nullptr, &table, columns, search, settings, filterText, filterColumn, rowsRead);
+    // The list of a large collection may not find room (docs/decisions/memory.md): under the
+    // reserve, an allocation that fails is served and marked, and the read stops at its next row;
+    // what it read is let go. It runs on the window's thread, which must not throw.
+    try {
+        cvxMemory::HoldReserve();
+        FillList(nullptr, &table, columns, search, settings, filterText, filterColumn, rowsRead);
+        cvxMemory::ThrowIfShort();
+    } catch (const std::bad_alloc&) {
+        table = cvxFilmListTable(columns.size());
+        dbID = QList<qint64>();
+        if (listFilter)
+            listFilter->Clear();
+        SetOutOfMemory();
+    }
 }
 
 void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values, const QList<ListCell>& cells,

@@ -5,6 +5,7 @@
 #include "cvxFilmListRow.h"
 #include "cvxFilmListTable.h"
 #include "cvxListCellForms.h"
+#include "cvxMemory.h"
 #include "cvxSearchSQL.h"
 
 #include <QSet>
@@ -140,7 +141,21 @@ void cvxDatabase::FillListOnce(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable*
 
     const bool sortWithoutArticles = settings.sortWithoutArticles;
     const cvxListCellForms& forms = settings.forms;
+    // Under the reserve a failed allocation is served and marked: the read stops at the next row,
+    // in code of ours, rather than inside the driver (docs/decisions/memory.md).
+    const auto shortOfMemory = [&] {
+        if (!cvxMemory::Short())
+            return false;
+        dbID = QList<qint64>();
+        rows = QList<cvxFilmListRow>();
+        SetOutOfMemory();
+        return true;
+    };
+    if (shortOfMemory())
+        return;
     while (query.next()) {
+        if (shortOfMemory())
+            return;
         cvxFilmListRow row;
         row.id = query.value(0).toLongLong();
         const QString title = query.value(1).toString();

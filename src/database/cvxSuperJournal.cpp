@@ -24,8 +24,15 @@ namespace {
 // A super-journal lists the journals of a few files; far more is none.
 constexpr qint64 kLargest = 1024 * 1024;
 
-// The bytes SQLite ends a journal's super-journal record with.
+constexpr QLatin1String kJournalSuffix("-journal");
+
+// The bytes SQLite begins a journal's header with and ends its super-journal record with.
 constexpr std::array<unsigned char, 8> kJournalMagic{0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+// SQLite's locks of a database file: the pending byte, the reserved byte and the shared range.
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kLockBytes = 2 + 510;
+// The journal's header up to its page size.
+constexpr qint64 kHeaderBytes = 28;
 
 quint32 bigEndian(const char* bytes)
 {
@@ -33,55 +40,238 @@ quint32 bigEndian(const char* bytes)
     return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
 }
 
+// A regular file opened without following a link nor waiting on a FIFO; -1 for anything else.
+int openPlain(const QString& path, int flags, struct stat& st)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // A regular file's bytes, read without following a link nor waiting on a FIFO, up to the bound;
 // none for anything else.
 std::optional<QByteArray> readPlain(const QString& path, qint64 bound)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st = {};
+    const int fd = openPlain(path, O_RDONLY, st);
     if (fd < 0)
         return std::nullopt;
     QFile file;
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > bound ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (st.st_size > bound || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return std::nullopt;
     }
     return file.readAll();
 }
 
-// The super-journal a journal that SQLite would play back names, as SQLite reads it from the
-// journal's end; empty when it names none. A journal whose first byte is zero is never played
-// back (its header was not written yet, or it was finished): it needs nothing.
-QByteArray superNamedBy(const QString& journal)
+bool readAt(int fd, char* into, qint64 length, qint64 at)
 {
-    QFile file(journal);
-    if (!QFileInfo(journal).isFile() || !file.open(QIODevice::ReadOnly))
-        return {};
-    char first = 0;
-    if (!file.getChar(&first) || first == 0)
-        return {};
-    const qint64 size = file.size();
-    if (size < 16 || !file.seek(size - 16))
-        return {};
-    const QByteArray tail = file.read(16);
-    if (tail.size() != 16 || std::memcmp(tail.constData() + 8, kJournalMagic.data(), 8) != 0)
-        return {};
-    const quint32 length = bigEndian(tail.constData());
-    quint32 sum = bigEndian(tail.constData() + 4);
-    if (length == 0 || length > kLargest || qint64(length) > size - 16 || !file.seek(size - 16 - length))
-        return {};
-    const QByteArray name = file.read(length);
-    if (name.size() != qsizetype(length))
-        return {};
-    for (const char c : name)
+    return ::pread(fd, into, size_t(length), off_t(at)) == ssize_t(length);
+}
+
+// What a journal that SQLite would play back says of its super-journal, read from its end as SQLite
+// reads it (pager.c, readSuperJournal). A journal whose first byte is zero is never played back
+// (its header was not written yet, or it was finished): it names nothing.
+struct Record
+{
+    QByteArray super;
+    // Where the record begins: the journal's pages end there.
+    qint64 at = 0;
+    // The journal's header is whole, and the record begins with the page number SQLite writes
+    // there (the page of the pending byte, by the header's page size): SQLite's own, not a guess.
+    bool whole = false;
+};
+
+std::optional<Record> recordOf(int fd, qint64 size)
+{
+    std::array<char, kHeaderBytes> header{};
+    std::array<char, 16> tail{};
+    if (size < 16 || !readAt(fd, header.data(), 1, 0) || header[0] == 0 || !readAt(fd, tail.data(), 16, size - 16) ||
+        std::memcmp(tail.data() + 8, kJournalMagic.data(), 8) != 0)
+        return std::nullopt;
+    const quint32 length = bigEndian(tail.data());
+    quint32 sum = bigEndian(tail.data() + 4);
+    if (length == 0 || length > kLargest || qint64(length) > size - 16)
+        return std::nullopt;
+    Record record;
+    record.super.resize(qsizetype(length));
+    if (!readAt(fd, record.super.data(), length, size - 16 - length))
+        return std::nullopt;
+    for (const char c : record.super)
         sum -= quint32(qint32(static_cast<signed char>(c)));
-    return sum == 0 ? name : QByteArray();
+    if (sum != 0)
+        return std::nullopt;
+    record.at = size - 20 - length;
+    std::array<char, 4> page{};
+    if (record.at >= kHeaderBytes && readAt(fd, header.data(), kHeaderBytes, 0) &&
+        std::memcmp(header.data(), kJournalMagic.data(), 8) == 0 && readAt(fd, page.data(), 4, record.at)) {
+        const quint32 pageSize = bigEndian(header.data() + 24);
+        record.whole = pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0 &&
+                       bigEndian(page.data()) == quint32(kPendingByte / pageSize + 1);
+    }
+    return record;
+}
+
+std::optional<Record> recordOf(const QString& journal)
+{
+    struct stat st = {};
+    const int fd = openPlain(journal, O_RDONLY, st);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<Record> record = recordOf(fd, st.st_size);
+    ::close(fd);
+    return record;
+}
+
+// Whether SQLite finds a file there (its test of a super-journal named in a journal).
+bool sqliteFinds(const QByteArray& path)
+{
+    return ::access(path.constData(), F_OK) == 0;
+}
+
+// A name SQLite gives a super-journal: "<file>-mj" and nine hexadecimal digits, the third last a 9.
+bool isSuperName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^.+-mj[0-9A-F]{6}9[0-9A-F]{2}$"));
+    return pattern.match(name).hasMatch();
+}
+
+// The journals a super-journal lists, each a full path ending in "-journal"; none when its
+// content is no such list.
+std::optional<QList<QByteArray>> journalsListed(const QByteArray& content)
+{
+    if (content.isEmpty() || !content.endsWith('\0'))
+        return std::nullopt;
+    QList<QByteArray> journals = content.left(content.size() - 1).split('\0');
+    for (const QByteArray& journal : journals)
+        if (!journal.startsWith('/') || !journal.endsWith(kJournalSuffix.data()))
+            return std::nullopt;
+    return journals;
+}
+
+// Where the journals a super-journal lists are now: as listed, and, for a commit whose folder was
+// found at another path with the super-journal, beside it under the same name.
+QStringList journalsNow(const QString& super, const QList<QByteArray>& listed)
+{
+    const QDir beside = QFileInfo(super).absoluteDir();
+    QStringList now;
+    for (const QByteArray& journal : listed) {
+        const QString path = QFile::decodeName(journal);
+        now << path;
+        const QString moved = beside.filePath(QFileInfo(path).fileName());
+        if (moved != path)
+            now << moved;
+    }
+    return now;
+}
+
+// Whether a journal beside a super-journal names it at a path SQLite no longer finds: a commit
+// cut short whose folder was found elsewhere.
+bool namesFromElsewhere(const QString& journal, const QByteArray& named, const QString& super)
+{
+    return QFileInfo(journal).absolutePath() == QFileInfo(super).absolutePath() &&
+           QFileInfo(QFile::decodeName(named)).fileName() == QFileInfo(super).fileName() && !sqliteFinds(named);
+}
+
+// A database file held under SQLite's exclusive lock, as no connection of SQLite can read it nor
+// begin a write, for as long as the object lives. A lock of the open file description, which the
+// process's own connections' locks refuse too. Closing the file lets go of those locks (a POSIX
+// rule), so it is taken only on a journal that shows no connection has read the file since: one
+// that had would have dropped it.
+class ExclusiveLock
+{
+public:
+    explicit ExclusiveLock(const QString& file)
+    {
+        struct stat st = {};
+        mFd = openPlain(file, O_RDWR, st);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = kPendingByte;
+        lock.l_len = kLockBytes;
+        if (mFd >= 0 && ::fcntl(mFd, F_OFD_SETLK, &lock) != 0) {
+            ::close(mFd);
+            mFd = -1;
+        }
+    }
+    ~ExclusiveLock()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    ExclusiveLock(const ExclusiveLock&) = delete;
+    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+    [[nodiscard]] bool Held() const { return mFd >= 0; }
+
+private:
+    int mFd = -1;
+};
+
+// Cuts a journal back to its pages, where it still names the super-journal it named: the record of
+// the super-journal goes, the journal is synced. Under the lock of its database file.
+bool cutBack(const QString& journal, const QByteArray& named)
+{
+    struct stat st = {};
+    const int fd = openPlain(journal, O_RDWR, st);
+    if (fd < 0)
+        return false;
+    const std::optional<Record> record = recordOf(fd, st.st_size);
+    const bool cut = record && record->whole && record->super == named && ::ftruncate(fd, off_t(record->at)) == 0 &&
+                     ::fdatasync(fd) == 0;
+    ::close(fd);
+    return cut;
 }
 
 } // namespace
 
 namespace cvxSuperJournal {
+
+void FreeFoundElsewhere(const QString& file)
+{
+    const QString real = QFileInfo(file).canonicalFilePath();
+    if (real.isEmpty())
+        return;
+    const std::optional<Record> own = recordOf(real + kJournalSuffix);
+    // SQLite finds the super-journal it names: the commit is SQLite's to end.
+    if (!own || !own->whole || sqliteFinds(own->super))
+        return;
+    // Where SQLite found none, it deleted it with the commit, which was then made: the journals are
+    // rightly dropped. Beside the file under its name, found with the folder, the commit was not made.
+    const QFileInfo named(QFile::decodeName(own->super));
+    const QString super = QFileInfo(real).absoluteDir().filePath(named.fileName());
+    const std::optional<QByteArray> content = readPlain(super, kLargest);
+    const std::optional<QList<QByteArray>> listed = content ? journalsListed(*content) : std::nullopt;
+    if (!listed || !isSuperName(named.fileName()))
+        return;
+    // Those listed in the folder the commit was made in are beside it now, under the same names.
+    // One still found there is not this commit's to end.
+    QStringList journals;
+    for (const QByteArray& listedJournal : *listed) {
+        const QFileInfo journal(QFile::decodeName(listedJournal));
+        journals << (journal.absolutePath() == named.absolutePath()
+                         ? QFileInfo(super).absoluteDir().filePath(journal.fileName())
+                         : journal.absoluteFilePath());
+    }
+    if (!journals.contains(real + kJournalSuffix))
+        return;
+    for (const QString& journal : journals) {
+        const std::optional<Record> record = recordOf(journal);
+        if (!record || !record->whole || record->super != own->super)
+            continue;
+        // Held, no connection reads the file meanwhile: its journal is not taken as committed while
+        // it is cut. One another program holds is left; its own open met the journal first.
+        const ExclusiveLock lock(journal.chopped(kJournalSuffix.size()));
+        if (!lock.Held() || !QFileInfo::exists(super) || !cutBack(journal, own->super)) {
+            qCWarning(lcDatabase).noquote() << "journal of a commit found elsewhere left:" << journal;
+            continue;
+        }
+        qCInfo(lcDatabase).noquote() << "journal of a commit found elsewhere rolls back on its own:" << journal;
+    }
+}
 
 void RemoveLeft(const QString& file)
 {
@@ -113,23 +303,21 @@ void RemoveLeft(const QString& file)
         if (!bytes)
             continue;
         // SQLite finds it through a hot journal it lists that names it by its full path, and
-        // through nothing else: once its folder is found at another path, no journal does. This
-        // file being held here, no commit over it is under way: one that no such journal names is
-        // needed by none.
-        QStringList journals;
-        bool sound = true;
-        for (const QByteArray& child : bytes->split('\0')) {
-            if (child.isEmpty())
-                continue;
-            sound = sound && child.endsWith("-journal");
-            journals << QFile::decodeName(child);
-        }
-        if (!sound)
+        // through nothing else. This file being held here, no commit over it is under way: one that
+        // no such journal names is needed by none. A journal beside it that names it where its
+        // folder was, not yet freed (its file held by another program), still needs it.
+        const std::optional<QList<QByteArray>> listed = journalsListed(*bytes);
+        if (!listed)
             continue;
         const QFileInfo super(path);
+        const QStringList journals = journalsNow(path, *listed);
         const bool named = std::any_of(journals.cbegin(), journals.cend(), [&](const QString& journal) {
-            const QString told = QFile::decodeName(superNamedBy(journal));
-            return !told.isEmpty() && (told == super.absoluteFilePath() || told == super.canonicalFilePath());
+            const std::optional<Record> record = recordOf(journal);
+            if (!record)
+                return false;
+            const QString told = QFile::decodeName(record->super);
+            return told == super.absoluteFilePath() || told == super.canonicalFilePath() ||
+                   namesFromElsewhere(journal, record->super, path);
         });
         if (!named && QFile::remove(path))
             qCInfo(lcDatabase).noquote() << "super-journal no journal names removed:" << path;

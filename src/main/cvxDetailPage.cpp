@@ -128,7 +128,10 @@ void appendHead(QString& page, const cvxDetailPageSettings& settings, bool dark)
     // under the side box and out of the pane; a word that fits its line is never cut. The side
     // column keeps room for a label's longest word in bold, about a dozen letters, and the main
     // column takes what is left; in a pane too narrow for both, the side column goes under it.
+    // The header's table would take a word's whole width as its narrowest, wider than the pane:
+    // there a word may break anywhere, as long as it does not fit its line.
     add(page, R"(<style type="text/css">body { overflow-wrap: break-word; } )"
+              R"(.page-header td { overflow-wrap: anywhere; } )"
               R"(.row-fluid .span4 { min-width: 12em; } )"
               R"(.row-fluid .span8 { width: calc(97% - max(31.62%, 12em)); min-width: 8em; }</style>)");
     add(page, R"(<style type="text/css">@media print { .visible-print  { display: inherit !important; } )"

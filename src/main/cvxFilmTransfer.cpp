@@ -442,8 +442,9 @@ std::optional<cvxFilmRun::Outcome> cvxFilmTransfer::MoveInOneCommit(cvxDBRecord&
         }
     }
     // Between two files the record covers the commit too: SQLite ties the two files' journals by
-    // their full paths, so a commit cut short recovers in each file apart once their folder is
-    // found at another path, and the record then finishes the move.
+    // their full paths, so a commit cut short, its folder then found at another path, recovers in
+    // each file apart where its journals could not be freed first (cvxSuperJournal::
+    // FreeFoundElsewhere), and the record then finishes the move.
     std::optional<cvxFilmTransferJournal::Entry> entry;
     if (file && mJournal.Active()) {
         entry = EntryOf(rec);

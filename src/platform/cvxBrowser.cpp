@@ -20,4 +20,14 @@ bool openUrl(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
+bool openLink(const QUrl& url)
+{
+    const QString schema = url.scheme().toLower();
+    if (schema == QLatin1String("http") || schema == QLatin1String("https"))
+        return openUrl(url);
+    if (!url.isValid() || (!url.isLocalFile() && schema != QLatin1String("mailto")))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
 } // namespace cvxBrowser

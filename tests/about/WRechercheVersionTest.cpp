@@ -2,6 +2,7 @@
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
 #include "WNouvelleVersion.h"
+#include "cvxAddressShapes.h"
 #include "cvxDarkGrab.h"
 #include "cvxFakeAppServices.h"
 #include "cvxHttpFixtureServer.h"
@@ -22,6 +23,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -273,20 +276,23 @@ TEST_F(VersionWindow, DarkScreenshotsOfTheSearchResultAndError)
 }
 
 // An update address that can't be read is named in the message by no more than its host: nothing
-// tells where its login ends.
+// tells where its login ends. One typed without its "//" is named by no more than its scheme.
 TEST_F(VersionWindow, AMalformedAddressIsNamedWithoutItsLogin)
 {
     const QString port = QString::number(server.port());
-    const struct
+    struct Case
     {
         QString address;
         QString named;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"http://updater:s3cret@127.0.0.1:99999/maj", QStringLiteral("http://127.0.0.1")},
         {QStringLiteral("http://[::1/maj"), QStringLiteral("http://[::1")},
         {"https://updater:s3/cret@127.0.0.1:" + port + "/maj", QStringLiteral("https://127.0.0.1")},
         {"http://updater:s3cret%40127.0.0.1:" + port + "/maj", QStringLiteral("http://127.0.0.1")},
     };
+    for (const cvxTest::AddressShape& shape : cvxTest::AddressesWithoutAuthority("127.0.0.1:" + port + "/maj"))
+        cases.push_back({shape.typed, shape.named});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
         MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kUrlServeurMiseAJour), c.address);
@@ -294,7 +300,8 @@ TEST_F(VersionWindow, AMalformedAddressIsNamedWithoutItsLogin)
         ASSERT_FALSE(run(window));
         EXPECT_EQ(window->STMessage->text(),
                   "Unable to check the version (Only http and https addresses can be requested: " + c.named + ")");
-        if (&c == cases)
+        EXPECT_FALSE(window->STMessage->text().contains(cvxTest::kShapePassword));
+        if (&c == &cases.front())
             cvxTest::grabToPng(window, QStringLiteral("WRechercheVersion-malformed"));
         window->close();
     }

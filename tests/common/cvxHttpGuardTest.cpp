@@ -37,6 +37,25 @@ TEST(HttpGuard, AnAddressShowsNoLoginNorKey)
         {"http://pguser:SECRET1\xef\xb9\xabhost.example:8080/site", "http://host.example", true},
         {"http://pguser:SECRET1@host.example:99999/maj", "http://host.example", true},
         {"http://host.example:8080/site/", "http://host.example:8080/site/", false},
+        // Typed without the "//" of their authority, Qt reads these as a path: what is shown stops
+        // before the login, at the scheme or before it.
+        {"http:/u:SEC30@127.0.0.1:28970/site", "http:", true},
+        {"http:///u:SEC30@127.0.0.1:28970/site", "http:", true},
+        {"http//u:SEC30@127.0.0.1:28970/site", "", true},
+        {"http: //u:SEC30@127.0.0.1:28970/site", "http:", true},
+        {"https:/u:SEC30@127.0.0.1:28970/site?key=K3Y", "https:", true},
+        {"HTTP:/u:SEC30@127.0.0.1:28970/site", "HTTP:", true},
+        {"file:/u:SEC30@127.0.0.1:28970/site", "file:", true},
+        {"/u:SEC30@127.0.0.1:28970/site", "", true},
+        {"localhost:28970/u:SEC30@127.0.0.1:28970/site", "", true},
+        {"127.0.0.1:28970/u:SEC30@127.0.0.1:28970/site", "127.0.0.1", true},
+        {"u:SE/C30@127.0.0.1:28970/site", "", true},
+        {"http:/u:SEC30%40127.0.0.1:28970/site", "http:", true},
+        {"u:SEC30%40127.0.0.1/site", "127.0.0.1/site", true},
+        {"http:/site/a.html?to=u@x", "http:/site/a.html", true},
+        // Written out, as any text from outside in a line: no second line, no turned words.
+        {"http://host.example/a\nb", "http://host.example/a\\nb", true},
+        {"http://host.example/\u202Etxt.exe", "http://host.example/\\u202Etxt.exe", true},
         {"not an address", "not an address", false},
         {"", "", false},
     };
@@ -65,6 +84,10 @@ TEST(HttpGuard, AnAddressQtReadIsShownAsItsText)
         {"http://pguser:1234/SECRET1@host.example/site", "http://pguser:1234/SECRET1@host.example/site"},
         {"http://pguser:SECRET1%40host.example/site", "http://host.example"},
         {"u:SEC12@host/x?r=http://y", "host/x"},
+        {"HTTP:/u:SEC30@127.0.0.1:28970/site", "http:"},
+        {"file:/u:SEC30@127.0.0.1:28970/site", "file:"},
+        {"http:///u:SEC30@127.0.0.1:28970/site", "http:"},
+        {"/u:SEC30@127.0.0.1:28970/site", ""},
     };
     for (const auto& c : cases) {
         const QUrl url(QString::fromUtf8(c.given));

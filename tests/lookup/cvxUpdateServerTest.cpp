@@ -1,4 +1,5 @@
 #include "cvxUpdateServer.h"
+#include "cvxAddressShapes.h"
 #include "cvxDownloadJob.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxQStringPrinter.h"
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTranslator>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -96,7 +99,7 @@ TEST(UpdateServer, AFailedDownloadNamesItsAddressWithoutItsLogin)
         QString named; // the address as the log line names it
         QString message;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"http://updater:s3cret@127.0.0.1:" + port + "/maj", "http://127.0.0.1:" + port + "/maj/cvx_scripts.xml",
          QStringLiteral("HTTP status 404")},
         {QStringLiteral("ftp://updater:s3cret@127.0.0.1/maj/"), QStringLiteral("ftp://127.0.0.1/maj/cvx_scripts.xml"),
@@ -106,6 +109,9 @@ TEST(UpdateServer, AFailedDownloadNamesItsAddressWithoutItsLogin)
         {QStringLiteral("not an address"), QStringLiteral("not an address/cvx_scripts.xml"),
          refused + QStringLiteral("not an address/cvx_scripts.xml")},
     };
+    // Typed without its "//", an address is named by no more than its scheme.
+    for (const cvxTest::AddressShape& shape : cvxTest::AddressesWithoutAuthority("127.0.0.1:" + port + "/maj"))
+        cases.push_back({shape.typed, shape.named, refused + shape.named});
     const QString target = cvxTest::tempPath(QStringLiteral("cache/cinovaxel_scripts.xml"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
@@ -118,6 +124,7 @@ TEST(UpdateServer, AFailedDownloadNamesItsAddressWithoutItsLogin)
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.erreur.message, c.message);
         EXPECT_EQ(gLogged, QStringList{c.named + u' ' + c.message});
+        EXPECT_FALSE(gLogged.join(u' ').contains(cvxTest::kShapePassword));
         EXPECT_FALSE(QFile::exists(target));
     }
 }
@@ -264,7 +271,8 @@ TEST(UpdateServer, TheFileGoesIntoTheAddressPathItsQueryKept)
 }
 
 // A login typed before the proxy's name goes to the proxy, which asks for it; a proxy whose name
-// does not resolve is named, without its login, where the network layer names the server.
+// does not resolve or whose port refuses is named, without its login, where the network layer
+// names the server.
 TEST(UpdateServer, TheProxysLoginGoesToItAndItsNameIsToldWithoutIt)
 {
     TinyProxy proxy(QStringLiteral("pxuser"), QStringLiteral("PXSECRET"));
@@ -273,6 +281,8 @@ TEST(UpdateServer, TheProxysLoginGoesToItAndItsNameIsToldWithoutIt)
     server.on("GET", QStringLiteral("/cvx_scripts.xml"), HttpReply::ok(kCatalogue, "text/xml"));
     const QString target = cvxTest::tempPath(QStringLiteral("cache/cinovaxel_scripts.xml"));
     const QString port = QString::number(proxy.port());
+    const cvxTest::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
     const struct
     {
         QString field;
@@ -287,6 +297,8 @@ TEST(UpdateServer, TheProxysLoginGoesToItAndItsNameIsToldWithoutIt)
          QStringLiteral("Proxy noproxy.invalid:3128 not found")},
         {QStringLiteral("pxuser:PXSECRET%40noproxy.invalid"), 3128,
          QStringLiteral("Proxy noproxy.invalid:3128 not found")},
+        {QStringLiteral("pxuser:PXSECRET@127.0.0.1"), closed.port(),
+         QStringLiteral("Proxy 127.0.0.1:%1 refused the connection").arg(closed.port())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field.toStdString());

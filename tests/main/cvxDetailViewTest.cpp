@@ -252,6 +252,44 @@ TEST_F(DetailViewAlone, BreaksOnlyAWordWiderThanItsBlock)
         }
 }
 
+// A title of one word wider than the pane, beside the poster, breaks inside its block as the other
+// blocks' words do: it is cut at neither edge and the page stays within the pane.
+TEST_F(DetailViewAlone, ALongWordInTheTitleBreaksInsideThePane)
+{
+    const QString word = QStringLiteral("Supercalifragilisticexpialidocious");
+    ASSERT_EQ(word.size(), 34);
+    for (const int width : {300, 400, 700}) {
+        SCOPED_TRACE(width);
+        view.resize(width, 500);
+        ASSERT_TRUE(cvxTest::waitFor([&] { return js(QStringLiteral("window.innerWidth")).toInt() == web->width(); }));
+        cvxDBRecord film;
+        film.ID = 12;
+        film.TitreVF = word;
+        film.TitreVO = word;
+        film.Affiche = QImage(100, 150, QImage::Format_RGB32);
+        film.Affiche.fill(Qt::darkBlue);
+        QSignalSpy loaded(web, &QWebEngineView::loadFinished);
+        (void)view.ShowFilm(film, cvxDBBorrowerList());
+        ASSERT_TRUE(loaded.wait(20000));
+        // The title's left and right edges as laid out, the pane's width and the page's.
+        const QString edges =
+            js(QStringLiteral("(function(){var r=document.createRange();"
+                              " r.selectNodeContents(document.querySelector('h3'));"
+                              " var rs=r.getClientRects(); var l=1e9, m=-1e9;"
+                              " for (var i=0;i<rs.length;i++){l=Math.min(l, rs[i].left); m=Math.max(m, rs[i].right);}"
+                              " return [Math.round(l), Math.round(m), document.documentElement.clientWidth,"
+                              " document.documentElement.scrollWidth].join(' ');})()"))
+                .toString();
+        const QStringList e = edges.split(u' ');
+        ASSERT_EQ(e.size(), 4) << edges.toStdString();
+        EXPECT_GE(e.at(0).toInt(), 0) << "the title is cut at its left: " << edges.toStdString();
+        EXPECT_LE(e.at(1).toInt(), e.at(2).toInt()) << "the title is cut at its right: " << edges.toStdString();
+        EXPECT_LE(e.at(3).toInt(), e.at(2).toInt()) << "the page is wider than the pane: " << edges.toStdString();
+        if (width == 300)
+            cvxTest::grabToPng(&view, QStringLiteral("detail-long-title"));
+    }
+}
+
 // The web engine starts with the view's first page, which takes a while: what the view is asked to
 // show before it opens waits for it, and only the last of it shows.
 TEST(DetailViewOpening, ShowsWhatWasAskedBeforeItOpenedWithoutAPageUntilThen)

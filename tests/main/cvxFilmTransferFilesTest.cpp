@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <string_view>
 #include <unistd.h>
 
 // Moves between two SQLite files, checked through the sqlite3 shell.
@@ -37,6 +38,13 @@ CVX_TEST_CHILD(FileMoveKillChild)
 QString fileOf(const char* profile)
 {
     return cvxProfileDatabase::FromPreferences(QLatin1String(profile)).filename;
+}
+
+// What the sqlite3 shell finds of a file's pages.
+QString integrityOf(const QString& file)
+{
+    int exit = -1;
+    return cvxTest::sqlite3(file, QStringLiteral("PRAGMA integrity_check;"), &exit).trimmed();
 }
 
 // A program folder whose profiles Source (Alpha and Beta) and Target are files of its data folder,
@@ -95,16 +103,17 @@ class TransferOneCommit : public ::testing::TestWithParam<Pair>
 } // namespace
 
 // A move between two files is one commit only where SQLite makes it one: both files in a rollback
-// journal, at the path where the commit began. Killed anywhere, with either file left in WAL by
-// another program or the folder found at another path, then started and run again, it leaves each
-// film in one profile, and nothing of SQLite's beside the files.
+// journal, at the path where the commit began. Killed anywhere (at a sync, a delete, or between two
+// page writes of a database file), with either file left in WAL by another program or the folder
+// found at another path, then started and run again, it leaves each film in one profile, both files
+// whole, and nothing of SQLite's beside the files.
 TEST_P(TransferOneCommit, AMoveBetweenTwoFilesKilledAnywhereLeavesEachFilmInOneProfile)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     const Pair& pair = GetParam();
     int runs = 0;
-    for (const char* call : {"fdatasync", "unlink"}) {
+    for (const char* call : {"fdatasync", "unlink", "pwrite64"}) {
         for (int point = 1; point < 80; ++point) {
             SCOPED_TRACE(QStringLiteral("%1, killed at %2 #%3")
                              .arg(QLatin1String(pair.what), QLatin1String(call))
@@ -113,10 +122,15 @@ TEST_P(TransferOneCommit, AMoveBetweenTwoFilesKilledAnywhereLeavesEachFilmInOneP
             QString program = cvxTest::tempPath(QStringLiteral("onecommit"));
             ASSERT_TRUE(prepare(program, pair.sourceWal, pair.targetWal));
             cvxTest::setChildVariable("CVX_KILL_PROGRAM", program);
+            // The writes counted are the database files' own: SQLite writes their pages in a commit.
+            QStringList files;
+            if (call == std::string_view("pwrite64"))
+                files = QStringList{QFileInfo(fileOf("Source")).canonicalFilePath(),
+                                    QFileInfo(fileOf("Target")).canonicalFilePath()};
             ++runs;
             const cvxTest::ProgramRun killed = cvxTest::execute(
                 strace, cvxTest::stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
-                                              "FileMoveKillChild"));
+                                              "FileMoveKillChild", files));
             if (killed.exitCode >= 0) {
                 EXPECT_EQ(killed.exitCode, 0) << killed.output.toStdString() << killed.errors.toStdString();
                 point = 80;
@@ -145,6 +159,8 @@ TEST_P(TransferOneCommit, AMoveBetweenTwoFilesKilledAnywhereLeavesEachFilmInOneP
                 EXPECT_EQ(QDir(MPref2::PreferencesGetDatabaseFolder())
                               .entryList({QStringLiteral("*-mj*")}, QDir::Files | QDir::Hidden),
                           QStringList());
+                for (const QString& file : {source.filename, target.filename})
+                    EXPECT_EQ(integrityOf(file), QStringLiteral("ok")) << file.toStdString() << " after the start";
                 // The move again.
                 ASSERT_TRUE(open.SelectID(nullptr));
                 cvxFilmTransfer again(open, target, false, {}, source);
@@ -155,6 +171,12 @@ TEST_P(TransferOneCommit, AMoveBetweenTwoFilesKilledAnywhereLeavesEachFilmInOneP
                 EXPECT_EQ(timesIn(source.filename, title), 0) << title.toStdString();
                 EXPECT_EQ(timesIn(target.filename, title), 1) << title.toStdString();
             }
+            for (const QString& file : {source.filename, target.filename})
+                EXPECT_EQ(integrityOf(file), QStringLiteral("ok")) << file.toStdString();
+            EXPECT_EQ(
+                QDir(MPref2::PreferencesGetDatabaseFolder())
+                    .entryList({QStringLiteral("*-mj*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden),
+                QStringList());
             EXPECT_FALSE(QFileInfo::exists(
                 QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Moves.json"))));
             QDir(program).removeRecursively();

@@ -3,11 +3,14 @@
 #include "PrefsTestSupport.h"
 #include "WPrefs3.h"
 #include "WPrefs_Confirmation.h"
+#include "cvxAddressShapes.h"
 #include "cvxDarkGrab.h"
 #include "cvxDialogAnswer.h"
 #include "cvxFakeAppServices.h"
+#include "cvxFakeBrowser.h"
 #include "cvxMenuAnswer.h"
 #include "cvxPictureChecks.h"
+#include "cvxQStringPrinter.h"
 #include "cvxWaitFor.h"
 #include "cvxWidgetGrab.h"
 #include "wProfil.h"
@@ -23,6 +26,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+
+#include <vector>
 
 using namespace cvxPrefsTest;
 using cvxTest::answerMenu;
@@ -1016,10 +1021,13 @@ TEST(WPrefs3Profils, PathCheckShowFolderAndPublishingAddress)
     setValeur("publication/url_site_publication", "javascript:alert(1)", QStringLiteral("Ext"));
     ecrire(QStringLiteral("Ext"));
 
+    // The folder goes to the desktop, a web address to the user's browser, as every address the
+    // program opens.
     Navigateur recepteur;
     const QStringList& ouverts = recepteur.ouverts;
     for (const char* schema : {"file", "http", "https", "javascript"})
         QDesktopServices::setUrlHandler(QLatin1String(schema), &recepteur, "ouvrir");
+    const cvxTest::FakeBrowser navigateur;
 
     Guichet guichet;
     WPrefs3 w(0);
@@ -1039,24 +1047,36 @@ TEST(WPrefs3Profils, PathCheckShowFolderAndPublishingAddress)
     setValeur("publication/url_site_publication", "https://films.example.org/", QStringLiteral("Ext"));
     w.ActiverProfil(QStringLiteral("Ext"), false);
     QTest::mouseClick(w.STPubURLSite(), Qt::LeftButton);
-    // The label shows the address cut; a click opens it as stored, its query kept, without its login.
-    const std::pair<const char*, const char*> coupees[] = {
-        {"https://pguser:SECRET1@films.example.org/pub?key=K3Y", "https://films.example.org/pub"},
-        {"http://127.0.0.1:18960/@me/site", "http://127.0.0.1:18960/@me/site"},
+    // The label shows the address cut, on one line, its marks of direction written out; a click
+    // opens it as stored, its query kept, without its login. Typed without its "//", an address
+    // shows no more than its scheme, and opens nothing.
+    std::vector<std::pair<QString, QString>> coupees = {
+        {QStringLiteral("https://pguser:SECRET1@films.example.org/pub?key=K3Y"),
+         QStringLiteral("https://films.example.org/pub")},
+        {QStringLiteral("http://127.0.0.1:18960/@me/site"), QStringLiteral("http://127.0.0.1:18960/@me/site")},
+        {QStringLiteral("https://films.example.org/a\nb"), QStringLiteral("https://films.example.org/a\\nb")},
+        {QStringLiteral("https://films.example.org/\u202Etxt.exe"),
+         QStringLiteral("https://films.example.org/\\u202Etxt.exe")},
     };
+    for (const cvxTest::AddressShape& forme :
+         cvxTest::AddressesWithoutAuthority(QStringLiteral("films.example.org/pub")))
+        coupees.emplace_back(forme.typed, forme.shown);
     for (const auto& [stockee, montree] : coupees) {
+        SCOPED_TRACE(stockee.toStdString());
         setValeur("publication/url_site_publication", stockee, QStringLiteral("Ext"));
         w.ActiverProfil(QStringLiteral("Ext"), false);
-        EXPECT_EQ(w.STPubURLSite()->text().toStdString(), montree);
+        EXPECT_EQ(w.STPubURLSite()->text(), montree);
+        EXPECT_FALSE(w.STPubURLSite()->text().contains(cvxTest::kShapePassword));
         QTest::mouseClick(w.STPubURLSite(), Qt::LeftButton);
     }
+    const QStringList navigues = navigateur.opened(4);
     for (const char* schema : {"file", "http", "https", "javascript"})
         QDesktopServices::unsetUrlHandler(QLatin1String(schema));
-    ASSERT_EQ(ouverts.size(), 4) << ouverts.join(u' ').toStdString();
-    EXPECT_EQ(ouverts.at(0), QUrl::fromLocalFile(QFileInfo(externe).absolutePath()).toString());
-    EXPECT_EQ(ouverts.at(1).toStdString(), "https://films.example.org/");
-    EXPECT_EQ(ouverts.at(2).toStdString(), "https://films.example.org/pub?key=K3Y");
-    EXPECT_EQ(ouverts.at(3).toStdString(), "http://127.0.0.1:18960/@me/site");
+    EXPECT_EQ(ouverts, QStringList{QUrl::fromLocalFile(QFileInfo(externe).absolutePath()).toString()});
+    EXPECT_EQ(navigues, (QStringList{QStringLiteral("https://films.example.org/"),
+                                     QStringLiteral("https://films.example.org/pub?key=K3Y"),
+                                     QStringLiteral("http://127.0.0.1:18960/@me/site"),
+                                     QStringLiteral("https://films.example.org/%E2%80%AEtxt.exe")}));
 
     // "Open a database" cancelled empties the box and turns the path buttons off.
     w.TabPanel1()->setCurrentIndex(0);

@@ -946,13 +946,16 @@ TEST(PublishClient, ThroughTheProxyOnlyWhenAsked)
 }
 
 // A login typed before the proxy's name goes to the proxy, which lets nothing through without it;
-// a proxy whose name does not resolve is what the line names, without its login, never the site.
+// a proxy whose name does not resolve or whose port refuses is what the line names, without its
+// login, never the site.
 TEST(PublishClient, TheProxysLoginGoesToItAndItsUnknownNameIsTold)
 {
     cvxTest::TinyProxy proxy(QStringLiteral("pxuser"), QStringLiteral("PXSECRET"));
     ASSERT_TRUE(proxy.ready());
     HttpFixtureServer server;
     server.on("GET", QStringLiteral("/rest/api.php?rquest=check_server"), HttpReply{424, {}, "{}", 0, {}});
+    const cvxTest::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
     const struct
     {
         QString field;
@@ -969,6 +972,8 @@ TEST(PublishClient, TheProxysLoginGoesToItAndItsUnknownNameIsTold)
         {QStringLiteral("http://pxuser:PXSECRET@noproxy.invalid:3128"), 0,
          QStringLiteral("DNS unresolved name Check the name of the proxy in the preferences ( noproxy.invalid:3128)"),
          false},
+        {QStringLiteral("pxuser:PXSECRET@127.0.0.1"), closed.port(),
+         QStringLiteral("Error Proxy 127.0.0.1:%1 refused the connection").arg(closed.port()), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field.toStdString());

@@ -1,6 +1,7 @@
 #include "CommunGlobals.h"
 #include "MPref2.h"
 #include "WPublier.h"
+#include "cvxAddressShapes.h"
 #include "cvxDBRecord.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
@@ -33,6 +34,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -498,40 +500,47 @@ TEST(PublishEndToEnd, TheSitesLoginAndKeyShowNowhere)
     const QString site = "http://" + host;
     const QStringList secrets = {QStringLiteral("pguser"), QStringLiteral("SECRET1"), QStringLiteral("K3Y"),
                                  QStringLiteral("PAGE"),   QStringLiteral("CR#E"),    QStringLiteral("SEC12"),
-                                 QStringLiteral("F7AG")};
+                                 QStringLiteral("F7AG"),   cvxTest::kShapePassword};
     const QString notFound = QStringLiteral("REST error (HTTP error 404 - Not Found)");
     const QString refused = QStringLiteral("Error Only http and https addresses can be requested: ");
-    const struct
+    struct Case
     {
         QString address;
         QString shown;  // the label
         QString told;   // the last line
         QString asked;  // what the site got, when a request reached it
         QString opened; // what a click on the label opens, when anything
-    } cases[] = {
-        // The site answers 404: the line names the request, without the site's login and key.
-        {"http://pguser:SECRET1@" + host + "/site?key=K3Y", site + "/site", notFound,
-         "/site/rest/api.php?key=K3Y&rquest=check_server", site + "/site?key=K3Y"},
-        // A password with a '/' makes no address Qt can read: no more than its host shows.
-        {"http://pguser:PAGE/SECRET1@" + host + "/site", "http://127.0.0.1", refused + "http://127.0.0.1", {}, {}},
-        {QStringLiteral("http://pguser:SECRET1@nohost.invalid/site?key=K3Y"),
-         QStringLiteral("http://nohost.invalid/site"),
-         QStringLiteral("DNS unresolved name Check the website URL for publishing ( http://nohost.invalid/site)"),
-         {},
-         QStringLiteral("http://nohost.invalid/site?key=K3Y")},
-        // '?', '#' and '@' in the password, as typed: where its host begins can't be told.
-        {"https://pguser:SE?CR#E@T1@" + host + "/site#K3Y", "https://", refused + "https://", {}, {}},
-        {site + "/x?key=K3Y#F7AG", site + "/x", notFound, "/x/rest/api.php?key=K3Y&rquest=check_server",
-         site + "/x?key=K3Y#F7AG"},
-        // A scheme counts only at the start.
-        {"u:SEC12@" + host + "/x?r=http://y", host + "/x", refused + host + "/x/rest/api.php", {}, {}},
-        {"http://pguser:SECRET1%40" + host + "/site", "http://127.0.0.1", refused + "http://127.0.0.1", {}, {}},
-        {"http://pguser:SECRET1\uFF20" + host + "/site", "http://127.0.0.1", refused + "http://127.0.0.1", {}, {}},
-        // A '@' in the path is no login; it comes last, so that an address opened by a row
-        // before that opens none would show here.
-        {site + "/@me/site", site + "/@me/site", notFound, "/@me/site/rest/api.php?rquest=check_server",
-         site + "/@me/site"},
     };
+    std::vector<Case> cases;
+    // Typed without their "//", they name no site: no more than their scheme shows.
+    for (const cvxTest::AddressShape& shape : cvxTest::AddressesWithoutAuthority(host + "/site"))
+        cases.push_back({shape.typed, shape.shown, refused + shape.named, {}, {}});
+    cases.insert(
+        cases.end(),
+        {
+            // The site answers 404: the line names the request, without the site's login and key.
+            {"http://pguser:SECRET1@" + host + "/site?key=K3Y", site + "/site", notFound,
+             "/site/rest/api.php?key=K3Y&rquest=check_server", site + "/site?key=K3Y"},
+            // A password with a '/' makes no address Qt can read: no more than its host shows.
+            {"http://pguser:PAGE/SECRET1@" + host + "/site", "http://127.0.0.1", refused + "http://127.0.0.1", {}, {}},
+            {QStringLiteral("http://pguser:SECRET1@nohost.invalid/site?key=K3Y"),
+             QStringLiteral("http://nohost.invalid/site"),
+             QStringLiteral("DNS unresolved name Check the website URL for publishing ( http://nohost.invalid/site)"),
+             {},
+             QStringLiteral("http://nohost.invalid/site?key=K3Y")},
+            // '?', '#' and '@' in the password, as typed: where its host begins can't be told.
+            {"https://pguser:SE?CR#E@T1@" + host + "/site#K3Y", "https://", refused + "https://", {}, {}},
+            {site + "/x?key=K3Y#F7AG", site + "/x", notFound, "/x/rest/api.php?key=K3Y&rquest=check_server",
+             site + "/x?key=K3Y#F7AG"},
+            // A scheme counts only at the start.
+            {"u:SEC12@" + host + "/x?r=http://y", host + "/x", refused + host + "/x/rest/api.php", {}, {}},
+            {"http://pguser:SECRET1%40" + host + "/site", "http://127.0.0.1", refused + "http://127.0.0.1", {}, {}},
+            {"http://pguser:SECRET1\uFF20" + host + "/site", "http://127.0.0.1", refused + "http://127.0.0.1", {}, {}},
+            // A '@' in the path is no login; it comes last, so that an address opened by a row
+            // before that opens none would show here.
+            {site + "/@me/site", site + "/@me/site", notFound, "/@me/site/rest/api.php?rquest=check_server",
+             site + "/@me/site"},
+        });
     (void)useProfile(QString(), QStringLiteral("c0de"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
@@ -563,7 +572,7 @@ TEST(PublishEndToEnd, TheSitesLoginAndKeyShowNowhere)
         if (!c.opened.isEmpty()) {
             EXPECT_EQ(browser.opened(1), QStringList{c.opened});
         }
-        if (&c == cases + 1)
+        if (c.address.contains(u"PAGE/"))
             cvxTest::grabToPng(&w, QStringLiteral("WPublier-no-login"));
 
         // Kept sealed in the file, and read back as set.

@@ -50,9 +50,13 @@ QStringList childArguments(const char* name)
     return {QLatin1String(kSwitch) + QLatin1String(name)};
 }
 
-QStringList stracedChild(const QString& call, const QString& injection, const char* name)
+QStringList stracedChild(const QString& call, const QString& injection, const char* name, const QStringList& files)
 {
-    return QStringList{QStringLiteral("-f"),
+    QStringList only;
+    for (const QString& file : files)
+        only << QStringLiteral("-P") << file;
+    return only +
+           QStringList{QStringLiteral("-f"),
                        QStringLiteral("-qq"),
                        QStringLiteral("-o"),
                        QStringLiteral("/dev/null"),

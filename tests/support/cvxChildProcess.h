@@ -20,8 +20,10 @@ bool registerChild(const char* name, void (*body)());
 [[nodiscard]] QStringList childArguments(const char* name);
 // The arguments that run the child under strace, quiet and following its threads, with one fault
 // injected into the calls named by call ("rename", "flock"): injection is what strace's inject=
-// takes after the call ("signal=KILL:when=1", "error=ENOLCK").
-[[nodiscard]] QStringList stracedChild(const QString& call, const QString& injection, const char* name);
+// takes after the call ("signal=KILL:when=1", "error=ENOLCK"). Given files, only the calls on them
+// are traced and counted (strace's -P): the page writes of a database file, not of its journal.
+[[nodiscard]] QStringList stracedChild(const QString& call, const QString& injection, const char* name,
+                                       const QStringList& files = {});
 // Runs the child under strace again and again, killed right before each of its renames in turn
 // (rename, renameat and renameat2 alike), until leftBehind answers true after a run. False when
 // the child ran to its end past every rename without that.

@@ -6,6 +6,11 @@
 #include <QProcess>
 #include <QTcpServer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace cvxTest {
 
 // A real HTTP proxy on the loopback, in the foreground, logging to a file of the test. Given a
@@ -56,6 +61,36 @@ private:
     quint16 m_port = 0;
     QString m_log;
     bool m_ready = false;
+};
+
+// A port of the loopback that refuses every connection while it lives: bound and never listened
+// to, so that no other test takes it meanwhile.
+class RefusingPort
+{
+public:
+    RefusingPort()
+        : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    [[nodiscard]] quint16 port() const { return m_port; }
+
+private:
+    int m_fd;
+    quint16 m_port = 0;
 };
 
 } // namespace cvxTest

@@ -2,6 +2,7 @@
 
 #include "CommunTextes.h"
 #include "MPref2.h"
+#include "cvxBrowser.h"
 #include "cvxCanvas.h"
 #include "cvxDonationPage.h"
 #include "cvxPictures.h"
@@ -10,7 +11,6 @@
 #include "lsMenus.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -61,7 +61,7 @@ QUrl webAddress(const char* key, const char* fallback)
 void openAddress(const QUrl& url)
 {
     if (url.isValid())
-        QDesktopServices::openUrl(url);
+        cvxBrowser::openLink(url);
 }
 
 bool interfaceInEnglish()
@@ -424,7 +424,7 @@ void WAPropos::BBLicence_Action()
 
 void WAPropos::BBFaireUnDon_Action()
 {
-    QDesktopServices::openUrl(cvxDonationPage::ForLanguage(Commun::kLangueInterface()));
+    cvxBrowser::openUrl(cvxDonationPage::ForLanguage(Commun::kLangueInterface()));
 }
 
 void WAPropos::StaticText3_MouseDown()

@@ -1,5 +1,6 @@
 #include "WNouvelleVersion.h"
 
+#include "cvxBrowser.h"
 #include "lsVersion.h"
 
 #include "CommunTextes.h"
@@ -11,7 +12,6 @@
 #include "cvxPictures.h"
 #include "lsCommuns.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -177,7 +177,7 @@ void WNouvelleVersion::PBTelecharger_Action()
         QLatin1String(english ? MPref2::kUrlTelechargementEn : MPref2::kUrlTelechargementFr)));
     const QUrl url(address, QUrl::StrictMode);
     if (url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http"))
-        QDesktopServices::openUrl(url);
+        cvxBrowser::openUrl(url);
     close();
 }
 

@@ -1,12 +1,12 @@
 #include "CommunUI.h"
 
 #include "CommunMedia.h"
+#include "cvxBrowser.h"
 #include "cvxGuiThread.h"
 #include "cvxPlainText.h"
 #include "lsCommuns.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
@@ -218,7 +218,7 @@ void OpenMediaFile(const QString& type, const QString& chemin)
 {
     const QUrl cible = MediaFileUrl(type, chemin);
     if (cible.isValid())
-        QDesktopServices::openUrl(cible);
+        cvxBrowser::openLink(cible);
 }
 
 bool MontrerLigneCoupee(const QHelpEvent* event, QWidget* viewport, const QString& ligne, const QRect& room,

@@ -1,4 +1,5 @@
 #include "Window1.h"
+#include "cvxBrowser.h"
 #include "cvxFilmListMenu.h"
 
 #include "CommunGlobals.h"
@@ -17,7 +18,6 @@
 #include "cvxStatusBar.h"
 
 #include <QDate>
-#include <QDesktopServices>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -69,7 +69,7 @@ void Window1::ouvrirLienDuFilm(const char* typeField, const char* pathField)
     const QUrl url = cvxDetailAction::LienOuvrable(record->GetValue(QLatin1String(typeField)).toString(),
                                                    record->GetValue(QLatin1String(pathField)).toString());
     if (url.isValid())
-        QDesktopServices::openUrl(url);
+        cvxBrowser::openLink(url);
 }
 
 void Window1::filmsDe(const QString& column, const QString& nom)

@@ -11,6 +11,7 @@
 #include "WEdition.h"
 #include "cvxAnchors.h"
 #include "cvxAppServices.h"
+#include "cvxBrowser.h"
 #include "cvxCanvas.h"
 #include "cvxDonationPage.h"
 #include "cvxMainWindowPlacement.h"
@@ -29,7 +30,6 @@
 
 #include "cvxDetailView.h"
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -476,7 +476,7 @@ void Window1::SwitcherModeListe(bool compteursSeuls)
 
 bool Window1::CPaypal_MouseDown(int, int)
 {
-    QDesktopServices::openUrl(cvxDonationPage::ForLanguage(Commun::kLangueInterface()));
+    cvxBrowser::openUrl(cvxDonationPage::ForLanguage(Commun::kLangueInterface()));
     CPaypal->setBackdrop(cvxPictures::TB_Donation());
     return false;
 }

@@ -3,6 +3,7 @@
 
 #include "CommunGlobals.h"
 #include "CommunTextes.h"
+#include "CommunUI.h"
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
@@ -35,6 +36,16 @@ namespace {
 QString filmCount(qint64 count)
 {
     return count < 0 ? QStringLiteral("?") : QString::number(count);
+}
+
+// A list's read that failed: a lack of memory in the words every run uses for it, any other
+// failure as the database tells it.
+void afficherErreurDeLecture(const cvxDatabase& db)
+{
+    if (db.OutOfMemory())
+        Commun::AlertBox(lsCommuns::kPlusDeMemoire());
+    else
+        MErreurs::AfficherErreurSQL(db.errorCode(), db.errorMessage());
 }
 
 } // namespace
@@ -131,7 +142,7 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
                                       compter, ceder);
             }
             if (!lu && !garder)
-                MErreurs::AfficherErreurSQL(db->errorCode(), db->errorMessage());
+                afficherErreurDeLecture(*db);
         }
         StatusBar->setLeftMessage({});
         Commun::gPreferencesIncorrectes = false;
@@ -149,8 +160,8 @@ void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWai
     unsetCursor();
 
     LBListe->scrollToTop();
-    if (!noRows)
-        LBListe->TrierParDefaut();
+    if (!noRows && !LBListe->TrierParDefaut())
+        Commun::AlertBox(lsCommuns::kPlusDeMemoire());
     // The window first shows its list sorted, in list mode; the start-up goes on from its caller.
     if (splash && Commun::gModeAffichage.compare(QLatin1String(Commun::kModeListe), Qt::CaseInsensitive) == 0)
         SwitcherModeListe(false);
@@ -173,7 +184,7 @@ void Window1::LBListeRemplir(const cvxDBSearch* search, const QString& filterTex
     if (Commun::gPreferencesIncorrectes)
         return;
     if (!LBListe->Remplir(Commun::currentDB, search, cvxListSettings::FromProfile(), filterText, filterColumn))
-        MErreurs::AfficherErreurSQL(Commun::currentDB->errorCode(), Commun::currentDB->errorMessage());
+        afficherErreurDeLecture(*Commun::currentDB);
 }
 
 void Window1::MaJCompteurs()

@@ -1,4 +1,5 @@
 #include "Window1.h"
+#include "cvxBrowser.h"
 #include "cvxFilmListMenu.h"
 
 #include "CommunGlobals.h"
@@ -32,7 +33,6 @@
 #include <QTableWidget>
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -377,19 +377,19 @@ bool Window1::_FilmsVoirlabandeannonce_Action()
 
 bool Window1::_AideAideenligne_Action()
 {
-    QDesktopServices::openUrl(cvxHelpPages::SiteWeb(Commun::kLangueInterface()));
+    cvxBrowser::openUrl(cvxHelpPages::SiteWeb(Commun::kLangueInterface()));
     return false;
 }
 
 bool Window1::_AideFAQ_Action()
 {
-    QDesktopServices::openUrl(cvxHelpPages::Forum(Commun::kLangueInterface()));
+    cvxBrowser::openUrl(cvxHelpPages::Forum(Commun::kLangueInterface()));
     return false;
 }
 
 bool Window1::_AideFaireUnDon_Action()
 {
-    QDesktopServices::openUrl(cvxDonationPage::ForLanguage(Commun::kLangueInterface()));
+    cvxBrowser::openUrl(cvxDonationPage::ForLanguage(Commun::kLangueInterface()));
     return false;
 }
 

@@ -15,6 +15,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace {
@@ -195,13 +196,21 @@ bool cvxFilmList::Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxL
         // A file another program holds, already told in this command: the rows stay as they were.
         if (!lu && db->HeldAsBefore())
             return true;
+        // No room for the list: the rows stay as they were, and the caller tells it.
+        if (!lu && db->OutOfMemory())
+            return false;
         if (!lu)
             table = cvxFilmListTable(ChampsModeListe.size());
     }
     RetenirRecherche(search, false, filterText, filterColumn);
     Model()->SetListSettings(reglages);
     Model()->SetTable(std::move(table));
-    TrierParDefaut();
+    // Without room for the sort, the rows read stay in the order they came, told so.
+    if (!TrierParDefaut()) {
+        if (db)
+            db->SetOutOfMemory();
+        lu = false;
+    }
     scrollToTop();
     return lu;
 }
@@ -392,10 +401,18 @@ void cvxFilmList::RetirerFilms(const QSet<qint64>& ids, const std::function<void
         selection->select(rangesOf(kept), QItemSelectionModel::Select);
 }
 
-void cvxFilmList::TrierParDefaut()
+bool cvxFilmList::TrierParDefaut()
 {
-    horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-    Model()->sort(0, Qt::AscendingOrder);
+    // The sort of a large list takes room of its own (its keys, on several threads); the window's
+    // thread must not throw.
+    try {
+        horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+        Model()->sort(0, Qt::AscendingOrder);
+        return true;
+    } catch (const std::bad_alloc&) {
+        horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        return false;
+    }
 }
 
 void cvxFilmList::Retrier()

@@ -48,7 +48,9 @@ public:
     // Fills the list with the films of the search (every film without one) whose filterColumn
     // contains filterText, sorted on the first column. A read that fails leaves the list empty
     // and answers false; the database keeps its error. One that meets a file held and already told
-    // in this command (cvxDatabase::HeldAsBefore) leaves the rows as they were, and answers true.
+    // in this command (cvxDatabase::HeldAsBefore) leaves the rows as they were, and answers true;
+    // one without room for the list (cvxDatabase::OutOfMemory) leaves them so, and answers false;
+    // without room for the sort, the rows read stay in the order they came, and it answers false.
     [[nodiscard]] bool Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxListSettings& reglages,
                                const QString& filterText, const QString& filterColumn);
     // What the rows were read from: the search (none, every film), whether the films taken out
@@ -74,8 +76,9 @@ public:
     // Removes the rows of these films, bottom to top, by runs of neighbours; the rows selected that
     // stay keep their selection. step counts the rows looked at.
     void RetirerFilms(const QSet<qint64>& ids, const std::function<void(qint64)>& step = {});
-    // Sorts on the first column, ascending, as a fill leaves the list.
-    void TrierParDefaut();
+    // Sorts on the first column, ascending, as a fill leaves the list. False when the sort found no
+    // room: the rows stay in the order they were, no column marked as sorted.
+    [[nodiscard]] bool TrierParDefaut();
     // Sorts again on the column the header shows, if any.
     void Retrier();
 

@@ -18,6 +18,7 @@
 #include "WPrefs3Forme.h"
 #include "WPrefs_Confirmation.h"
 #include "cvxAppearance.h"
+#include "cvxBrowser.h"
 #include "cvxCoverTemplate.h"
 #include "cvxDatabase.h"
 #include "cvxDownArrow.h"
@@ -41,7 +42,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -740,7 +740,7 @@ bool WPrefs3PageProfils::eventFilter(QObject* objet, QEvent* evenement)
     } else if (objet == STPubURLSite && evenement->type() == QEvent::MouseButtonPress) {
         // Only web addresses, as stored, the query kept: the login stays with the publishing requests.
         if (cvxProfilCles::AdresseWeb(m_adresseSite))
-            QDesktopServices::openUrl(QUrl(m_adresseSite.trimmed()).adjusted(QUrl::RemoveUserInfo));
+            cvxBrowser::openUrl(QUrl(m_adresseSite.trimmed()).adjusted(QUrl::RemoveUserInfo));
         return false;
     }
     return QWidget::eventFilter(objet, evenement);
@@ -1209,7 +1209,7 @@ void WPrefs3PageProfils::PBVoirLeDossier_Action()
         Commun::AlertBox(MPref2::kLeDossierNAPasEteTrouve(), window());
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(chemin).absolutePath()));
+    cvxBrowser::openLink(QUrl::fromLocalFile(QFileInfo(chemin).absolutePath()));
 }
 
 // Backup and restore --------------------------------------------------------------------------------

@@ -73,6 +73,7 @@ WPublier::WPublier(QWidget* parent, int timeoutMs)
     STPubURLSite = new QLabel(GBOptions);
     inGroup(named(STPubURLSite, "STPubURLSite"), 230, 125, 330, 20);
     STPubURLSite->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    STPubURLSite->setTextFormat(Qt::PlainText);
     STPubURLSite->setStyleSheet(QStringLiteral("color: #0F7FFE;"));
     // A link: the pointing hand over it, the site in the browser on a click.
     STPubURLSite->setCursor(Qt::PointingHandCursor);
