@@ -1,5 +1,6 @@
 #include "WWaitUpdate.h"
 
+#include "CommunUI.h"
 #include "cvxAppServices.h"
 #include "cvxRunGuard.h"
 #include "lsCommuns.h"
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include <limits>
 
@@ -62,6 +64,8 @@ WWaitUpdate::WWaitUpdate(QWidget* parent)
     PBArreter->setGeometry(417, 58, 90, 30);
     PBArreter->hide();
     connect(PBArreter, &QPushButton::clicked, this, &WWaitUpdate::arreter);
+    // A wait that never took the keyboard leaves no window active at the Qt level when it goes.
+    Commun::HandBackKeyboardWhenGone(this);
 }
 
 WWaitUpdate::~WWaitUpdate() = default;
@@ -89,14 +93,24 @@ void WWaitUpdate::ProposerArret()
     PBArreter->show();
     // A run shows its window whatever its count: a short run on a held file waits as long as a
     // long one, and the user's clicks meanwhile must not land in the main window.
-    if (isVisible())
+    if (!isVisible()) {
+        progressWindowMinCount = qMin<qint64>(progressWindowMinCount, mAttente.maximum - 1);
+        appliquer();
         return;
-    progressWindowMinCount = qMin<qint64>(progressWindowMinCount, mAttente.maximum - 1);
-    appliquer();
+    }
+    // Shown first as a wait that does not take the keyboard: the run's window takes it now.
+    if (QWindow* handle = windowHandle(); handle && handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        activateWindow();
+    }
 }
 
 void WWaitUpdate::montrer()
 {
+    // Only a run's window, which offers Stop, takes the keyboard. A wait that only brings the list
+    // up to date (after a run's end box) leaves it with the window under it, which reads the keys
+    // typed meanwhile once the wait is over: sent to this window, they would go with it.
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, !PBArreter->isVisibleTo(this));
     show();
     repaint();
     if (!mGuard)

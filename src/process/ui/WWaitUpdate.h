@@ -15,6 +15,7 @@ class cvxRunGuard;
 // Stop and shows whatever its count. While it shows, the run owns the program (cvxRunGuard): it is
 // application-modal, no input reaches another window, and a wait for a file another program holds
 // lets it paint and take Stop, which ends that wait. Escape and its close box are its Stop.
+// Only a window that offers Stop takes the keyboard; a plain wait leaves it with the window under it.
 class WWaitUpdate : public QDialog
 {
     Q_OBJECT
