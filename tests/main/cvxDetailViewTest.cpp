@@ -285,8 +285,14 @@ TEST_F(DetailViewAlone, ALongWordInTheTitleBreaksInsideThePane)
         EXPECT_GE(e.at(0).toInt(), 0) << "the title is cut at its left: " << edges.toStdString();
         EXPECT_LE(e.at(1).toInt(), e.at(2).toInt()) << "the title is cut at its right: " << edges.toStdString();
         EXPECT_LE(e.at(3).toInt(), e.at(2).toInt()) << "the page is wider than the pane: " << edges.toStdString();
-        if (width == 300)
+        if (width == 300) {
+            // The grab once the view has painted this page: the pane is of one colour before.
+            EXPECT_TRUE(cvxTest::waitFor([&] {
+                const QImage shown = web->grab().toImage();
+                return !shown.isNull() && cvxTest::pixelsOffGround(shown, cvxTest::groundColour(shown), 0) > 0;
+            }));
             cvxTest::grabToPng(&view, QStringLiteral("detail-long-title"));
+        }
     }
 }
 
