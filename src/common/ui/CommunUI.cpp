@@ -59,44 +59,6 @@ public:
     }
 };
 
-// Holds the keyboard for the window under an answered box until the window manager gives it that
-// window: between the box going and then, the X server would send the keys typed to no one.
-class KeyboardHeldForWindowUnder : public QObject
-{
-public:
-    static constexpr int kBoundMs = 2000;
-
-    static void hold(QWidget* under, QWidget* box)
-    {
-        QWidget* target = under->focusWidget() ? under->focusWidget() : under;
-        new KeyboardHeldForWindowUnder(target, under, box);
-    }
-
-    ~KeyboardHeldForWindowUnder() override
-    {
-        if (QWidget::keyboardGrabber() == m_target)
-            m_target->releaseKeyboard();
-    }
-
-private:
-    KeyboardHeldForWindowUnder(QWidget* target, QWidget* under, QWidget* box)
-        : QObject(target)
-        , m_target(target)
-    {
-        target->grabKeyboard();
-        // Any window but the box that gets the keyboard ends the hold: one shown next takes its keys.
-        connect(qApp, &QGuiApplication::focusWindowChanged, this,
-                [this, window = QPointer<QWidget>(under), box = QPointer<QWidget>(box)] {
-                    const QWidget* active = QApplication::activeWindow();
-                    if (!window || (active && active != box))
-                        deleteLater();
-                });
-        QTimer::singleShot(kBoundMs, this, &QObject::deleteLater);
-    }
-
-    QWidget* m_target;
-};
-
 } // namespace
 
 namespace Commun {
@@ -118,12 +80,6 @@ void preparerBoite(QMessageBox& boite, const QString& message, QWidget* parent)
     boite.setStandardButtons(QMessageBox::Ok);
     boite.button(QMessageBox::Ok)->setText(lsCommuns::kOK());
     boite.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
-    // Answered, before it hides.
-    const QPointer<QWidget> under = parent ? parent->window() : QApplication::activeWindow();
-    QObject::connect(&boite, &QMessageBox::buttonClicked, &boite, [under, box = &boite] {
-        if (under && under->isVisible())
-            KeyboardHeldForWindowUnder::hold(under, box);
-    });
 }
 
 } // namespace
