@@ -91,6 +91,10 @@ protected:
 
 } // namespace
 
+// How long a page may take to be painted once loaded: its software painting can lag far behind
+// on a loaded machine.
+constexpr int kPaintMs = 60000;
+
 TEST_F(DetailViewAlone, ShowsTheFilmsTitleFromThePageFileAndAnswersItsPoster)
 {
     cvxDBRecord film;
@@ -183,10 +187,12 @@ TEST_F(DetailViewAlone, ALongWordWrapsInsideItsBlock)
     EXPECT_LE(at(4), at(5)) << edges.toStdString();
     EXPECT_LE(at(6), at(5)) << "the page is wider than the pane: " << edges.toStdString();
     // The page's text is there before the view has painted it.
-    EXPECT_TRUE(cvxTest::waitFor([&] {
-        const QImage shown = web->grab().toImage();
-        return cvxTest::pixelsOffGround(shown, cvxTest::groundColour(shown)) > 0;
-    }));
+    EXPECT_TRUE(cvxTest::waitFor(
+        [&] {
+            const QImage shown = web->grab().toImage();
+            return cvxTest::pixelsOffGround(shown, cvxTest::groundColour(shown)) > 0;
+        },
+        kPaintMs));
     cvxTest::grabToPng(&view, QStringLiteral("detail-long-word"));
 }
 
@@ -241,13 +247,15 @@ TEST_F(DetailViewAlone, BreaksOnlyAWordWiderThanItsBlock)
                       js(QStringLiteral("document.documentElement.clientWidth")).toInt())
                 << "the page is wider than the pane";
             // The grab once the view has painted this page.
-            EXPECT_TRUE(cvxTest::waitFor([&] {
-                const QImage shown = web->grab().toImage();
-                if (shown == previous)
-                    return false;
-                previous = shown;
-                return true;
-            }));
+            EXPECT_TRUE(cvxTest::waitFor(
+                [&] {
+                    const QImage shown = web->grab().toImage();
+                    if (shown == previous)
+                        return false;
+                    previous = shown;
+                    return true;
+                },
+                kPaintMs));
             cvxTest::grabToPng(&view, QStringLiteral("detail-words-") + name);
         }
 }
@@ -287,10 +295,12 @@ TEST_F(DetailViewAlone, ALongWordInTheTitleBreaksInsideThePane)
         EXPECT_LE(e.at(3).toInt(), e.at(2).toInt()) << "the page is wider than the pane: " << edges.toStdString();
         if (width == 300) {
             // The grab once the view has painted this page: the pane is of one colour before.
-            EXPECT_TRUE(cvxTest::waitFor([&] {
-                const QImage shown = web->grab().toImage();
-                return !shown.isNull() && cvxTest::pixelsOffGround(shown, cvxTest::groundColour(shown), 0) > 0;
-            }));
+            EXPECT_TRUE(cvxTest::waitFor(
+                [&] {
+                    const QImage shown = web->grab().toImage();
+                    return !shown.isNull() && cvxTest::pixelsOffGround(shown, cvxTest::groundColour(shown), 0) > 0;
+                },
+                kPaintMs));
             cvxTest::grabToPng(&view, QStringLiteral("detail-long-title"));
         }
     }
