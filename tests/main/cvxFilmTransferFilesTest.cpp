@@ -24,13 +24,12 @@ using cvxTransferTest::timesIn;
 
 namespace {
 
-const QStringList kTitles{QStringLiteral("Alpha"), QStringLiteral("Beta")};
+const QStringList& kTitles = cvxTransferTest::kKilledMoveTitles;
 
 // The killed move, in a program started over its own (portable) folder.
 CVX_TEST_CHILD(FileMoveKillChild)
 {
-    ASSERT_TRUE(MPref2::PreferencesInit(logo(), qEnvironmentVariable("CVX_KILL_PROGRAM")).isEmpty());
-    ASSERT_TRUE(MPref2::PreferencesRead());
+    ASSERT_NO_FATAL_FAILURE(cvxTransferTest::startKilledProgram());
     cvxTransferTest::moveEveryFilm(cvxProfileDatabase::FromPreferences(QStringLiteral("Source")),
                                    cvxProfileDatabase::FromPreferences(QStringLiteral("Target")));
 }

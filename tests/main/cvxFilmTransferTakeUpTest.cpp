@@ -27,14 +27,13 @@ using cvxTransferTest::timesIn;
 
 namespace {
 
-const QStringList kTitles{QStringLiteral("Alpha"), QStringLiteral("Beta")};
+const QStringList& kTitles = cvxTransferTest::kKilledMoveTitles;
 
 // The move that is killed, in a program started over its own (portable) folder: from a SQLite
 // file to a MariaDB base, two commits that a kill can part.
 CVX_TEST_CHILD(PortableMoveKillChild)
 {
-    ASSERT_TRUE(MPref2::PreferencesInit(logo(), qEnvironmentVariable("CVX_KILL_PROGRAM")).isEmpty());
-    ASSERT_TRUE(MPref2::PreferencesRead());
+    ASSERT_NO_FATAL_FAILURE(cvxTransferTest::startKilledProgram());
     // The child's secrets have a key of their own: the server's password comes from the run.
     cvxProfileDatabase target = cvxProfileDatabase::FromPreferences(QStringLiteral("Other"));
     target.password = cvxTest::MariaDb::password();
@@ -44,8 +43,7 @@ CVX_TEST_CHILD(PortableMoveKillChild)
 // The start's offer to bring the source's file into the data folder, accepted.
 CVX_TEST_CHILD(MigrationKillChild)
 {
-    ASSERT_TRUE(MPref2::PreferencesInit(logo(), qEnvironmentVariable("CVX_KILL_PROGRAM")).isEmpty());
-    ASSERT_TRUE(MPref2::PreferencesRead());
+    ASSERT_NO_FATAL_FAILURE(cvxTransferTest::startKilledProgram());
     cvxError error;
     const QString source = QStringLiteral("Source");
     ASSERT_FALSE(cvxMigration::MigrateProfile(source, cvxMigration::ProfileFile(source), error).isEmpty())

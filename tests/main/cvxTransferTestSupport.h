@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MPref2.h"
 #include "cvxDatabase.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxFilmTransfer.h"
@@ -10,6 +11,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +145,16 @@ inline QImage logo()
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::blue);
     return image;
+}
+
+// The films a killed move's test gives its source.
+inline const QStringList kKilledMoveTitles{QStringLiteral("Alpha"), QStringLiteral("Beta")};
+
+// A killed move's child starts as the program does, over the (portable) folder its test made.
+inline void startKilledProgram()
+{
+    ASSERT_TRUE(MPref2::PreferencesInit(logo(), qEnvironmentVariable("CVX_KILL_PROGRAM")).isEmpty());
+    ASSERT_TRUE(MPref2::PreferencesRead());
 }
 
 // What a killed move's child does: every film of source into target, each moved whole.
