@@ -42,6 +42,9 @@ QWebEngineView* webOf(const cvxDetailView& view)
 }
 
 // The detail view alone, in a window of its own, over a profile's settings.
+// How long a page may take to be painted once loaded.
+constexpr int kPaintMs = 60000;
+
 class DetailViewAlone : public ::testing::Test
 {
 protected:
@@ -72,16 +75,34 @@ protected:
         return result;
     }
 
+    // Shows the film, and answers whether its page has loaded.
+    bool showFilm(const cvxDBRecord& film)
+    {
+        QSignalSpy loaded(web, &QWebEngineView::loadFinished);
+        (void)view.ShowFilm(film, cvxDBBorrowerList());
+        return loaded.wait(20000);
+    }
+
     // Shows a film of that title, and answers the address of its page once it has loaded.
     QUrl showFilm(qint64 id, const QString& title)
     {
         cvxDBRecord film;
         film.ID = id;
         film.TitreVF = title;
-        QSignalSpy loaded(web, &QWebEngineView::loadFinished);
-        (void)view.ShowFilm(film, cvxDBBorrowerList());
-        EXPECT_TRUE(loaded.wait(20000));
+        EXPECT_TRUE(showFilm(film));
         return web->url();
+    }
+
+    // Whether the view has painted the page: a pane of one colour until then. Its software
+    // painting can lag far behind on a loaded machine.
+    bool painted()
+    {
+        return cvxTest::waitFor(
+            [&] {
+                const QImage shown = web->grab().toImage();
+                return !shown.isNull() && cvxTest::pixelsOffGround(shown, cvxTest::groundColour(shown)) > 0;
+            },
+            kPaintMs);
     }
 
     // The module from the folder the build puts it in, passed in.
@@ -90,10 +111,6 @@ protected:
 };
 
 } // namespace
-
-// How long a page may take to be painted once loaded: its software painting can lag far behind
-// on a loaded machine.
-constexpr int kPaintMs = 60000;
 
 TEST_F(DetailViewAlone, ShowsTheFilmsTitleFromThePageFileAndAnswersItsPoster)
 {
@@ -158,9 +175,7 @@ TEST_F(DetailViewAlone, ALongWordWrapsInsideItsBlock)
     film.TitreVF = QStringLiteral("Long");
     film.SetValue(QStringLiteral("Synopsis"), QString(QStringLiteral("Before ") + word + QStringLiteral(" after")));
     film.SetValue(QStringLiteral("Support"), word);
-    QSignalSpy loaded(web, &QWebEngineView::loadFinished);
-    (void)view.ShowFilm(film, cvxDBBorrowerList());
-    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_TRUE(showFilm(film));
     // The right edge of each text, of its block and of the side box, as the browser laid them out.
     const QString edges =
         js(QStringLiteral("(function(){"
@@ -187,12 +202,7 @@ TEST_F(DetailViewAlone, ALongWordWrapsInsideItsBlock)
     EXPECT_LE(at(4), at(5)) << edges.toStdString();
     EXPECT_LE(at(6), at(5)) << "the page is wider than the pane: " << edges.toStdString();
     // The page's text is there before the view has painted it.
-    EXPECT_TRUE(cvxTest::waitFor(
-        [&] {
-            const QImage shown = web->grab().toImage();
-            return cvxTest::pixelsOffGround(shown, cvxTest::groundColour(shown)) > 0;
-        },
-        kPaintMs));
+    EXPECT_TRUE(painted());
     cvxTest::grabToPng(&view, QStringLiteral("detail-long-word"));
 }
 
@@ -276,9 +286,7 @@ TEST_F(DetailViewAlone, ALongWordInTheTitleBreaksInsideThePane)
         film.TitreVO = word;
         film.Affiche = QImage(100, 150, QImage::Format_RGB32);
         film.Affiche.fill(Qt::darkBlue);
-        QSignalSpy loaded(web, &QWebEngineView::loadFinished);
-        (void)view.ShowFilm(film, cvxDBBorrowerList());
-        ASSERT_TRUE(loaded.wait(20000));
+        ASSERT_TRUE(showFilm(film));
         // The title's left and right edges as laid out, the pane's width and the page's.
         const QString edges =
             js(QStringLiteral("(function(){var r=document.createRange();"
@@ -295,12 +303,7 @@ TEST_F(DetailViewAlone, ALongWordInTheTitleBreaksInsideThePane)
         EXPECT_LE(e.at(3).toInt(), e.at(2).toInt()) << "the page is wider than the pane: " << edges.toStdString();
         if (width == 300) {
             // The grab once the view has painted this page: the pane is of one colour before.
-            EXPECT_TRUE(cvxTest::waitFor(
-                [&] {
-                    const QImage shown = web->grab().toImage();
-                    return !shown.isNull() && cvxTest::pixelsOffGround(shown, cvxTest::groundColour(shown), 0) > 0;
-                },
-                kPaintMs));
+            EXPECT_TRUE(painted());
             cvxTest::grabToPng(&view, QStringLiteral("detail-long-title"));
         }
     }
