@@ -11,6 +11,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-mysql
     qt6-webengine-dev qt6-5compat-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libgl-dev
+    # An answered box gives the keyboard to the window under it through the X display's own request.
+    libxcb1-dev
     libpugixml-dev libsodium-dev
     # The network requests unpack gzip and deflate answers themselves.
     zlib1g-dev

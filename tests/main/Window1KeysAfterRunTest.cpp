@@ -1,5 +1,7 @@
 #include "cvxWindowManagerChild.h"
 
+#include "CommunUI.h"
+#include "MErreurs.h"
 #include "WWaitUpdate.h"
 #include "cvxDialogAnswer.h"
 #include "cvxFilmList.h"
@@ -18,6 +20,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 using namespace cvxWindowManagerChild;
 
@@ -125,9 +130,69 @@ CVX_TEST_CHILD(KeysTypedAfterTheEndBoxReachTheMainWindowChild)
         << "active: " << cvxTest::describe(QApplication::activeWindow()).toStdString();
 }
 
+// A run's end box over the main window, and the error box a failed run shows, answered with
+// Return and a word typed at once: the first keys are the X server's for the box, sent before the
+// window manager would give the keyboard back. They reach the main window all the same.
+CVX_TEST_CHILD(KeysTypedRightAfterTheEndBoxReachTheWindowUnderItChild)
+{
+    MainWindow main;
+    main.show(QStringLiteral("INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
+                             "VALUES ('F1', 'NON', 'NON', 'NON'), ('F2', 'NON', 'NON', 'NON');"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    Window1* window = main.window;
+    cvxWindow1Parts::listAllFilms(window);
+    cvxWindow1Parts::LBListe(window)->setFocus();
+
+    const std::pair<const char*, std::function<void()>> boxes[] = {
+        {"end box",
+         [window] {
+             Commun::AlertBox(QStringLiteral("2 films copied."), window);
+         }},
+        {"error box",
+         [] {
+             MErreurs::AfficherErreur(5, QStringLiteral("Copy"), QStringLiteral("The disk is full."));
+         }},
+    };
+    for (const auto& [name, open] : boxes) {
+        SCOPED_TRACE(name);
+        TypedInto typed(window);
+        bool answered = false;
+        bool boxGone = false;
+        QTimer steps;
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!answered && modal && modal != window && QApplication::activeWindow() == modal &&
+                activeOnScreen() == modal->winId()) {
+                answered = true;
+                xdotool(
+                    {QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("type"), QStringLiteral("star")});
+            }
+        });
+        steps.start(10);
+        QTimer::singleShot(0, window, [&] {
+            open();
+            boxGone = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return boxGone; }, 60000)) << "box answered " << answered;
+        steps.stop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return typed.text == QLatin1String("star"); }, 10000))
+            << "the main window got \"" << typed.text.toStdString() << "\"";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 10000))
+            << "active: " << cvxTest::describe(QApplication::activeWindow()).toStdString();
+    }
+}
+
 TEST(KeysAfterARunUnderAWindowManager, KeysTypedWhileTheListCatchesUpAfterTheEndBoxReachTheMainWindow)
 {
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         << "xdotool is needed (scripts/install-deps.sh)";
     runUnderWindowManager("KeysTypedAfterTheEndBoxReachTheMainWindowChild");
+}
+
+TEST(KeysAfterARunUnderAWindowManager, KeysTypedRightAfterTheEndBoxReachTheWindowUnderIt)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool is needed (scripts/install-deps.sh)";
+    runUnderWindowManager("KeysTypedRightAfterTheEndBoxReachTheWindowUnderItChild");
 }

@@ -5,6 +5,8 @@
 #include "cvxGuiThread.h"
 #include "lsCommuns.h"
 
+#include <QApplication>
+
 namespace MErreurs {
 
 void AfficherErreur(qint64 code, const QString& titre, const QString& detail)
@@ -16,7 +18,7 @@ void AfficherErreur(qint64 code, const QString& titre, const QString& detail)
     ErreurDetail = detail;
     // The window copies the values when it is made, so they are stored first.
     WMessageErreur fenetre;
-    fenetre.exec();
+    (void)Commun::ExecDialogue(fenetre, QApplication::activeWindow());
 }
 
 void AfficherErreur(const cvxError& erreur)
