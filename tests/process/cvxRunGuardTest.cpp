@@ -56,23 +56,37 @@ struct GuardedRun
 
 } // namespace
 
-// The run's own window takes input, a window up before it takes none, and one shown during the run
-// (a box it tells) takes input as usual; once the guard is gone, every window takes input again.
+// The run's own window takes input, a window up before it takes none; of the windows shown during
+// the run, a box it tells (modal) and a window of its own window take input as usual, and one that
+// came on its own (a late answer's window) takes none. Once the guard is gone, every window takes
+// input again.
 TEST(cvxRunGuard, OnlyTheRunsWindowAndThoseItOpensTakeInput)
 {
     TypedWindow before;
     TypedWindow own;
     ASSERT_TRUE(before.Takes('a'));
+    std::unique_ptr<TypedWindow> cameOnItsOwn;
     {
         GuardedRun run(own.window.get());
         EXPECT_TRUE(cvxRunGuard::Going());
-        TypedWindow shownDuring;
+        TypedWindow box;
+        box.window->hide();
+        box.window->setWindowModality(Qt::ApplicationModal);
+        box.window->show();
+        auto* pickList = new QLineEdit(own.window.get());
+        pickList->setWindowFlag(Qt::Tool);
+        pickList->show();
+        cameOnItsOwn = std::make_unique<TypedWindow>();
         EXPECT_TRUE(own.Takes('b'));
         EXPECT_FALSE(before.Takes('c'));
-        EXPECT_TRUE(shownDuring.Takes('d'));
+        EXPECT_TRUE(box.Takes('d'));
+        QTest::keyClick(pickList, 'p');
+        EXPECT_EQ(pickList->text(), QStringLiteral("p"));
+        EXPECT_FALSE(cameOnItsOwn->Takes('o'));
     }
     EXPECT_FALSE(cvxRunGuard::Going());
     EXPECT_TRUE(before.Takes('e'));
+    EXPECT_TRUE(cameOnItsOwn->Takes('f'));
 }
 
 // close() from code is no window system event and passes any modality: the guard refuses it for a

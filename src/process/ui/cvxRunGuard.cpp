@@ -12,9 +12,10 @@
 
 namespace {
 
-int& guards()
+// The guards alive, the latest last.
+std::vector<const cvxRunGuard*>& guards()
 {
-    static int alive = 0;
+    static std::vector<const cvxRunGuard*> alive;
     return alive;
 }
 
@@ -89,7 +90,7 @@ cvxRunGuard::cvxRunGuard(QWidget* own, std::function<void()> stop, std::function
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != own)
             mBefore << w;
-    ++guards();
+    guards().push_back(this);
     // The keyboard goes to the window itself, off its Stop: a space typed ahead presses nothing.
     // Tab takes it to Stop, as a user who means it does.
     if (own)
@@ -105,13 +106,14 @@ cvxRunGuard::~cvxRunGuard()
 {
     mTurn.reset();
     // Not inside the run's own call, which may still tell its end.
-    if (--guards() == 0 && !waiting().empty())
+    std::erase(guards(), this);
+    if (guards().empty() && !waiting().empty())
         QTimer::singleShot(0, qApp, &runWaiting);
 }
 
 bool cvxRunGuard::Going()
 {
-    return guards() > 0;
+    return !guards().empty();
 }
 
 void cvxRunGuard::AfterRun(QObject* context, std::function<void()> then)
@@ -134,8 +136,15 @@ bool cvxRunGuard::admits(QObject* receiver) const
     for (const QPointer<QWidget>& before : mBefore)
         if (before == window)
             return false;
-    // A window the run opened: the box it tells, a pick list of its window.
-    return true;
+    // A window shown since the run began: one of the run's window (a pick list) and a box some
+    // code waits on (the run's own, which tells or asks) take input; one that came on its own and
+    // waits on nothing (a late answer's window) takes none until the run's end.
+    // A run inside the run has a window of its own.
+    for (const QWidget* w = window; w; w = w->parentWidget())
+        for (const cvxRunGuard* guard : guards())
+            if (w == guard->mOwn)
+                return true;
+    return window->windowModality() != Qt::NonModal || window->isModal();
 }
 
 cvxRunGuard::Key cvxRunGuard::ownKey(QObject* receiver, QEvent* event) const

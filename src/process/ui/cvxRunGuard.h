@@ -15,7 +15,8 @@ class TurnScope;
 // While a run over films goes, it owns the program. Held for the whole run by the window that
 // shows it (the wait window, or the job window the run belongs to): the user's input (mouse,
 // keys, wheel, shortcuts, a close box) reaches that window and the windows the run opens itself
-// (a box it tells), and nothing that was up before; the close box of the run's window and Escape
+// (a box it tells, a pick list of its window), and nothing else: not what was up before, nor a
+// window that came on its own meanwhile; the close box of the run's window and Escape
 // in it are its Stop, and no key typed ahead (Return, a space, text) stops it; a wait for a held file gives it its
 // turn, so that it paints and its Stop ends the wait; and everything that would start work of its own (a profile
 // switch, quit, the list's menu, another run, a timer's job) asks Going() first. docs/decisions/film-run.md
