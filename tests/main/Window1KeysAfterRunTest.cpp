@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -131,8 +132,8 @@ CVX_TEST_CHILD(KeysTypedAfterTheEndBoxReachTheMainWindowChild)
 }
 
 // A run's end box over the main window, and the error box a failed run shows, answered with
-// Return and a word typed at once: the first keys are the X server's for the box, sent before the
-// window manager would give the keyboard back. They reach the main window all the same.
+// Return and a word typed at once into the quick search: the first keys are the X server's for the
+// box, sent before the window manager would give the keyboard back. The quick search gets them all.
 CVX_TEST_CHILD(KeysTypedRightAfterTheEndBoxReachTheWindowUnderItChild)
 {
     MainWindow main;
@@ -142,7 +143,8 @@ CVX_TEST_CHILD(KeysTypedRightAfterTheEndBoxReachTheWindowUnderItChild)
         return;
     Window1* window = main.window;
     cvxWindow1Parts::listAllFilms(window);
-    cvxWindow1Parts::LBListe(window)->setFocus();
+    QLineEdit* quickSearch = cvxWindow1Parts::EFRechercheListe(window);
+    quickSearch->setFocus();
 
     const std::pair<const char*, std::function<void()>> boxes[] = {
         {"end box",
@@ -156,7 +158,7 @@ CVX_TEST_CHILD(KeysTypedRightAfterTheEndBoxReachTheWindowUnderItChild)
     };
     for (const auto& [name, open] : boxes) {
         SCOPED_TRACE(name);
-        TypedInto typed(window);
+        quickSearch->clear();
         bool answered = false;
         bool boxGone = false;
         QTimer steps;
@@ -176,8 +178,8 @@ CVX_TEST_CHILD(KeysTypedRightAfterTheEndBoxReachTheWindowUnderItChild)
         });
         ASSERT_TRUE(QTest::qWaitFor([&] { return boxGone; }, 60000)) << "box answered " << answered;
         steps.stop();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return typed.text == QLatin1String("star"); }, 10000))
-            << "the main window got \"" << typed.text.toStdString() << "\"";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return quickSearch->text() == QLatin1String("star"); }, 10000))
+            << "the quick search holds \"" << quickSearch->text().toStdString() << "\"";
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 10000))
             << "active: " << cvxTest::describe(QApplication::activeWindow()).toStdString();
     }

@@ -136,15 +136,16 @@ bool cvxRunGuard::admits(QObject* receiver) const
     for (const QPointer<QWidget>& before : mBefore)
         if (before == window)
             return false;
-    // A window shown since the run began: one of the run's window (a pick list) and a box some
-    // code waits on (the run's own, which tells or asks) take input; one that came on its own and
-    // waits on nothing (a late answer's window) takes none until the run's end.
-    // A run inside the run has a window of its own.
+    // A window shown since the run began: one of a run's window (a pick list, the window of a run
+    // inside the run), a box some code waits on (the run's own, which tells or asks) and a pop-up,
+    // which opens only from input a window took (a completer's list has no parent), take input;
+    // one that came on its own and waits on nothing (a late answer's window) takes none until the
+    // run's end.
     for (const QWidget* w = window; w; w = w->parentWidget())
         for (const cvxRunGuard* guard : guards())
             if (w == guard->mOwn)
                 return true;
-    return window->windowModality() != Qt::NonModal || window->isModal();
+    return window->windowModality() != Qt::NonModal || window->isModal() || window->windowType() == Qt::Popup;
 }
 
 cvxRunGuard::Key cvxRunGuard::ownKey(QObject* receiver, QEvent* event) const
