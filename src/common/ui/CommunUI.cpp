@@ -276,10 +276,13 @@ int ExecDialogue(QDialog& dialog, QWidget* ouvrant)
     // A window that hands the keyboard back on its own keeps its way; the others give it to the
     // window that opened them, for this run only.
     const QPointer<QWidget> fenetre = ouvrant ? ouvrant->window() : nullptr;
-    KeyboardHandOver* own = KeyboardHandOver::of(&dialog);
-    std::unique_ptr<KeyboardHandOver> once(own ? nullptr : new KeyboardHandOver(&dialog, fenetre));
+    // Watched: a dialog that deletes itself when it closes takes it with it.
+    const QPointer<KeyboardHandOver> own = KeyboardHandOver::of(&dialog);
+    const QPointer<KeyboardHandOver> once = own ? nullptr : new KeyboardHandOver(&dialog, fenetre);
     const int reponse = dialog.exec();
-    (own ? own : once.get())->waitForArrival();
+    if (KeyboardHandOver* handOver = own ? own.data() : once.data())
+        handOver->waitForArrival();
+    delete once.data();
     if (fenetre && fenetre->isVisible())
         fenetre->activateWindow();
     return reponse;
