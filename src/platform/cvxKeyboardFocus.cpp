@@ -10,31 +10,8 @@
 
 namespace cvxKeyboardFocus {
 
-bool GiveNow(QWindow* window)
-{
-    if (window == nullptr || !window->isVisible() || window->handle() == nullptr ||
-        window->windowState() == Qt::WindowMinimized)
-        return false;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-    if (connection == nullptr)
-        return false;
-    const auto id = xcb_window_t(window->winId());
-    // A window the display does not show (unmapped on another desktop) can't take the keyboard,
-    // and the request would be an error.
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
-    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(attributes);
-    if (!viewable)
-        return false;
-    // The request goes out now: what Qt sends next (the unmap of the window that had the keyboard)
-    // follows it, so the display never reverts the keyboard to no window in between.
-    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
-    return xcb_flush(connection) > 0;
-}
-
-class KeysRedirect::Filter : public QAbstractNativeEventFilter
+// Takes the key events for one window as the other's, before Qt reads them.
+class HandOver::Filter : public QAbstractNativeEventFilter
 {
 public:
     Filter(xcb_window_t from, xcb_window_t to)
@@ -65,19 +42,41 @@ private:
     xcb_window_t m_to;
 };
 
-KeysRedirect::KeysRedirect(QWindow* from, QWindow* to)
+HandOver::HandOver(std::unique_ptr<Filter> filter)
+    : m_filter(std::move(filter))
 {
-    if (from == nullptr || to == nullptr || from->handle() == nullptr || to->handle() == nullptr ||
-        qGuiApp->nativeInterface<QNativeInterface::QX11Application>() == nullptr)
-        return;
-    m_filter = std::make_unique<Filter>(xcb_window_t(from->winId()), xcb_window_t(to->winId()));
     qApp->installNativeEventFilter(m_filter.get());
 }
 
-KeysRedirect::~KeysRedirect()
+HandOver::~HandOver()
 {
-    if (m_filter)
-        qApp->removeNativeEventFilter(m_filter.get());
+    qApp->removeNativeEventFilter(m_filter.get());
+}
+
+std::unique_ptr<HandOver> GiveNow(QWindow* from, QWindow* to)
+{
+    if (from == nullptr || from->handle() == nullptr || to == nullptr || !to->isVisible() || to->handle() == nullptr ||
+        to->windowState() == Qt::WindowMinimized)
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr)
+        return nullptr;
+    const auto id = xcb_window_t(to->winId());
+    // A window the display does not show (unmapped on another desktop) can't take the keyboard,
+    // and the request would be an error.
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
+    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    if (!viewable)
+        return nullptr;
+    // The request goes out now: what Qt sends next (the unmap of the window that had the keyboard)
+    // follows it, so the display never reverts the keyboard to no window in between.
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
+    if (xcb_flush(connection) <= 0)
+        return nullptr;
+    return std::unique_ptr<HandOver>(new HandOver(std::make_unique<HandOver::Filter>(xcb_window_t(from->winId()), id)));
 }
 
 } // namespace cvxKeyboardFocus

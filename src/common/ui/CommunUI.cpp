@@ -55,7 +55,7 @@ public:
         // Once a window has the keyboard, the display sends the going one no more keys.
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
             if (now != nullptr)
-                m_redirect.reset();
+                m_handOver.reset();
         });
     }
 
@@ -69,18 +69,16 @@ public:
     // or at most a second, they are still on their way.
     void waitForArrival()
     {
-        QWindow* under = m_given && m_under ? m_under->windowHandle() : nullptr;
-        if (under == nullptr || QGuiApplication::focusWindow() == under)
+        if (!m_handOver)
             return;
         QEventLoop loop;
         QTimer bound;
         bound.setSingleShot(true);
         QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &loop, [&loop, under](QWindow* now) {
-            if (now == under)
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &loop, [&loop](QWindow* now) {
+            if (now != nullptr)
                 loop.quit();
         });
-        QObject::connect(under, &QObject::destroyed, &loop, &QEventLoop::quit);
         bound.start(1000);
         loop.exec();
     }
@@ -110,8 +108,7 @@ private:
         window->installEventFilter(this);
         QObject::connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
             m_gone = !visible;
-            m_given = false;
-            m_redirect.reset();
+            m_handOver.reset();
             if (visible)
                 return;
             m_under = m_opener;
@@ -119,9 +116,7 @@ private:
                 m_under = m_window->parentWidget()->window();
             if (!m_under)
                 return;
-            m_given = cvxKeyboardFocus::GiveNow(m_under->windowHandle());
-            if (m_given)
-                m_redirect = std::make_unique<cvxKeyboardFocus::KeysRedirect>(m_watched, m_under->windowHandle());
+            m_handOver = cvxKeyboardFocus::GiveNow(m_watched, m_under->windowHandle());
             QTimer::singleShot(0, m_under, [under = m_under] {
                 if (under && under->isVisible())
                     under->activateWindow();
@@ -134,8 +129,7 @@ private:
     QPointer<QWidget> m_under;
     QPointer<QWindow> m_watched;
     bool m_gone = false;
-    bool m_given = false;
-    std::unique_ptr<cvxKeyboardFocus::KeysRedirect> m_redirect;
+    std::unique_ptr<cvxKeyboardFocus::HandOver> m_handOver;
 };
 
 } // namespace
