@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -33,12 +34,6 @@ constexpr off_t kPendingByte = 0x40000000;
 constexpr off_t kLockBytes = 2 + 510;
 // The journal's header up to its page size.
 constexpr qint64 kHeaderBytes = 28;
-
-quint32 bigEndian(const char* bytes)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
-}
 
 // A regular file opened without following a link nor waiting on a FIFO; -1 for anything else.
 int openPlain(const QString& path, int flags, struct stat& st)
@@ -92,8 +87,8 @@ std::optional<Record> recordOf(int fd, qint64 size)
     if (size < 16 || !readAt(fd, header.data(), 1, 0) || header[0] == 0 || !readAt(fd, tail.data(), 16, size - 16) ||
         std::memcmp(tail.data() + 8, kJournalMagic.data(), 8) != 0)
         return std::nullopt;
-    const quint32 length = bigEndian(tail.data());
-    quint32 sum = bigEndian(tail.data() + 4);
+    const quint32 length = qFromBigEndian<quint32>(tail.data());
+    quint32 sum = qFromBigEndian<quint32>(tail.data() + 4);
     if (length == 0 || length > kLargest || qint64(length) > size - 16)
         return std::nullopt;
     Record record;
@@ -108,9 +103,9 @@ std::optional<Record> recordOf(int fd, qint64 size)
     std::array<char, 4> page{};
     if (record.at >= kHeaderBytes && readAt(fd, header.data(), kHeaderBytes, 0) &&
         std::memcmp(header.data(), kJournalMagic.data(), 8) == 0 && readAt(fd, page.data(), 4, record.at)) {
-        const quint32 pageSize = bigEndian(header.data() + 24);
+        const quint32 pageSize = qFromBigEndian<quint32>(header.data() + 24);
         record.whole = pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0 &&
-                       bigEndian(page.data()) == quint32(kPendingByte / pageSize + 1);
+                       qFromBigEndian<quint32>(page.data()) == quint32(kPendingByte / pageSize + 1);
     }
     return record;
 }
@@ -132,10 +127,13 @@ bool sqliteFinds(const QByteArray& path)
     return ::access(path.constData(), F_OK) == 0;
 }
 
-// A name SQLite gives a super-journal: "<file>-mj" and nine hexadecimal digits, the third last a 9.
+// What SQLite puts after a file's name to name its super-journal: "-mj" and nine hexadecimal
+// digits, the third last a 9.
+constexpr QLatin1String kSuperSuffix("-mj[0-9A-F]{6}9[0-9A-F]{2}$");
+
 bool isSuperName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^.+-mj[0-9A-F]{6}9[0-9A-F]{2}$"));
+    static const QRegularExpression pattern(QLatin1String("^.+") + kSuperSuffix);
     return pattern.match(name).hasMatch();
 }
 
@@ -276,8 +274,7 @@ void FreeFoundElsewhere(const QString& file)
 void RemoveLeft(const QString& file)
 {
     const QFileInfo info(file);
-    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(info.fileName()) +
-                                     QLatin1String("-mj[0-9A-F]{6}9[0-9A-F]{2}$"));
+    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(info.fileName()) + kSuperSuffix);
     QStringList left;
     for (const QString& name : info.absoluteDir().entryList(
              {info.fileName() + QLatin1String("-mj*")}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
