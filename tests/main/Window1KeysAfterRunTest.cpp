@@ -55,6 +55,29 @@ private:
     QWidget* m_window;
 };
 
+// Calls back on each window that shows, inside its show.
+class OnShow : public QObject
+{
+public:
+    explicit OnShow(std::function<void(QWidget*)> shown)
+        : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~OnShow() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            m_shown(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> m_shown;
+};
+
 void xdotool(const QStringList& arguments)
 {
     QProcess::startDetached(QStringLiteral("xdotool"), arguments);
@@ -85,7 +108,6 @@ CVX_TEST_CHILD(KeysTypedAfterTheEndBoxReachTheMainWindowChild)
     bool stopped = false;
     bool boxAnswered = false;
     bool typedAhead = false;
-    QElapsedTimer catchingUp;
     QTimer steps;
     QObject::connect(&steps, &QTimer::timeout, [&] {
         // The windows gone stay until the run's command returns.
@@ -104,17 +126,22 @@ CVX_TEST_CHILD(KeysTypedAfterTheEndBoxReachTheMainWindowChild)
             boxAnswered = true;
             xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         }
-        // The wait of the rows after the box: typed once it has had the time to take the keyboard
-        // (or has it), and the keys are with the X server before the wait goes on.
-        if (boxAnswered && !typedAhead && waitShown && !wait->PBArreter->isVisible()) {
-            if (!catchingUp.isValid())
-                catchingUp.start();
-            if (activeOnScreen() == wait->winId() || catchingUp.hasExpired(300)) {
-                typedAhead = true;
-                QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
-                                                              QStringLiteral("20"), QStringLiteral("star")});
-            }
+    });
+    // The wait of the rows after the box, as it shows: typed, from inside its show so that it is up
+    // all along, once it has had the time to take the keyboard (or has it); the keys are with the
+    // X server before the wait goes on. Looked for at a timer's step, a short wait came and went
+    // between two steps.
+    OnShow catchingUp([&](QWidget* shown) {
+        auto* wait = qobject_cast<WWaitUpdate*>(shown);
+        if (!boxAnswered || typedAhead || !wait || wait->PBArreter->isVisibleTo(wait))
+            return;
+        typedAhead = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (activeOnScreen() != wait->winId() && !clock.hasExpired(300)) {
         }
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                      QStringLiteral("20"), QStringLiteral("star")});
     });
     steps.start(10);
     (void)cvxTest::answerMenu(QStringLiteral("Mark as seen"), [list] {
