@@ -53,6 +53,36 @@ bool isContentError(QNetworkReply::NetworkError error)
     return error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError;
 }
 
+// How many ends of the quoted text in Qt's message on an address are tried.
+constexpr int kSourceTries = 4;
+
+// What Qt's message on an address it could not read puts after its quote of the text: its end, or
+// the parts it read, each " name = \"".
+bool partFollows(const QString& error, qsizetype at)
+{
+    if (at >= error.size())
+        return true;
+    static const QLatin1String parts[] = {
+        QLatin1String(" scheme = \""),   QLatin1String(" userinfo = \""), QLatin1String(" host = \""),
+        QLatin1String(" port = \""),     QLatin1String(" path = \""),     QLatin1String(" query = \""),
+        QLatin1String(" fragment = \""),
+    };
+    const QStringView rest = QStringView(error).mid(at);
+    return std::any_of(std::begin(parts), std::end(parts),
+                       [rest](QLatin1String part) { return rest.startsWith(part); });
+}
+
+// What a line shows of an address at most: an outside server may name one of any length.
+constexpr qsizetype kShownLength = 256;
+
+QString bounded(const QString& shown)
+{
+    if (shown.size() <= kShownLength)
+        return shown;
+    const qsizetype cut = shown.at(kShownLength - 1).isHighSurrogate() ? kShownLength - 1 : kShownLength;
+    return shown.left(cut) + QChar(0x2026);
+}
+
 } // namespace
 
 cvxHttpGuard::Rules cvxHttpGuard::ForKind(Kind kind, bool carriesSecret)
@@ -271,7 +301,15 @@ QString cvxHttpGuard::Printable(const QUrl& url)
         return {};
     const qsizetype from = start + mark.size();
     const QLatin1String close("\";");
-    for (qsizetype end = error.indexOf(close, from); end >= 0; end = error.indexOf(close, end + 1)) {
+    // The quote ends at a '";' that the message's end or a part Qt read follows. Only a few such ends
+    // are read again, each in one pass: an address full of '";' costs a few reads of it, never one
+    // for each.
+    int tries = 0;
+    for (qsizetype end = error.indexOf(close, from); end >= 0 && tries < kSourceTries;
+         end = error.indexOf(close, end + 1)) {
+        if (!partFollows(error, end + close.size()))
+            continue;
+        ++tries;
         const QString given = error.mid(from, end - from);
         if (QUrl(given).errorString() == error)
             return Printable(given);
@@ -398,7 +436,7 @@ QString cvxHttpGuard::Printable(const QString& address)
 {
     // A line break or a mark of direction typed into an address is written out, as in any text
     // from outside that a line shows.
-    return cvxPlainText::inLine(QUrl(address).isValid() ? readableShown(address) : unreadableShown(address));
+    return cvxPlainText::inLine(bounded(QUrl(address).isValid() ? readableShown(address) : unreadableShown(address)));
 }
 
 bool cvxHttpGuard::HoldsSecret(const QString& address)

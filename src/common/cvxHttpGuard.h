@@ -92,7 +92,8 @@ public:
     // what is shown is where a request goes; one it can't read shows no more than what can be its
     // host, since nothing tells where its login ends; one in which Qt finds no authority ("http:/u:p@h")
     // stops before a login in its path. Only a scheme at the start counts. Its control and format
-    // characters are written out (cvxPlainText::inLine).
+    // characters are written out (cvxPlainText::inLine), and what is shown is cut after 256 of them:
+    // an outside server may send an address of any length.
     [[nodiscard]] static QString Printable(const QUrl& url);
     [[nodiscard]] static QString Printable(const QString& address);
     // The address as typed may hold what Printable leaves out: a login, a query or a fragment, or a

@@ -94,3 +94,29 @@ TEST(HttpGuard, AnAddressQtReadIsShownAsItsText)
         EXPECT_EQ(cvxHttpGuard::Printable(url), QString::fromUtf8(c.shown)) << c.given;
     }
 }
+
+// An address an outside server sends may be of any length and full of what Qt's message on it
+// quotes: what is shown of it is bounded, and keeps no login, whether Qt reads it or not.
+TEST(HttpGuard, ALongAddressIsShownCutAndWithoutItsLogin)
+{
+    const QString quotes = QStringLiteral("\";x").repeated(34000);
+    const struct
+    {
+        QString given;
+        QString start; // what is shown begins so
+    } cases[] = {
+        {QStringLiteral("http://u:SEC30@h:80") + quotes + QStringLiteral("/x"), QStringLiteral("http://")},
+        {QStringLiteral("http://host.example/") + QStringLiteral("a").repeated(100000) + QStringLiteral("?key=SEC30"),
+         QStringLiteral("http://host.example/aaaa")},
+        {QStringLiteral("http://u:SEC30@host.example/") + quotes, QStringLiteral("http://host.example/")},
+    };
+    for (const auto& c : cases) {
+        for (const QString& shown : {cvxHttpGuard::Printable(QUrl(c.given)), cvxHttpGuard::Printable(c.given)}) {
+            SCOPED_TRACE(c.given.left(40).toStdString());
+            EXPECT_LE(shown.size(), 257);
+            EXPECT_TRUE(shown.startsWith(c.start)) << shown.left(60).toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("SEC30")));
+        }
+        EXPECT_TRUE(cvxHttpGuard::HoldsSecret(c.given));
+    }
+}

@@ -133,3 +133,26 @@ TEST(HttpSender, ARequestThatHoldsALoginKeepsItsRedirectsHomeWhateverItsCallerSa
         }
     }
 }
+
+// A redirect to an address Qt can't read, 100 KB of what Qt's message on it quotes: refused, the
+// address named by a bounded part of it, without its login.
+TEST(HttpSender, ARedirectToAHugeAddressIsNamedInAFewWords)
+{
+    HttpFixtureServer server;
+    const QByteArray target = "http://u:SEC30@h:80" + QByteArray("\";x").repeated(34000) + "/x";
+    server.setFallback(HttpReply{302, {{"Location", target}}, {}, 0, {}});
+    cvxHttpSender sender;
+    QSignalSpy finished(&sender, &cvxHttpSender::finished);
+    cvxHttpSender::Request request;
+    request.request = QNetworkRequest(server.url(QStringLiteral("/page")));
+    request.rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page, false);
+    sender.Send(request);
+    ASSERT_TRUE(cvxTest::waitFor([&] { return !finished.isEmpty(); }));
+    const auto answer = finished.first().first().value<cvxHttpSender::Answer>();
+    const QString refused = QStringLiteral("Redirect to an address other than http or https refused: ");
+    ASSERT_TRUE(answer.failure.text().startsWith(refused)) << answer.failure.text().left(200).toStdString();
+    const QString named = answer.failure.text().mid(refused.size());
+    EXPECT_TRUE(named.startsWith(QStringLiteral("http://"))) << named.left(100).toStdString();
+    EXPECT_LE(named.size(), 257);
+    EXPECT_FALSE(named.contains(QStringLiteral("SEC30")));
+}
