@@ -4,7 +4,10 @@
 #include <QIODevice>
 #include <QList>
 
+#include <QtEndian>
+
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -165,6 +168,7 @@ struct cvxPngDecoder::State
     QSize size;
     QImage::Format format = QImage::Format_Invalid;
     bool interlaced = false;
+    QSize pastBound; // the size a header past libpng's limit tells
 };
 
 namespace {
@@ -230,6 +234,25 @@ QColorSpace colorSpaceOf(png_structp png, png_infop info)
     return QColorSpace(QColorSpace::Primaries::SRgb, float(1.0 / gamma));
 }
 
+// The size told by a file that opens with a whole IHDR chunk, its checksum right, and a side
+// within PNG's own range but past libpng's limit; invalid for any other.
+QSize sizePastLimit(const QByteArray& head, png_uint_32 widthLimit, png_uint_32 heightLimit)
+{
+    if (head.size() < 33 || !head.startsWith("\x89PNG\r\n\x1A\n") || head.mid(8, 8) != QByteArray("\0\0\0\x0DIHDR", 8))
+        return {};
+    const auto* bytes = reinterpret_cast<const uchar*>(head.constData());
+    if (crc32(crc32(0, nullptr, 0), bytes + 12, 17) != qFromBigEndian<quint32>(bytes + 29))
+        return {};
+    const quint32 width = qFromBigEndian<quint32>(bytes + 16);
+    const quint32 height = qFromBigEndian<quint32>(bytes + 20);
+    const auto inRange = [](quint32 side) {
+        return side > 0 && side <= PNG_UINT_31_MAX;
+    };
+    if (!inRange(width) || !inRange(height) || (width <= widthLimit && height <= heightLimit))
+        return {};
+    return {int(width), int(height)};
+}
+
 } // namespace
 
 cvxPngDecoder::cvxPngDecoder(QIODevice& device)
@@ -252,6 +275,8 @@ bool cvxPngDecoder::ReadHeader()
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     if (s.png == nullptr)
         return false;
+    s.pastBound =
+        sizePastLimit(s.reading.device->peek(33), png_get_user_width_max(s.png), png_get_user_height_max(s.png));
     // Qt's reader's trade of a little memory for files whose stream claims too small a window.
     png_set_option(s.png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
     // A poster needs no text of its file: skipped, a text chunk is not given the room its length
@@ -265,6 +290,7 @@ bool cvxPngDecoder::ReadHeader()
     png_set_read_fn(s.png, &s.reading, onRead);
     if (!guarded(s.png, s.info, s.end, Step::Info, nullptr, nullptr, nullptr))
         return false;
+    s.pastBound = {};
 
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -311,9 +337,14 @@ bool cvxPngDecoder::ReadHeader()
     return true;
 }
 
+bool cvxPngDecoder::PastBound() const
+{
+    return !m_state->headerRead && m_state->pastBound.isValid();
+}
+
 QSize cvxPngDecoder::Size() const
 {
-    return m_state->size;
+    return PastBound() ? m_state->pastBound : m_state->size;
 }
 
 QImage::Format cvxPngDecoder::Format() const
@@ -395,14 +426,12 @@ void clampIndices(const Header& header, QImage& picture, int y0, int y1)
 }
 
 // Qt's reader takes the lines of colours of 16 bits with a transparent colour as they come, three
-// samples to each pixel of four, and leaves the rest of each line as it was: 0 here.
-// An interlaced picture's passes leave the bits past the last pixel of a line of one bit as they
-// were: 0 too, so that no byte of the picture is left unset.
-void clearUnwritten(const Header& header, bool interlaced, QImage& picture)
+// samples to each pixel of four, and leaves the rest of each line as it was: 0 here. A whole
+// picture comes zeroed; a line is cleared once.
+void clearUnwritten(const Header& header, QImage& line)
 {
-    if ((header.kind == Kind::Colour64 && header.transparent && (header.colorType & PNG_COLOR_MASK_ALPHA) == 0) ||
-        interlaced)
-        picture.fill(0);
+    if (header.kind == Kind::Colour64 && header.transparent && (header.colorType & PNG_COLOR_MASK_ALPHA) == 0)
+        line.fill(0);
 }
 
 } // namespace
@@ -415,7 +444,6 @@ bool cvxPngDecoder::Read(QImage& picture)
     if (!guarded(s.png, s.info, s.end, Step::SetUp, &s.header, nullptr, nullptr))
         return false;
     setColours(s.png, s.info, s.header, picture);
-    clearUnwritten(s.header, s.interlaced, picture);
     std::vector<png_bytep> lines(size_t(s.size.height()));
     for (int y = 0; y < s.size.height(); ++y)
         lines[size_t(y)] = picture.scanLine(y);
@@ -436,7 +464,7 @@ bool cvxPngDecoder::StartLines(QImage& line)
     if (!guarded(s.png, s.info, s.end, Step::SetUp, &s.header, nullptr, nullptr))
         return false;
     setColours(s.png, s.info, s.header, line);
-    clearUnwritten(s.header, s.interlaced, line);
+    clearUnwritten(s.header, line);
     return true;
 }
 

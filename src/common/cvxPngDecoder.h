@@ -22,12 +22,17 @@ public:
     // The chunks up to the picture's data read; false for a file Qt's reader refuses there, or when
     // libpng found no room to read them.
     [[nodiscard]] bool ReadHeader();
+    // After ReadHeader failed: the file's header is whole and sound, but tells a side past what
+    // libpng takes (1,000,000 pixels), which no reader opens. Size() then tells that header's size.
+    [[nodiscard]] bool PastBound() const;
     [[nodiscard]] QSize Size() const;
     [[nodiscard]] QImage::Format Format() const;
     [[nodiscard]] bool Interlaced() const;
 
-    // The whole picture into one of Size() and Format() that the caller allocated, with its colours;
-    // false for data Qt's reader refuses, or when libpng found no room.
+    // The whole picture into one of Size() and Format() that the caller allocated zeroed, with its
+    // colours; false for data Qt's reader refuses, or when libpng found no room. What the file does
+    // not reach is left as it came, untouched: an interlaced file cut short costs the pages its
+    // passes wrote, as in Qt's reader.
     [[nodiscard]] bool Read(QImage& picture);
 
     // Or, for a picture that is not interlaced, its lines one after another: StartLines sets the

@@ -58,26 +58,57 @@ constexpr int kJpegSide = 65500;
 // every component), the coefficients of the whole picture, two bytes each, whatever the scale it
 // is decoded at; 0 for a file of one scan. -1 where the first scan can't be reached (markers cut
 // short, or a stream past the first MB), which the bound then refuses.
+// The bytes of a device from where it stands, read 64 kB at a time, up to the first MB of a
+// sequential one; -1 past them. The device is put back where it was.
+class Bytes
+{
+public:
+    explicit Bytes(QIODevice& device)
+        : m_device(device)
+        , m_start(device.pos())
+    {
+    }
+    ~Bytes()
+    {
+        if (!m_device.isSequential())
+            m_device.seek(m_start);
+    }
+    Bytes(const Bytes&) = delete;
+    Bytes& operator=(const Bytes&) = delete;
+
+    int operator()(qint64 at)
+    {
+        if (m_windowAt < 0 || at < m_windowAt || at >= m_windowAt + m_window.size()) {
+            m_windowAt = at;
+            if (m_device.isSequential())
+                m_window = at < (qint64(1) << 20) ? m_device.peek(at + 65536).mid(at) : QByteArray();
+            else
+                m_window = m_device.seek(m_start + at) ? m_device.read(65536) : QByteArray();
+        }
+        return at - m_windowAt < m_window.size() ? uchar(m_window[at - m_windowAt]) : -1;
+    }
+    // Two bytes as a number, the first the high byte or the low one.
+    int twoAt(qint64 at, bool bigEndian)
+    {
+        const int first = (*this)(at);
+        const int second = (*this)(at + 1);
+        if (first < 0 || second < 0)
+            return -1;
+        return bigEndian ? first << 8 | second : second << 8 | first;
+    }
+
+private:
+    QIODevice& m_device;
+    qint64 m_start;
+    QByteArray m_window;
+    qint64 m_windowAt = -1;
+};
+
 qsizetype jpegCoefficientBytes(QIODevice& device)
 {
-    const qint64 start = device.pos();
-    // The bytes from start, read 64 kB at a time; the device is left where it was.
-    QByteArray window;
-    qint64 windowAt = -1;
-    const auto byteAt = [&](qint64 at) -> int {
-        if (windowAt < 0 || at < windowAt || at >= windowAt + window.size()) {
-            windowAt = at;
-            if (device.isSequential())
-                window = at < (qint64(1) << 20) ? device.peek(at + 65536).mid(at) : QByteArray();
-            else
-                window = device.seek(start + at) ? device.read(65536) : QByteArray();
-        }
-        return at - windowAt < window.size() ? uchar(window[at - windowAt]) : -1;
-    };
+    Bytes byteAt(device);
     const auto twoAt = [&](qint64 at) {
-        const int high = byteAt(at);
-        const int low = byteAt(at + 1);
-        return high < 0 || low < 0 ? -1 : high << 8 | low;
+        return byteAt.twoAt(at, true);
     };
     struct Component
     {
@@ -151,9 +182,42 @@ qsizetype jpegCoefficientBytes(QIODevice& device)
         }
         at += length;
     }
-    if (!device.isSequential())
-        device.seek(start);
     return held;
+}
+
+// The size of the picture the GIF reader makes: its screen's, but for a side of 0, which it takes
+// from how far its first frame reaches on it. Invalid when a side is 0 and no frame can be found.
+QSize gifSize(QIODevice& device)
+{
+    Bytes byteAt(device);
+    const auto twoAt = [&](qint64 at) {
+        return byteAt.twoAt(at, false);
+    };
+    const QSize screen(twoAt(6), twoAt(8));
+    if (screen.width() < 0 || screen.height() < 0)
+        return {};
+    if (!screen.isEmpty())
+        return screen;
+    const int flags = byteAt(10);
+    qint64 at = 13 + ((flags & 0x80) != 0 ? 3 << ((flags & 0x07) + 1) : 0);
+    for (int c = byteAt(at); c == 0x21; c = byteAt(at)) {
+        // An extension: its label, then blocks up to one of no length.
+        at += 2;
+        for (int length = byteAt(at); length > 0; length = byteAt(at))
+            at += length + 1;
+        if (byteAt(at) < 0)
+            return {};
+        ++at;
+    }
+    if (byteAt(at) != 0x2C)
+        return {};
+    const int left = twoAt(at + 1);
+    const int top = twoAt(at + 3);
+    const int width = twoAt(at + 5);
+    const int height = twoAt(at + 7);
+    if (left < 0 || top < 0 || width < 0 || height < 0)
+        return {};
+    return {screen.width() > 0 ? screen.width() : left + width, screen.height() > 0 ? screen.height() : top + height};
 }
 
 // After a decode or an encode that failed: the coders' own allocations don't go through the
@@ -292,12 +356,11 @@ bool open(QIODevice& device, Source& source, QString* refusal)
         if (source.format == "jpeg")
             source.held = jpegCoefficientBytes(device);
         // The GIF handler tells the first frame's size, clipped to the screen, but gives a picture of
-        // the screen where its sides aren't 0: a frame of 8 x 6 on a screen of 47,112 x 6.
-        const QByteArray screen = device.peek(10);
-        const QSize screenSize =
-            source.format == "gif" && screen.size() == 10
-                ? QSize(uchar(screen[6]) | uchar(screen[7]) << 8, uchar(screen[8]) | uchar(screen[9]) << 8)
-                : QSize();
+        // the screen: a frame of 8 x 6 on a screen of 47,112 x 6, or of 47,112 x 0, is a picture of
+        // 47,112 x 6.
+        const QSize gif = source.format == "gif" ? gifSize(device) : QSize();
+        if (source.format == "gif" && gif.isEmpty())
+            return false;
         QImageIOPlugin* plugin = pluginOf(source.format);
         if (plugin == nullptr)
             return false;
@@ -309,15 +372,18 @@ bool open(QIODevice& device, Source& source, QString* refusal)
         source.size = headerSize(*source.handler);
         if (source.size.isEmpty())
             return false;
-        if (!screenSize.isEmpty())
-            source.size = screenSize;
+        if (source.format == "gif")
+            source.size = gif;
         source.pixels = QImage::Format(source.handler->option(QImageIOHandler::ImageFormat).toInt());
         return true;
     }
     if (source.format == "png") {
         source.png = std::make_unique<cvxPngDecoder>(device);
-        if (!source.png->ReadHeader())
+        if (!source.png->ReadHeader()) {
+            if (source.png->PastBound())
+                refuse(refusal, lsCommuns::kAfficheTropGrande());
             return false;
+        }
         source.size = source.png->Size();
         source.pixels = source.png->Format();
     } else {
@@ -338,7 +404,12 @@ bool open(QIODevice& device, Source& source, QString* refusal)
 // bounds the picture alone, and a JPEG of many scans is refused where its coefficients are past it.
 bool withinBound(QSize size, QImage::Format pixels, qsizetype held = 0)
 {
-    const qsizetype bytes = PictureBytes(size, pixels);
+    // Qt's reader reckons a picture of fewer bits a pixel at four bytes each, as it is shown: a grey
+    // JPEG of 8,192 x 8,192 is past the bound of 128 MB.
+    const int depth = pixels > QImage::Format_Invalid && pixels < QImage::NImageFormats
+                          ? QImage::toPixelFormat(pixels).bitsPerPixel()
+                          : 0;
+    const qsizetype bytes = PictureBytes(size, depth > 0 && depth < 32 ? QImage::Format_ARGB32 : pixels);
     const qsizetype limit = qsizetype(QImageReader::allocationLimit()) << 20;
     return bytes > 0 && held >= 0 && (limit == 0 || (bytes <= limit && held <= limit));
 }
@@ -409,7 +480,9 @@ QImage readReduced(QImageIOHandler& handler, QSize size, QImage::Format pixels, 
 {
     const QSize reduced((size.width() + denominator - 1) / denominator,
                         (size.height() + denominator - 1) / denominator);
-    if (!withinBound(reduced, pixels, held))
+    // The coefficients of a file of many scans are the whole picture's: such a file is refused at
+    // any scale where Qt's reader refuses it whole.
+    if (!withinBound(reduced, pixels, held) || (held > 0 && !withinBound(size, pixels)))
         return tooLarge(refusal);
     handler.setOption(QImageIOHandler::ClipRect,
                       QRect(0, 0, reduced.width() * denominator, reduced.height() * denominator));
@@ -539,8 +612,11 @@ QSize SizeOf(QIODevice& device)
     Source source;
     if (open(device, source, nullptr))
         return source.size;
-    // Qt's reader tells the size of a BMP it refuses for its size.
-    return source.bmp && source.bmp->PastBound() ? source.bmp->Size() : QSize();
+    // Qt's reader tells the size of a BMP it refuses for its size; a PNG past libpng's limit is named
+    // by its header's all the same, as every picture refused for its size.
+    if (source.bmp && source.bmp->PastBound())
+        return source.bmp->Size();
+    return source.png && source.png->PastBound() ? source.png->Size() : QSize();
 }
 
 QImage Decode(const QByteArray& bytes, QString* refusal)

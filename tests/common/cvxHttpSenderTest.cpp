@@ -134,25 +134,38 @@ TEST(HttpSender, ARequestThatHoldsALoginKeepsItsRedirectsHomeWhateverItsCallerSa
     }
 }
 
-// A redirect to an address Qt can't read, 100 KB of what Qt's message on it quotes: refused, the
-// address named by a bounded part of it, without its login.
+// Redirects to addresses of 100 KB, one Qt can't read full of what its message on it quotes, one
+// to another server that it reads: refused, each named by a bounded part of it, without its login.
 TEST(HttpSender, ARedirectToAHugeAddressIsNamedInAFewWords)
 {
     HttpFixtureServer server;
-    const QByteArray target = "http://u:SEC30@h:80" + QByteArray("\";x").repeated(34000) + "/x";
-    server.setFallback(HttpReply{302, {{"Location", target}}, {}, 0, {}});
-    cvxHttpSender sender;
-    QSignalSpy finished(&sender, &cvxHttpSender::finished);
-    cvxHttpSender::Request request;
-    request.request = QNetworkRequest(server.url(QStringLiteral("/page")));
-    request.rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page, false);
-    sender.Send(request);
-    ASSERT_TRUE(cvxTest::waitFor([&] { return !finished.isEmpty(); }));
-    const auto answer = finished.first().first().value<cvxHttpSender::Answer>();
-    const QString refused = QStringLiteral("Redirect to an address other than http or https refused: ");
-    ASSERT_TRUE(answer.failure.text().startsWith(refused)) << answer.failure.text().left(200).toStdString();
-    const QString named = answer.failure.text().mid(refused.size());
-    EXPECT_TRUE(named.startsWith(QStringLiteral("http://"))) << named.left(100).toStdString();
-    EXPECT_LE(named.size(), 257);
-    EXPECT_FALSE(named.contains(QStringLiteral("SEC30")));
+    const QByteArray quotes = QByteArray("\";x").repeated(34000);
+    const struct
+    {
+        QByteArray target;
+        QString refused;
+        QString named; // how the address named begins
+    } cases[] = {
+        {"http://u:SEC30@h:80" + quotes + "/x",
+         QStringLiteral("Redirect to an address other than http or https refused: "), QStringLiteral("http://h")},
+        {"http://u:SEC30@127.0.0.2:9/" + quotes + "?key=SEC30", QStringLiteral("Redirect to another server refused: "),
+         QStringLiteral("http://127.0.0.2:9/")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused.toStdString());
+        server.setFallback(HttpReply{302, {{"Location", c.target}}, {}, 0, {}});
+        cvxHttpSender sender;
+        QSignalSpy finished(&sender, &cvxHttpSender::finished);
+        cvxHttpSender::Request request;
+        request.request = QNetworkRequest(server.url(QStringLiteral("/page")));
+        request.rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page, true);
+        sender.Send(request);
+        ASSERT_TRUE(cvxTest::waitFor([&] { return !finished.isEmpty(); }));
+        const auto answer = finished.first().first().value<cvxHttpSender::Answer>();
+        ASSERT_TRUE(answer.failure.text().startsWith(c.refused)) << answer.failure.text().left(200).toStdString();
+        const QString named = answer.failure.text().mid(c.refused.size());
+        EXPECT_TRUE(named.startsWith(c.named)) << named.left(100).toStdString();
+        EXPECT_LE(named.size(), 257);
+        EXPECT_FALSE(named.contains(QStringLiteral("SEC30")));
+    }
 }

@@ -710,6 +710,8 @@ TEST(PosterCodec, RefusedFilesSayWhyAndAskNoRoom)
         // Past the count of pixels Qt's reader takes, its header well formed: it was "damaged".
         {"a bmp of 20,000 x 20,000 at 1 bit",
          bmp(40, 20000, 20000, 1, 0, QByteArray::fromHex("00000000ffffff00"), "\x5a"), tooLarge},
+        // Past the side libpng takes, its header sound: it was "damaged" too.
+        {"a png of 33,554,431 x 1", cvxTest::pictureClaiming("png", 33554431, 1), tooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -813,6 +815,35 @@ TEST(PosterCodec, BmpHeadersPastTheBoundAreRefusedAsQtRefusesThem)
     EXPECT_LT(shown, int(std::size(cases)));
 }
 
+// A GIF of one frame of one pixel given, on a screen of that size, the frame at left, top.
+QByteArray gif(int screenWidth, int screenHeight, int left, int top, int width, int height)
+{
+    return "GIF89a" + le(quint32(screenWidth), 2) + le(quint32(screenHeight), 2) + QByteArray("\x80\0\0", 3) +
+           QByteArray::fromHex("000000ffffff") + ',' + le(quint32(left), 2) + le(quint32(top), 2) +
+           le(quint32(width), 2) + le(quint32(height), 2) + QByteArray::fromHex("000202440100") + ';';
+}
+
+// A GIF is of the size its reader makes its picture, which SizeOf tells before it is decoded and
+// which the bound is judged on: a screen's side of 0 is as far as the first frame reaches. SizeOf
+// told 8 x 6 of a picture of 47,112 x 6, and 1 x 2,400 of one of 2,400 x 2,400.
+TEST(PosterCodec, AGifIsOfTheSizeItsReaderMakes)
+{
+    const QByteArray cases[] = {
+        gif(8, 6, 0, 0, 8, 6), gif(47112, 6, 0, 0, 8, 6), gif(47112, 0, 0, 0, 8, 6),     gif(2400, 0, 0, 0, 1, 2400),
+        gif(0, 0, 3, 2, 5, 4), gif(0, 7, 10, 0, 30, 2),   gif(3000, 0, 0, 100, 2, 2800),
+    };
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.mid(6, 4).toHex().toStdString() + " " + bytes.mid(20, 8).toHex().toStdString());
+        const QImage qts = qtsPlainPicture(bytes, "gif");
+        ASSERT_FALSE(qts.isNull());
+        QBuffer buffer;
+        buffer.setData(bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_EQ(cvxPosterCodec::SizeOf(buffer), qts.size());
+        EXPECT_EQ(cvxPosterCodec::Decode(bytes).size(), qts.size());
+    }
+}
+
 // With QtGui's lookup lock held by a reader stuck in its probe, PNG and BMP posters are decoded,
 // whole and as thumbnails: the codec's reader of them took that lock and waited on it.
 TEST(PosterCodec, PngAndBmpNeedNoPluginLookup)
@@ -878,6 +909,16 @@ long peakMb()
 
 } // namespace
 
+namespace {
+
+// A PNG cut 2 kB into its data.
+QByteArray cutInItsData(const QByteArray& png)
+{
+    return png.left(png.indexOf("IDAT") + 2048);
+}
+
+} // namespace
+
 // The file CVX_PICTURE read by CVX_READER ("ours", "our thumbnail", "our check", "qt"), the peak of
 // memory the child held printed after: "<MB> <shown: 0 or 1> <why>".
 CVX_TEST_CHILD(ReadATinyFileChild)
@@ -918,6 +959,8 @@ TEST(PosterCodec, TinyFilesTellingLargePicturesCostNoMoreThanInQtsReader)
     // The most pixels within the bound at four bytes each, and the side of the largest square.
     const qint64 pixels = qint64(QImageReader::allocationLimit()) << 18;
     const int side = int(std::sqrt(double(pixels)));
+    // Two bytes a pixel: 8,192 at a bound of 128 MB.
+    const int greySide = int(std::sqrt(double(pixels * 2)));
     ASSERT_GT(pixels, 0);
     const struct
     {
@@ -931,6 +974,13 @@ TEST(PosterCodec, TinyFilesTellingLargePicturesCostNoMoreThanInQtsReader)
         // The picture and its coefficients each within the bound, not both together: shown whole, as
         // in Qt's reader.
         {"progressive jpeg of 5,000 x 4,000", cvxTest::pictureClaiming("progressive jpeg", 5000, 4000), true},
+        // Grey, of one byte a pixel, which Qt's reader reckons at four: past the bound, and its
+        // coefficients, the whole picture's, are exactly the bound.
+        {"grey progressive jpeg whose coefficients are the bound",
+         cvxTest::pictureClaiming("grey progressive jpeg", greySide, greySide), false},
+        // Cut in its first pass: the pages of the picture its passes never reach are never touched.
+        {"interlaced png of 5,792 x 5,792, cut", cutInItsData(cvxTest::pictureClaiming("interlaced png", 5792, 5792)),
+         false},
         {"bmp of 24 bits, the largest square within", bmp(40, side, side, 24, 0, {}, QByteArray(8, '\x40')), true},
         {"bmp of 32 bits, the largest square within, top line first",
          bmp(40, side, -side, 32, 0, {}, QByteArray(8, '\x40')), true},

@@ -40,19 +40,26 @@ inline QByteArray damagedCopy(const QByteArray& bytes, int k, QRandomGenerator& 
     return damaged;
 }
 
-// A file whose header claims a picture of that size, in "jpeg", "progressive jpeg" or "png": a
-// small JPEG with its frame's size changed, its data left as they were (a progressive one of a few
-// hundred bytes, whose scans libjpeg holds whole); or a PNG header of 8-bit colours with about
-// 15 kB of zeros deflated, far fewer lines than it claims.
+// A file whose header claims a picture of that size, in "jpeg", "progressive jpeg", "grey
+// progressive jpeg", "png" or "interlaced png": a small JPEG with its frame's size changed, its
+// data left as they were (a progressive one of a few hundred bytes, whose scans libjpeg holds
+// whole; a grey one of one component); or a PNG header of 8-bit colours with about 15 kB of zeros
+// deflated, far fewer lines than it claims.
 inline QByteArray pictureClaiming(const char* format, int width, int height)
 {
+    const bool grey = QByteArray(format).startsWith("grey ");
+    if (grey)
+        format += 5;
+    const bool interlaced = QByteArray(format).startsWith("interlaced ");
+    if (interlaced)
+        format += 11;
     const auto bigEndian = [](QByteArray& to, quint32 value, int bytes) {
         for (int i = bytes - 1; i >= 0; --i)
             to += char(value >> (8 * i));
     };
     if (QByteArray(format).endsWith("jpeg")) {
         const bool progressive = QByteArray(format) == "progressive jpeg";
-        QImage small(16, 16, QImage::Format_RGB32);
+        QImage small(16, 16, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
         small.fill(Qt::darkCyan);
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -85,7 +92,7 @@ inline QByteArray pictureClaiming(const char* format, int width, int height)
     QByteArray header;
     bigEndian(header, quint32(width), 4);
     bigEndian(header, quint32(height), 4);
-    header += QByteArray("\x08\x02\x00\x00\x00", 5);
+    header += QByteArray("\x08\x02\x00\x00", 4) + char(interlaced ? 1 : 0);
     QByteArray png("\x89PNG\r\n\x1A\n", 8);
     chunk(png, "IHDR", header);
     chunk(png, "IDAT", qCompress(QByteArray(15 << 20, '\0'), 9).mid(4)); // without Qt's length
