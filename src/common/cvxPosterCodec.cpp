@@ -6,6 +6,7 @@
 #include "lsCommuns.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImageIOPlugin>
 #include <QImageReader>
 #include <QPluginLoader>
@@ -626,6 +627,36 @@ QImage Decode(const QByteArray& bytes, QString* refusal)
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     return Decode(buffer, refusal);
+}
+
+namespace {
+
+// What read gives, null where it finds no room, told as a shortage.
+template <typename Read> QImage withoutThrowing(QString* refusal, const Read& read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        refuse(refusal, lsCommuns::kPlusDeMemoire());
+        return {};
+    }
+}
+
+} // namespace
+
+QImage Load(const QString& fileName, QString* refusal)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        refuse(refusal, lsCommuns::kFichierVideOuIllisible());
+        return {};
+    }
+    return withoutThrowing(refusal, [&] { return Decode(file, refusal); });
+}
+
+QImage Load(const QByteArray& bytes, QString* refusal)
+{
+    return withoutThrowing(refusal, [&] { return Decode(bytes, refusal); });
 }
 
 bool JpegShows(QIODevice& device, QString* refusal)

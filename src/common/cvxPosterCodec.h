@@ -37,6 +37,12 @@ namespace cvxPosterCodec {
 [[nodiscard]] QImage Decode(QIODevice& device, QString* refusal = nullptr);
 [[nodiscard]] QImage Decode(const QByteArray& bytes, QString* refusal = nullptr);
 
+// The picture a file or the bytes hold, for code that reads one outside a run, as a window reads a
+// picture the user chose (the site's header picture): as Decode, with no exception; null also
+// where the machine has no room for it, told as a shortage.
+[[nodiscard]] QImage Load(const QString& fileName, QString* refusal = nullptr);
+[[nodiscard]] QImage Load(const QByteArray& bytes, QString* refusal = nullptr);
+
 // The picture the device holds at the size sizeFor gives for its own, all on the calling thread,
 // for a fraction of the work where the format allows it: a JPEG decoded at a half, a quarter or an
 // eighth of each side where that is no smaller, a PNG not interlaced scaled line by line as it is

@@ -1,6 +1,7 @@
 #include "SiteWebClass.h"
 
 #include "cvxFichierDeTravail.h"
+#include "cvxPosterCodec.h"
 #include "cvxSystemLog.h"
 #include "cvxVersion.h"
 #include "cvxXML.h"
@@ -307,7 +308,7 @@ bool SiteWebClass::LireModele(const QString& themesFolder, const QString& name)
         return false;
     }
     *this = std::move(lu);
-    const QImage picture(folder.filePath(QStringLiteral("top.png")));
+    const QImage picture = cvxPosterCodec::Load(folder.filePath(QStringLiteral("top.png")));
     HautDePageImage = picture.isNull() ? builtInPicture(QStringLiteral("logo_cinovaxel_2013")) : picture;
     NomModele = name;
     return true;

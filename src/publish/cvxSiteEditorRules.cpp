@@ -3,6 +3,7 @@
 #include "CommunFichiers.h"
 #include "CommunTextes.h"
 #include "SiteWebClass.h"
+#include "cvxPosterCodec.h"
 #include "lsCommuns.h"
 #include "lsDB.h"
 #include "lsPublication.h"
@@ -147,7 +148,8 @@ void LireModele(SiteWebClass& site, const QString& themesFolder, const QString& 
         return;
     site.LiensURL.clear();
     const QString folder = DossierModele(themesFolder, name);
-    const QImage picture = folder.isEmpty() ? QImage() : QImage(QDir(folder).filePath(QStringLiteral("top.png")));
+    const QImage picture =
+        folder.isEmpty() ? QImage() : cvxPosterCodec::Load(QDir(folder).filePath(QStringLiteral("top.png")));
     site.HautDePageImage = picture.isNull() ? QImage(QStringLiteral(":/pictures/logo_cinovaxel_2013.svg")) : picture;
     site.NomModele = name;
 }

@@ -1,4 +1,5 @@
 #include "SiteWebClass.h"
+#include "cvxChildProcess.h"
 #include "cvxPhpSite.h"
 #include "cvxSiteGenerator.h"
 #include "cvxTestEnvironment.h"
@@ -6,12 +7,16 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace cvxPublishTest;
@@ -678,4 +683,66 @@ TEST(SiteFiles, DamagedTemplateIsUnreadableAndChangesNothing)
         EXPECT_TRUE(g->lastError.text().contains(u"can not be read")) << g->lastError.text().toStdString();
         EXPECT_FALSE(QFile::exists(root + QStringLiteral("index.php")));
     }
+}
+
+namespace {
+
+// A PNG of 4 x 4 pixels of 64 bytes whose zTXt chunk tells 256 MB: Qt's reader takes room for it
+// whole before it finds the file ends.
+QByteArray pngWithATextClaiming256Mb()
+{
+    const auto bigEndian = [](quint32 value) {
+        QByteArray bytes;
+        for (int i = 3; i >= 0; --i)
+            bytes += char(value >> (8 * i));
+        return bytes;
+    };
+    const QByteArray header = QByteArray("IHDR") + bigEndian(4) + bigEndian(4) + QByteArray("\x08\x02\0\0\0", 5);
+    QByteArray png = QByteArray("\x89PNG\r\n\x1A\n", 8) + bigEndian(13) + header;
+    png += bigEndian(quint32(crc32(0, reinterpret_cast<const uchar*>(header.constData()), uInt(header.size()))));
+    return png + bigEndian(256u << 20) + QByteArray("zTXtk\0\0", 7) + qCompress(QByteArray(100, 'a')).mid(4, 20);
+}
+
+} // namespace
+
+// The template CVX_THEMES/Bombe read as the site editor reads it (CVX_READER "ours"), or its
+// top.png by Qt's reader ("qt"); the peak of memory the child held printed after, in MB.
+CVX_TEST_CHILD(ReadTheTemplatesPictureChild)
+{
+    const QString themes = qEnvironmentVariable("CVX_THEMES");
+    if (qEnvironmentVariable("CVX_READER") == QLatin1String("qt")) {
+        (void)QImage(QDir(themes).filePath(QStringLiteral("Bombe/top.png")));
+    } else {
+        SiteWebClass site;
+        ASSERT_TRUE(site.LireModele(themes, QStringLiteral("Bombe")));
+        EXPECT_FALSE(site.HautDePageImage.isNull()) << "the program's own picture stands in";
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss / 1024);
+}
+
+// A template's header picture is read by the poster codec, as every picture: a PNG of 64 bytes whose
+// text tells 256 MB costs Qt's reader that much, and the template's reading no more than a small file.
+TEST(SiteFiles, ATemplatesPictureIsReadAsEveryPicture)
+{
+    const QString themes = cvxTest::tempPath(QStringLiteral("bombthemes/"));
+    SiteWebClass s;
+    ASSERT_TRUE(s.EnregistrerModele(themes + QStringLiteral("Bombe"), QStringLiteral("Bombe")));
+    QFile top(themes + QStringLiteral("Bombe/top.png"));
+    ASSERT_TRUE(top.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray bomb = pngWithATextClaiming256Mb();
+    ASSERT_EQ(top.write(bomb), bomb.size());
+    top.close();
+    std::vector<QHash<QString, QString>> runs;
+    for (const char* reader : {"qt", "ours"})
+        runs.push_back(
+            {{QStringLiteral("CVX_THEMES"), themes}, {QStringLiteral("CVX_READER"), QString::fromLatin1(reader)}});
+    const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren("ReadTheTemplatesPictureChild", runs, 120000);
+    ASSERT_EQ(ends.size(), 2U);
+    for (const cvxTest::ChildEnd& end : ends)
+        ASSERT_TRUE(end.ended && end.normal) << end.output.toStdString() << end.errors.toStdString();
+    const long qts = ends[0].output.trimmed().split('\n').last().toLong();
+    const long ours = ends[1].output.trimmed().split('\n').last().toLong();
+    EXPECT_GE(qts, ours + 200) << "Qt's reader held " << qts << " MB, the template " << ours << " MB";
 }

@@ -10,6 +10,7 @@
 #include "cvxAppServices.h"
 #include "cvxCanvas.h"
 #include "cvxPictures.h"
+#include "cvxPosterCodec.h"
 #include "lsCommuns.h"
 
 #include <QDir>
@@ -61,7 +62,7 @@ QVariant cvxNotesBrowser::loadResource(int type, const QUrl& name)
             bytes = file.readAll();
     }
     if (type == QTextDocument::ImageResource)
-        return QVariant::fromValue(QImage::fromData(bytes));
+        return QVariant::fromValue(cvxPosterCodec::Load(bytes));
     return QVariant::fromValue(bytes);
 }
 

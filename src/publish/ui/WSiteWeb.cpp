@@ -10,6 +10,7 @@
 #include "cvxListSeparatorDelegate.h"
 #include "cvxPicture.h"
 #include "cvxPictures.h"
+#include "cvxPosterCodec.h"
 #include "cvxSiteEditorList.h"
 #include "cvxSiteEditorRules.h"
 #include "cvxTextField.h"
@@ -750,7 +751,7 @@ void WSiteWeb::PBModifierImage_Action()
     const QString file = Commun::SelectFile(lsSiteWeb::kImage(), FileTypes::png().nameFilter(), this);
     if (file.isEmpty())
         return;
-    leSite.HautDePageImage = QImage(file);
+    leSite.HautDePageImage = cvxPosterCodec::Load(file);
     CImageHautDePage->SetBackdrop(leSite.HautDePageImage, false, QString());
     Changed = true;
 }
