@@ -215,6 +215,24 @@ bool cvxDatabase::OutOfMemory(const cvxError& created)
     return created.code != kCodeNoNativeCode && (created.code & 0xff) == SQLITE_NOMEM;
 }
 
+namespace {
+
+// A journal of SQLite's beside the profile's file, its WAL or the WAL's index, that is a symbolic
+// link (looked at without following it); empty for none.
+QString linkedCompanion(const QString& file)
+{
+    if (file.isEmpty())
+        return {};
+    for (const QLatin1String suffix : {QLatin1String("-journal"), QLatin1String("-wal"), QLatin1String("-shm")}) {
+        const QFileInfo companion(file + suffix);
+        if (companion.isSymLink())
+            return companion.filePath();
+    }
+    return {};
+}
+
+} // namespace
+
 void cvxDatabase::SetError(const QSqlError& given)
 {
     // Inside a call nothing reached the connection: what is told is the refusal.
@@ -243,6 +261,13 @@ void cvxDatabase::SetError(const QSqlError& given)
         // Told with the connection's code, as the same failure of any other statement is.
         if (diskFailed || fileBusy || memoryShort)
             dbErrorCode = native;
+        if ((native & 0xff) == SQLITE_CANTOPEN) {
+            const QString link = linkedCompanion(dbFilePath);
+            if (!link.isEmpty())
+                dbErrorMessage =
+                    Commun::LibelleDynamique(lscvxDB::kCompagnonEstUnLien(), QDir::toNativeSeparators(link)) +
+                    QLatin1String("\r\n") + dbErrorMessage;
+        }
     } else {
         memoryShort = dbErrorCode == 2008; // CR_OUT_OF_MEMORY
     }

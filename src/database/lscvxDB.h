@@ -24,6 +24,9 @@ CVX_TEXT(lscvxDB, kUnDesCriteresSuivants, "One of the following criteria")
 CVX_TEXT(lscvxDB, kUnknownParameter, "Unknown parameter")
 // Creating a database in a file that already holds a collection would wipe it.
 CVX_TEXT(lscvxDB, kLeFichierContientDejaDesFilms, "The file '%1' already holds films")
+// SQLite opens no profile whose journal (or WAL, or its index) is a symbolic link, and says only
+// that it can't open the file.
+CVX_TEXT(lscvxDB, kCompagnonEstUnLien, "'%1' is a symbolic link: a profile's journal must be a file of its own")
 // The MySQL server dropped the connection and connecting again failed.
 CVX_TEXT(lscvxDB, kConnexionServeurPerdue, "The connection to the MySQL server was lost and could not be made again")
 // A read or write that the MySQL server left without an answer (stopped, or swamped).

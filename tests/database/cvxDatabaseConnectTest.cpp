@@ -329,3 +329,27 @@ TEST(cvxDatabase, ALargeFilesFlagsAreCheckedInEveryRangeOfItsFilms)
         EXPECT_EQ(connectFile(db, path), c.expected);
     }
 }
+
+// A link planted where the profile's journal goes, to a file that reads as a journal to roll back:
+// SQLite (its shell too) can't open the profile and says only that; the message names the link.
+TEST(cvxDatabase, AProfileWhoseJournalIsALinkSaysSo)
+{
+    const QString path = newFilmDatabase(QStringLiteral("A.data"));
+    sqlite3(path, film(1, "NON", "NON", "NON"));
+    const QString target = cvxTest::tempPath(QStringLiteral("elsewhere.bin"));
+    const QByteArray journal = QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0');
+    ASSERT_TRUE(cvxTest::writeFile(target, journal));
+    ASSERT_TRUE(QFile::link(target, path + QStringLiteral("-journal")));
+    int shellExit = 0;
+    const QByteArray counted = cvxTest::runProgram(QStringLiteral("sqlite3"),
+                                                   {path, QStringLiteral("SELECT COUNT(*) FROM films")}, &shellExit);
+    ASSERT_NE(shellExit, 0) << "the shell opens it: " << counted.toStdString();
+
+    cvxDatabase db;
+    EXPECT_EQ(connectFile(db, path), cvxDatabase::DBOpenError);
+    EXPECT_TRUE(db.errorMessage().contains(QStringLiteral("symbolic link"))) << db.errorMessage().toStdString();
+    EXPECT_TRUE(db.errorMessage().contains(QDir::toNativeSeparators(path + QStringLiteral("-journal"))));
+    QFile left(target);
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_EQ(left.readAll(), journal) << "the file the link names was left as it was";
+}
