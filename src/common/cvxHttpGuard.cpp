@@ -265,26 +265,28 @@ cvxError cvxHttpGuard::Failure() const
         return {QNetworkReply::ProtocolFailure, {}, tr("The server sent no answer"), {}};
     if (error == QNetworkReply::NoError || isStatusOnly(error, status))
         return {};
-    switch (error) {
-    case QNetworkReply::OperationCanceledError:
-        if (m_cancelled)
-            return {error, {}, tr("Transfer stopped"), {}};
-        // Nobody else cancels a watched reply: the network layer ended it for its silence.
-        [[fallthrough]];
-    case QNetworkReply::TimeoutError:
+    // Nobody else cancels a watched reply: the network layer ended it for its silence.
+    if (EndedSilent())
         return {QNetworkReply::TimeoutError,
                 {},
                 tr("No answer from the server for %1 s").arg(QLocale().toString(m_rules.silenceMs / 1000.0)),
                 {}};
-    default:
-        break;
-    }
+    if (error == QNetworkReply::OperationCanceledError)
+        return {error, {}, tr("Transfer stopped"), {}};
     // The answer came but its content can't be read: never a whole answer, however its status reads.
     if (status > 0 && isContentError(error)) {
         const QString why = m_reply->errorString();
         return {error, {}, unreadableText(why.isEmpty() ? tr("network error %1").arg(int(error)) : why), {}};
     }
     return {error, {}, m_reply->errorString(), {}};
+}
+
+bool cvxHttpGuard::EndedSilent() const
+{
+    if (!m_refusal.isEmpty() || !m_reply)
+        return false;
+    const QNetworkReply::NetworkError error = m_reply->error();
+    return error == QNetworkReply::TimeoutError || (error == QNetworkReply::OperationCanceledError && !m_cancelled);
 }
 
 QString cvxHttpGuard::Printable(const QUrl& url)

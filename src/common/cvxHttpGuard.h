@@ -83,6 +83,8 @@ public:
     // Once the reply has finished: why no whole answer came, or nothing when one did, whatever its
     // HTTP status. The code is the network layer's error number.
     [[nodiscard]] cvxError Failure() const;
+    // Once the reply has finished: it ended for its silence, which Failure tells as no answer.
+    [[nodiscard]] bool EndedSilent() const;
 
     // An http or https address with a host: the only kind a request is sent to or redirected to.
     [[nodiscard]] static bool IsWebAddress(const QUrl& url);

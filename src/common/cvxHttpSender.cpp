@@ -4,6 +4,7 @@
 #include "cvxHttpInflater.h"
 
 #include <QAuthenticator>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QRegularExpression>
@@ -188,8 +189,11 @@ QNetworkProxy cvxHttpSender::ProxyOf(bool use, const QString& field, qint64 port
         return QNetworkProxy(QNetworkProxy::NoProxy);
     QNetworkProxy proxy(QNetworkProxy::HttpProxy, {}, quint16(port > 0 && port <= 65535 ? port : 0));
     const QString text = field.trimmed();
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    const QString address = scheme.match(text).hasMatch() ? text : QStringLiteral("http://") + text;
+    // A scheme typed with one slash or three ("http:/host") is a scheme all the same: what follows
+    // is the proxy's name, which was taken for a host "http".
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:/+"));
+    const QRegularExpressionMatch typed = scheme.match(text);
+    const QString address = QStringLiteral("http://") + (typed.hasMatch() ? text.mid(typed.capturedLength()) : text);
     const QUrl url(address);
     if (text.isEmpty())
         return proxy;
@@ -388,6 +392,13 @@ void cvxHttpSender::onFinished(QNetworkReply* reply)
         else if (code == QNetworkReply::ConnectionRefusedError || code == QNetworkReply::ProxyConnectionRefusedError)
             answer.failure = {
                 QNetworkReply::ProxyConnectionRefusedError, {}, tr("Proxy %1 refused the connection").arg(proxy), {}};
+        // Nothing came back at all: the proxy is the one that was silent.
+        else if (guard->EndedSilent() && answer.status == 0)
+            answer.failure = {QNetworkReply::ProxyTimeoutError,
+                              {},
+                              tr("No answer from proxy %1 for %2 s")
+                                  .arg(proxy, QLocale().toString(m_request.rules.silenceMs / 1000.0)),
+                              {}};
     }
     if (!answer.failure.isEmpty())
         answer.fault = Fault::Transfer;

@@ -3,6 +3,7 @@
 #include "cvxWaitFor.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -168,4 +169,52 @@ TEST(HttpSender, ARedirectToAHugeAddressIsNamedInAFewWords)
         EXPECT_LE(named.size(), 257);
         EXPECT_FALSE(named.contains(QStringLiteral("SEC30")));
     }
+}
+
+// The proxy's field as typed: its name, maybe after a scheme and a login, which go to the proxy
+// alone. A scheme typed with one slash made a proxy named "http".
+TEST(HttpSender, TheProxysFieldGivesItsNameAndLogin)
+{
+    const struct
+    {
+        const char* field;
+        qint64 port;
+        const char* name;
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"http:/pxuser:PXSEC8@127.0.0.1", 38975, "127.0.0.1:38975", "pxuser", "PXSEC8"},
+        {"http:///pxuser:PXSEC8@127.0.0.1", 38975, "127.0.0.1:38975", "pxuser", "PXSEC8"},
+        {"HTTP://pxuser:PXSEC8@127.0.0.1:3128", 0, "127.0.0.1:3128", "pxuser", "PXSEC8"},
+        {"pxuser:PXSEC8@proxy.example", 8080, "proxy.example:8080", "pxuser", "PXSEC8"},
+        {"proxy.example:3128", 0, "proxy.example:3128", "", ""},
+        {" 127.0.0.1 ", 3128, "127.0.0.1:3128", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const QNetworkProxy proxy = cvxHttpSender::ProxyOf(true, QString::fromLatin1(c.field), c.port);
+        EXPECT_EQ(cvxHttpSender::ProxyName(proxy), QString::fromLatin1(c.name));
+        EXPECT_EQ(proxy.user(), QString::fromLatin1(c.user));
+        EXPECT_EQ(proxy.password(), QString::fromLatin1(c.password));
+    }
+}
+
+// A proxy that takes the request and never answers is named in the failure, without its login:
+// "No answer from the server" blamed a server the request never reached.
+TEST(HttpSender, AProxyThatNeverAnswersIsNamed)
+{
+    HttpFixtureServer silent;
+    silent.setFallback(HttpReply{200, {}, "late", 30000, {}});
+    cvxHttpSender sender;
+    sender.setProxy(cvxHttpSender::ProxyOf(true, QStringLiteral("pxuser:PXSEC8@127.0.0.1"), silent.port()));
+    QSignalSpy finished(&sender, &cvxHttpSender::finished);
+    cvxHttpSender::Request request;
+    request.request = QNetworkRequest(QUrl(QStringLiteral("http://films.example/page")));
+    request.rules = cvxHttpGuard::ForKind(cvxHttpGuard::Kind::Page, false);
+    request.rules.silenceMs = 1000;
+    sender.Send(request);
+    ASSERT_TRUE(cvxTest::waitFor([&] { return !finished.isEmpty(); }));
+    ASSERT_EQ(silent.requests().size(), 1) << "the request went to the proxy";
+    const auto answer = finished.first().first().value<cvxHttpSender::Answer>();
+    EXPECT_EQ(answer.failure.text(), QStringLiteral("No answer from proxy 127.0.0.1:%1 for 1 s").arg(silent.port()));
 }

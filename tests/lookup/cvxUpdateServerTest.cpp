@@ -293,6 +293,8 @@ TEST(UpdateServer, TheProxysLoginGoesToItAndItsNameIsToldWithoutIt)
         // Without it, the proxy lets nothing through.
         {QStringLiteral("127.0.0.1"), proxy.port(), QStringLiteral("Proxy requires authentication")},
         {"http://pxuser:PXSECRET@127.0.0.1:" + port, 0, {}},
+        // One slash after the scheme: the proxy was named "http".
+        {QStringLiteral("http:/pxuser:PXSECRET@127.0.0.1"), proxy.port(), {}},
         {QStringLiteral("pxuser:PXSECRET@noproxy.invalid"), 3128,
          QStringLiteral("Proxy noproxy.invalid:3128 not found")},
         {QStringLiteral("pxuser:PXSECRET%40noproxy.invalid"), 3128,
