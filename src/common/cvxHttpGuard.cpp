@@ -344,6 +344,18 @@ qsizetype firstOf(const QString& address, qsizetype from, QLatin1String marks)
     return address.size();
 }
 
+// Where what an address shows of its path ends, from from: at its query or fragment, and at what
+// may begin a key without them: a ';' (";key=", ";jsessionid="), a '&' ("&password=" with no
+// '?'), a '?', '#', ';' or '&' percent-encoded, a line break (raw or encoded: a second line) and an
+// address inside the path, whose login nothing bounds.
+qsizetype pathEnd(const QString& address, qsizetype from)
+{
+    static const QRegularExpression mark(QStringLiteral("[?#;&\\x00-\\x1f\\x7f]|%(?:3[fFbB]|2[36]|0[aAdD])|"
+                                                        "(?<![A-Za-z0-9+.-])[A-Za-z][A-Za-z0-9+.-]*:/"));
+    const QRegularExpressionMatch found = mark.match(address, from);
+    return found.hasMatch() ? found.capturedStart() : address.size();
+}
+
 // What can end a login in an address typed by hand: '@', or what a user put for it and Qt does not
 // take for one (its percent-encoding, the full-width and small forms).
 bool atMark(const QString& address, qsizetype i, qsizetype& length)
@@ -385,6 +397,7 @@ bool holdsAtMark(const QString& address, qsizetype from = 0)
 QString withoutAuthorityShown(const QString& address)
 {
     const qsizetype limit = firstOf(address, 0, QLatin1String("?#"));
+    const qsizetype shownEnd = std::min(limit, pathEnd(address, firstOf(address, 0, QLatin1String("/?#"))));
     const qsizetype segmentEnd = firstOf(address, 0, QLatin1String("/?#"));
     for (qsizetype i = segmentEnd; i < limit; ++i) {
         qsizetype length = 1;
@@ -397,7 +410,7 @@ QString withoutAuthorityShown(const QString& address)
         return cleanScheme ? address.left(colon + 1) : QString();
     }
     const qsizetype host = hostStart(address, 0, segmentEnd, true);
-    return address.mid(host, limit - host);
+    return address.mid(host, std::max(host, shownEnd) - host);
 }
 
 // An address Qt reads: its login is cut from its authority alone (up to the first '/', '?' or '#'),
@@ -409,7 +422,7 @@ QString readableShown(const QString& address)
     const qsizetype authority = authorityStart(address);
     const qsizetype authorityEnd = firstOf(address, authority, QLatin1String("/?#"));
     const qsizetype host = hostStart(address, authority, authorityEnd, false);
-    const qsizetype end = firstOf(address, authorityEnd, QLatin1String("?#"));
+    const qsizetype end = pathEnd(address, authorityEnd);
     return address.left(authority) + address.mid(host, end - host);
 }
 

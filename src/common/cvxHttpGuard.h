@@ -90,7 +90,8 @@ public:
     [[nodiscard]] static bool IsWebAddress(const QUrl& url);
 
     // An address as a message or a log line may show it: without its login, nor its query and
-    // fragment, where keys go. An address Qt reads loses the login of its authority alone, so that
+    // fragment, where keys go, nor its path from a mark of a key without them (';', '&', their
+    // encoded forms and those of '?' and '#', a line break, an address inside it). An address Qt reads loses the login of its authority alone, so that
     // what is shown is where a request goes; one it can't read shows no more than what can be its
     // host, since nothing tells where its login ends; one in which Qt finds no authority ("http:/u:p@h")
     // stops before a login in its path. Only a scheme at the start counts. Its control and format

@@ -53,9 +53,21 @@ TEST(HttpGuard, AnAddressShowsNoLoginNorKey)
         {"http:/u:SEC30%40127.0.0.1:28970/site", "http:", true},
         {"u:SEC30%40127.0.0.1/site", "127.0.0.1/site", true},
         {"http:/site/a.html?to=u@x", "http:/site/a.html", true},
-        // Written out, as any text from outside in a line: no second line, no turned words.
-        {"http://host.example/a\nb", "http://host.example/a\\nb", true},
+        // No second line; a mark of direction written out, as any text from outside in a line.
+        {"http://host.example/a\nb?k=K3Y", "http://host.example/a", true},
+        {"http://host.example/a%0D%0AK3Y", "http://host.example/a", true},
         {"http://host.example/\u202Etxt.exe", "http://host.example/\\u202Etxt.exe", true},
+        // A key in the path, with no '?' before it, or with one percent-encoded.
+        {"http://host.example/site;key=K3Y", "http://host.example/site", true},
+        {"http://host.example/site;jsessionid=K3Y", "http://host.example/site", true},
+        {"http://host.example/site&password=K3Y", "http://host.example/site", true},
+        {"http://host.example/site%3Fkey=K3Y", "http://host.example/site", true},
+        {"http://host.example/site%3fkey=K3Y", "http://host.example/site", true},
+        {"http://host.example/site%23K3Y", "http://host.example/site", true},
+        {"host.example/site;key=K3Y", "host.example/site", true},
+        // An address inside the path, whose login nothing bounds.
+        {"http://host.example/go/https://u:SEC30@other.example/x", "http://host.example/go/", true},
+        {"http://host.example/go/http:/u:SEC30@other.example/x", "http://host.example/go/", true},
         {"not an address", "not an address", false},
         {"", "", false},
     };
@@ -88,6 +100,10 @@ TEST(HttpGuard, AnAddressQtReadIsShownAsItsText)
         {"file:/u:SEC30@127.0.0.1:28970/site", "file:"},
         {"http:///u:SEC30@127.0.0.1:28970/site", "http:"},
         {"/u:SEC30@127.0.0.1:28970/site", ""},
+        {"http://host.example/site;key=K3Y", "http://host.example/site"},
+        {"http://host.example/a%0Ab", "http://host.example/a"},
+        {"http://host.example/a\nb", "http://host.example/a"},
+        {"http://host.example/go/http://u:SEC30@other.example/x", "http://host.example/go/"},
     };
     for (const auto& c : cases) {
         const QUrl url(QString::fromUtf8(c.given));

@@ -1047,14 +1047,14 @@ TEST(WPrefs3Profils, PathCheckShowFolderAndPublishingAddress)
     setValeur("publication/url_site_publication", "https://films.example.org/", QStringLiteral("Ext"));
     w.ActiverProfil(QStringLiteral("Ext"), false);
     QTest::mouseClick(w.STPubURLSite(), Qt::LeftButton);
-    // The label shows the address cut, on one line, its marks of direction written out; a click
+    // The label shows the address cut, its first line alone, its marks of direction written out; a click
     // opens it as stored, its query kept, without its login. Typed without its "//", an address
     // shows no more than its scheme, and opens nothing.
     std::vector<std::pair<QString, QString>> coupees = {
         {QStringLiteral("https://pguser:SECRET1@films.example.org/pub?key=K3Y"),
          QStringLiteral("https://films.example.org/pub")},
         {QStringLiteral("http://127.0.0.1:18960/@me/site"), QStringLiteral("http://127.0.0.1:18960/@me/site")},
-        {QStringLiteral("https://films.example.org/a\nb"), QStringLiteral("https://films.example.org/a\\nb")},
+        {QStringLiteral("https://films.example.org/a\nb"), QStringLiteral("https://films.example.org/a")},
         {QStringLiteral("https://films.example.org/\u202Etxt.exe"),
          QStringLiteral("https://films.example.org/\\u202Etxt.exe")},
     };
