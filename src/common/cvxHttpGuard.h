@@ -91,12 +91,13 @@ public:
 
     // An address as a message or a log line may show it: without its login, nor its query and
     // fragment, where keys go, nor its path from a mark of a key without them (';', '&', their
-    // encoded forms and those of '?' and '#', a line break, an address inside it). An address Qt reads loses the login of its authority alone, so that
-    // what is shown is where a request goes; one it can't read shows no more than what can be its
-    // host, since nothing tells where its login ends; one in which Qt finds no authority ("http:/u:p@h")
-    // stops before a login in its path. Only a scheme at the start counts. Its control and format
-    // characters are written out (cvxPlainText::inLine), and what is shown is cut after 256 of them:
-    // an outside server may send an address of any length.
+    // encoded forms and those of '?' and '#', a line break, an address inside it). An address Qt
+    // reads loses the login of its authority alone, so that what is shown is where a request goes;
+    // one it can't read shows no more than what can be its host, since nothing tells where its login
+    // ends; one in which Qt finds no authority ("http:/u:p@h") stops before a login in its path. Only
+    // a scheme at the start counts. Its control and format characters are written out
+    // (cvxPlainText::inLine), and what is shown is cut after 256 of them: an outside server may send
+    // an address of any length.
     [[nodiscard]] static QString Printable(const QUrl& url);
     [[nodiscard]] static QString Printable(const QString& address);
     // The address as typed may hold what Printable leaves out: a login, a query or a fragment, or a
