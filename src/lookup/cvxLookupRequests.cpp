@@ -7,6 +7,7 @@
 #include "cvxFichierDeTravail.h"
 #include "cvxLookupSession.h"
 #include "cvxLookupUrls.h"
+#include "cvxPosterCodec.h"
 #include "cvxTexts.h"
 #include "lsCommuns.h"
 
@@ -310,7 +311,7 @@ void cvxLookupRequests::lireDetail(const QString& file)
 bool cvxLookupRequests::montrerImage(const QString& file)
 {
     // A picture that can't be read leaves the poster shown, the one OK stores, as it is.
-    QImage image(file);
+    QImage image = cvxPosterCodec::Load(file);
     if (image.isNull())
         return false;
     m_session.image = std::move(image);

@@ -1,6 +1,7 @@
 #include "cvxLookupRequests.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxLookupSession.h"
+#include "cvxPictureFaults.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxWaitFor.h"
@@ -386,6 +387,34 @@ TEST_F(LookupRequests, PicturesShowTheirSizeAndAFileThatIsNoPictureLeavesTheShow
     EXPECT_EQ(shown.size(), 2);
     EXPECT_EQ(session.image.size(), QSize(300, 450));
     EXPECT_EQ(session.revue[row].valeurInternet, size);
+}
+
+// A poster that came is read by the poster codec, as every picture: a PNG of 64 bytes whose text
+// tells 256 MB costs Qt's reader, measured beside it, that much, and the look-up no more than a
+// small file. It is no picture, and the one shown stays.
+TEST_F(LookupRequests, APosterThatCameCostsNoMoreThanItsPicture)
+{
+    const QByteArray bomb = cvxTest::pngWithATextClaiming(256u << 20);
+    server.on("GET", QStringLiteral("/bomb.png"), HttpReply::ok(bomb, "image/png"));
+    QSignalSpy shown(&requests, &cvxLookupRequests::imageAffichee);
+    QSignalSpy ended(&requests, &cvxLookupRequests::imageTerminee);
+    long ours = 0;
+    {
+        const cvxTest::PeakSinceNow peak;
+        requests.SocketOrCache(QStringLiteral("GET"), server.url(QStringLiteral("/bomb.png")).toString(),
+                               SocketType::Image);
+        ASSERT_TRUE(cvxTest::waitFor([&] { return !ended.isEmpty(); }));
+        ours = peak.mb();
+    }
+    EXPECT_TRUE(shown.isEmpty());
+    long qts = 0;
+    {
+        const cvxTest::PeakSinceNow peak;
+        EXPECT_TRUE(QImage::fromData(bomb).isNull());
+        qts = peak.mb();
+    }
+    EXPECT_GE(qts, 200) << "Qt's reader held " << qts << " MB";
+    EXPECT_LE(ours, 48) << "the look-up held " << ours << " MB";
 }
 
 // A compressed poster cut short is never shown: what came is judged as sent, not as unpacked.

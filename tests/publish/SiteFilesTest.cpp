@@ -1,6 +1,7 @@
 #include "SiteWebClass.h"
 #include "cvxChildProcess.h"
 #include "cvxPhpSite.h"
+#include "cvxPictureFaults.h"
 #include "cvxSiteGenerator.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
@@ -13,8 +14,6 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
-
-#include <zlib.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -685,26 +684,6 @@ TEST(SiteFiles, DamagedTemplateIsUnreadableAndChangesNothing)
     }
 }
 
-namespace {
-
-// A PNG of 4 x 4 pixels of 64 bytes whose zTXt chunk tells 256 MB: Qt's reader takes room for it
-// whole before it finds the file ends.
-QByteArray pngWithATextClaiming256Mb()
-{
-    const auto bigEndian = [](quint32 value) {
-        QByteArray bytes;
-        for (int i = 3; i >= 0; --i)
-            bytes += char(value >> (8 * i));
-        return bytes;
-    };
-    const QByteArray header = QByteArray("IHDR") + bigEndian(4) + bigEndian(4) + QByteArray("\x08\x02\0\0\0", 5);
-    QByteArray png = QByteArray("\x89PNG\r\n\x1A\n", 8) + bigEndian(13) + header;
-    png += bigEndian(quint32(crc32(0, reinterpret_cast<const uchar*>(header.constData()), uInt(header.size()))));
-    return png + bigEndian(256u << 20) + QByteArray("zTXtk\0\0", 7) + qCompress(QByteArray(100, 'a')).mid(4, 20);
-}
-
-} // namespace
-
 // The template CVX_THEMES/Bombe read as the site editor reads it (CVX_READER "ours"), or its
 // top.png by Qt's reader ("qt"); the peak of memory the child held printed after, in MB.
 CVX_TEST_CHILD(ReadTheTemplatesPictureChild)
@@ -731,7 +710,7 @@ TEST(SiteFiles, ATemplatesPictureIsReadAsEveryPicture)
     ASSERT_TRUE(s.EnregistrerModele(themes + QStringLiteral("Bombe"), QStringLiteral("Bombe")));
     QFile top(themes + QStringLiteral("Bombe/top.png"));
     ASSERT_TRUE(top.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    const QByteArray bomb = pngWithATextClaiming256Mb();
+    const QByteArray bomb = cvxTest::pngWithATextClaiming(256u << 20);
     ASSERT_EQ(top.write(bomb), bomb.size());
     top.close();
     std::vector<QHash<QString, QString>> runs;

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QImage>
 #include <QImageReader>
@@ -99,6 +100,55 @@ inline QByteArray pictureClaiming(const char* format, int width, int height)
     chunk(png, "IEND", {});
     return png;
 }
+
+// A PNG of 4 x 4 pixels of 64 bytes whose zTXt chunk tells that many bytes: Qt's reader takes room
+// for the chunk whole before it finds the file ends.
+inline QByteArray pngWithATextClaiming(quint32 bytes)
+{
+    const auto bigEndian = [](quint32 value) {
+        QByteArray four;
+        for (int i = 3; i >= 0; --i)
+            four += char(value >> (8 * i));
+        return four;
+    };
+    const QByteArray header = QByteArray("IHDR") + bigEndian(4) + bigEndian(4) + QByteArray("\x08\x02\0\0\0", 5);
+    quint32 crc = 0xFFFFFFFF;
+    for (const char b : header) {
+        crc ^= quint8(b);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) != 0 ? 0xEDB88320 ^ (crc >> 1) : crc >> 1;
+    }
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + bigEndian(13) + header + bigEndian(crc ^ 0xFFFFFFFF) +
+           bigEndian(bytes) + QByteArray("zTXtk\0\0", 7) + qCompress(QByteArray(100, 'a')).mid(4, 20);
+}
+
+// The most memory this process held from its making on, beyond what it held then, in MB, as the
+// kernel counts it (/proc/self/status): the peak is set back to now when it is made.
+class PeakSinceNow
+{
+public:
+    PeakSinceNow()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        m_start = kilobytes("VmRSS:");
+    }
+    [[nodiscard]] long mb() const { return (kilobytes("VmHWM:") - m_start) / 1024; }
+
+private:
+    static long kilobytes(const char* field)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith(field))
+                return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
+        return 0;
+    }
+    long m_start = 0;
+};
 
 // QtGui's lock of the image plugins' lookup, held for as long as this lives by a reader stuck in
 // its probe of a device whose reads wait: as a failure inside the lookup left it held for good.

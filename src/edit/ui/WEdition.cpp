@@ -24,6 +24,7 @@
 #include "cvxFichierDeTravail.h"
 #include "cvxPicture.h"
 #include "cvxPictures.h"
+#include "cvxPosterCodec.h"
 #include "cvxTextArea.h"
 #include "cvxTextField.h"
 #include "cvxTexts.h"
@@ -1103,7 +1104,7 @@ void WEdition::retirerAffiche()
 
 void WEdition::deposerFichier(const QString& chemin)
 {
-    QImage affiche(chemin);
+    QImage affiche = cvxPosterCodec::Load(chemin);
     if (affiche.isNull())
         return;
     Commun::ControleTailleImage(affiche);
