@@ -62,6 +62,8 @@ bool partFollows(const QString& error, qsizetype at)
 {
     if (at >= error.size())
         return true;
+    if (error.at(at) != u' ')
+        return false;
     static const QLatin1String parts[] = {
         QLatin1String(" scheme = \""),   QLatin1String(" userinfo = \""), QLatin1String(" host = \""),
         QLatin1String(" port = \""),     QLatin1String(" path = \""),     QLatin1String(" query = \""),
@@ -338,7 +340,8 @@ qsizetype authorityStart(const QString& address)
 qsizetype firstOf(const QString& address, qsizetype from, QLatin1String marks)
 {
     for (qsizetype i = from; i < address.size(); ++i) {
-        if (QLatin1String(marks).contains(address.at(i)))
+        const char16_t c = address.at(i).unicode();
+        if (c < 0x80 && std::find(marks.begin(), marks.end(), char(c)) != marks.end())
             return i;
     }
     return address.size();
