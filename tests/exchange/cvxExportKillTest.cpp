@@ -1,9 +1,12 @@
 #include "cvxChildProcess.h"
+#include "cvxDossierDuProgramme.h"
 #include "cvxExportTestSupport.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxLinkRacer.h"
 #include "cvxWaitFor.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -199,4 +202,45 @@ TEST(ExportKill, NextMediaCenterExportRemovesWhatAKilledOneLeftInAnOwnFolder)
     EXPECT_FALSE(again.echec) << again.lines.join(u'\n').toStdString();
     EXPECT_EQ(working(), QStringList());
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("Tom & Jerry _Été_ à Noël-1/Tom & Jerry _Été_ à Noël.nfo")));
+}
+
+// Another local user who can write into a shared export folder swaps the working folders that
+// killed runs left there, and in its posters' folder, for links to a folder of the victim's while
+// the next exports clean up: that folder keeps every file.
+TEST(ExportKill, ACleanUpRacedByLinksSwappedInLosesNothingOfWhatTheyName)
+{
+    const QString db = seededDatabase();
+    const QString victime = cvxTest::tempPath(QStringLiteral("victim"));
+    const QStringList siens = {QStringLiteral("a.txt"), QStringLiteral("b.jpg"), QStringLiteral(".c"),
+                               QStringLiteral("Cinovaxel_Movies.XML"), QStringLiteral("e")};
+    for (const QString& nom : siens)
+        ASSERT_TRUE(cvxTest::writeFile(victime + u'/' + nom, "mine"));
+    const QString folder = cvxTest::tempPath(QStringLiteral("shared/"));
+    QElapsedTimer temps;
+    temps.start();
+    for (int tour = 1; tour <= 40 && temps.elapsed() < 5000; ++tour) {
+        const cvxExportOptions o = options(db, folder);
+        QStringList items;
+        for (const QString& dossier : QStringList{folder, folder + QStringLiteral("Posters/")})
+            for (int i = 0; i < 20; ++i) {
+                items << dossier + QStringLiteral(".~cvx-Cinovaxel_Movies.XML.Item%1").arg(i, 4, 10, QLatin1Char('0'));
+                ASSERT_TRUE(cvxTest::writeFile(items.back() + QStringLiteral("/inside"), "x"));
+            }
+        Outcome out;
+        {
+            cvxTest::LinkRacer course(items, victime);
+            ASSERT_TRUE(course.started());
+            out = run(o);
+        }
+        EXPECT_FALSE(out.echec) << out.lines.join(u'\n').toStdString();
+        for (const QString& item : items)
+            for (const QString& reste : QStringList{item, item + QStringLiteral(".aside")})
+                (void)cvxDossierDuProgramme::Retirer(reste);
+        QStringList restes = cvxTest::listed(victime);
+        restes.sort();
+        QStringList attendus = siens;
+        attendus.sort();
+        ASSERT_EQ(restes, attendus) << "after " << tour << " exports";
+        EXPECT_EQ(cvxTest::readFile(victime + QStringLiteral("/Cinovaxel_Movies.XML")), "mine");
+    }
 }
