@@ -278,7 +278,7 @@ TEST(Folders, AStartRacedByALinkSwappedForTheTemporaryFolderLosesNothingOfWhatIt
         ++departs;
         ASSERT_TRUE(cvxTest::writeFile(temp + QStringLiteral("/page.html"), "old"));
         {
-            cvxTest::LinkRacer course({temp}, cible);
+            cvxTest::LinkRacer course({temp}, cible, 300);
             ASSERT_TRUE(course.started());
             (void)MPref2::PreferencesInit(smallLogo(), program());
         }

@@ -28,11 +28,11 @@ inline QStringList listed(const QString& folder)
 
 // A local user's script racing the program: a child process that, again and again, moves each of
 // the folders aside, puts a link to target in its place, then puts the folder back. It ends by
-// itself after its time, or with this object.
+// itself after its time, or with this object. Each state holds for dwell microseconds.
 class LinkRacer
 {
 public:
-    LinkRacer(const QStringList& folders, const QString& target, int seconds = 20)
+    LinkRacer(const QStringList& folders, const QString& target, int dwell = 0, int seconds = 20)
     {
         std::vector<QByteArray> names;
         std::vector<QByteArray> asides;
@@ -47,15 +47,23 @@ public:
         // Only system calls from here on: the child of a threaded process.
         timespec start = {};
         ::clock_gettime(CLOCK_MONOTONIC, &start);
+        const auto attendre = [dwell] {
+            timespec debut = {};
+            ::clock_gettime(CLOCK_MONOTONIC, &debut);
+            for (timespec t = debut; (t.tv_sec - debut.tv_sec) * 1000000 + (t.tv_nsec - debut.tv_nsec) / 1000 < dwell;)
+                ::clock_gettime(CLOCK_MONOTONIC, &t);
+        };
         for (;;) {
             for (size_t i = 0; i < names.size(); ++i)
                 if (::rename(names[i].constData(), asides[i].constData()) == 0)
                     (void)::symlink(linked.constData(), names[i].constData());
+            attendre();
             for (size_t i = 0; i < names.size(); ++i) {
                 struct stat etat = {};
                 if (::lstat(asides[i].constData(), &etat) == 0 && ::unlink(names[i].constData()) == 0)
                     (void)::rename(asides[i].constData(), names[i].constData());
             }
+            attendre();
             timespec now = {};
             ::clock_gettime(CLOCK_MONOTONIC, &now);
             if (now.tv_sec - start.tv_sec > seconds)
