@@ -209,4 +209,15 @@ bool Retirer(const QString& chemin)
     return Retirer(dossier.fd(), QFile::encodeName(info.fileName()));
 }
 
+bool RetirerSiSien(const QString& chemin, const std::function<bool(const struct stat&)>& sien)
+{
+    const QFileInfo info(chemin);
+    const Descripteur dossier(
+        ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QByteArray nom = QFile::encodeName(info.fileName());
+    struct stat etat = {};
+    return dossier.fd() >= 0 && ::fstatat(dossier.fd(), nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) == 0 &&
+           sien(etat) && ::unlinkat(dossier.fd(), nom.constData(), 0) == 0;
+}
+
 } // namespace cvxDossierDuProgramme

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 // Why the program's folders are handled so: docs/decisions/working-files.md.
 //
 // The program's own folders are its own only while they are folders. What is removed from them
@@ -36,5 +40,8 @@ bool Vider(int dossier);
 bool Retirer(int dossier, const QByteArray& nom);
 // The same for a path: its folder is the one its path names now, the entry itself is never followed.
 bool Retirer(const QString& chemin);
+// Removes the file at chemin only while sien says the entry found there is still the one it made,
+// judged and removed through the folder's descriptor: an entry that took its place meanwhile stays.
+bool RetirerSiSien(const QString& chemin, const std::function<bool(const struct stat&)>& sien);
 
 } // namespace cvxDossierDuProgramme
