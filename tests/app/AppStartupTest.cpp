@@ -589,9 +589,10 @@ TEST(Startup, DamagedFlagsAreRepairedInTheUpgradeWindowOnceTheMainWindowShows)
     EXPECT_EQ(listRows(app), 2);
 }
 
-// Links a user put where the temporary and mobile folders stand (kept on a RAM disk): the start
-// leaves them and all they name, and the program works in folders of its own made there.
-TEST(Startup, LinksWhereTheTemporaryAndMobileFoldersStandKeepAllTheyName)
+// Links a user put where the temporary and mobile folders stand (kept on a RAM disk), and where
+// the catalogue the start downloads goes: the start leaves what they name as it was, and the
+// program works in folders of its own made there.
+TEST(Startup, LinksInTheProgramsOwnFoldersKeepAllTheyName)
 {
     const QStringList siens = {QStringLiteral("a.txt"), QStringLiteral("b.jpg"), QStringLiteral(".c"),
                                QStringLiteral("index.html"), QStringLiteral("logo.png")};
@@ -603,7 +604,16 @@ TEST(Startup, LinksWhereTheTemporaryAndMobileFoldersStandKeepAllTheyName)
     ASSERT_TRUE(QDir().mkpath(dataFolder() + QStringLiteral("/cache")));
     ASSERT_TRUE(QFile::link(temp, dataFolder() + QStringLiteral("/temp")));
     ASSERT_TRUE(QFile::link(mobile, dataFolder() + QStringLiteral("/cache/mobile")));
-    writeSettings({});
+    // The catalogue the start downloads, where a link to a file of the user's stands.
+    const QString catalogueLocal = dataFolder() + QStringLiteral("/cache/cinovaxel_scripts.xml");
+    ASSERT_TRUE(QFile::link(temp + QStringLiteral("/a.txt"), catalogueLocal));
+    HttpFixtureServer server;
+    const QByteArray catalogue = "<?xml version=\"1.0\"?><scripts></scripts>";
+    server.on("GET", QStringLiteral("/cvx_scripts.xml"), HttpReply::ok(catalogue, "text/xml"));
+    Settings settings;
+    settings.checkScripts = true;
+    settings.server = server.baseUrl();
+    writeSettings(settings);
     filmDatabase({QStringLiteral("Alien")});
 
     App app;
@@ -617,6 +627,9 @@ TEST(Startup, LinksWhereTheTemporaryAndMobileFoldersStandKeepAllTheyName)
     EXPECT_EQ(QFileInfo(propre).absolutePath(), temp);
     EXPECT_TRUE(QFileInfo(propre).isDir() && !QFileInfo(propre).isSymLink());
     EXPECT_EQ(propre, MPref2::PreferencesGetTemporaryFolder());
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_TRUE(cvxTest::waitFor([&] { return cvxTest::readFile(catalogueLocal) == catalogue; }));
+    EXPECT_FALSE(QFileInfo(catalogueLocal).isSymLink());
 
     for (const QString& dossier : {temp, mobile}) {
         SCOPED_TRACE(dossier.toStdString());
