@@ -50,9 +50,9 @@ private:
     int m_fd;
 };
 
-// The names the folder holds now, read through its descriptor. Collected before any goes: a
-// folder's reading is not told what is removed meanwhile.
-bool noms(int dossier, std::vector<QByteArray>& liste)
+} // namespace
+
+bool Lister(int dossier, std::vector<QByteArray>& liste)
 {
     const int copie = ::dup(dossier);
     if (copie < 0)
@@ -73,12 +73,14 @@ bool noms(int dossier, std::vector<QByteArray>& liste)
     return true;
 }
 
+namespace {
+
 bool retirerEntree(int dossier, const QByteArray& nom, bool sousDossiers);
 
 bool viderDossier(int dossier, bool sousDossiers)
 {
     std::vector<QByteArray> liste;
-    if (!noms(dossier, liste))
+    if (!Lister(dossier, liste))
         return false;
     bool tout = true;
     for (const QByteArray& nom : liste)
@@ -103,7 +105,8 @@ bool retirerEntree(int dossier, const QByteArray& nom, bool sousDossiers)
         return errno == ENOENT;
     }
     struct stat ouvert = {};
-    if (::fstat(sous.fd(), &ouvert) != 0 || ouvert.st_dev != etat.st_dev)
+    struct stat dessus = {};
+    if (::fstat(sous.fd(), &ouvert) != 0 || ::fstat(dossier, &dessus) != 0 || ouvert.st_dev != dessus.st_dev)
         return false; // another file system mounted there is not ours to empty
     const bool tout = viderDossier(sous.fd(), true);
     // Only an empty folder is ever removed by name: one put in its place meanwhile loses nothing.

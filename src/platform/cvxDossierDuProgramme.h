@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -30,6 +31,9 @@ enum class Debut
 // go. Empty when no folder can be had.
 [[nodiscard]] QString Preparer(const QString& parent, const QString& nom, Debut debut);
 
+// The names the folder open as dossier holds now, read through its descriptor, all collected
+// before any goes: a folder's reading is not told what is removed meanwhile.
+[[nodiscard]] bool Lister(int dossier, std::vector<QByteArray>& noms);
 // Removes the files and links of the folder open as dossier; its sub-folders stay. Whether all went.
 bool ViderFichiers(int dossier);
 // Removes everything the folder open as dossier holds, going down by the descriptors it opens: a

@@ -16,8 +16,6 @@
 #include <cstdio>
 #include <vector>
 
-#include <dirent.h>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -537,15 +535,9 @@ void cvxFichierDeTravail::RetirerRestes(const QString& dossier, const QStringLis
     }
     // Everything goes by the folder's descriptor and the item's own: a link put in an item's
     // place at any moment is never followed.
-    DIR* flux = ::fdopendir(::dup(dossierTenu));
     std::vector<QByteArray> restes;
-    if (flux) {
-        ::rewinddir(flux);
-        while (const dirent* entree = ::readdir(flux))
-            if (QFile::decodeName(entree->d_name).startsWith(kMarque))
-                restes.emplace_back(entree->d_name);
-        ::closedir(flux);
-    }
+    (void)cvxDossierDuProgramme::Lister(dossierTenu, restes);
+    std::erase_if(restes, [](const QByteArray& nom) { return !QFile::decodeName(nom).startsWith(kMarque); });
     for (const QByteArray& reste : restes) {
         const QString nom = QFile::decodeName(reste);
         struct stat etat = {};
