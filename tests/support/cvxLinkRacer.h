@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -41,9 +42,21 @@ public:
             asides.push_back(QFile::encodeName(folder + QStringLiteral(".aside")));
         }
         const QByteArray linked = QFile::encodeName(target);
-        m_pid = ::fork();
-        if (m_pid != 0)
+        // The child says when it has swapped them all once, so that what the test runs next meets it.
+        int parti[2] = {-1, -1};
+        if (::pipe2(parti, O_CLOEXEC) != 0)
             return;
+        m_pid = ::fork();
+        if (m_pid != 0) {
+            ::close(parti[1]);
+            char octet = 0;
+            if (m_pid > 0)
+                while (::read(parti[0], &octet, 1) < 0 && errno == EINTR) {
+                }
+            ::close(parti[0]);
+            return;
+        }
+        ::close(parti[0]);
         // Only system calls from here on: the child of a threaded process.
         timespec start = {};
         ::clock_gettime(CLOCK_MONOTONIC, &start);
@@ -64,6 +77,11 @@ public:
                     (void)::rename(asides[i].constData(), names[i].constData());
             }
             attendre();
+            if (parti[1] >= 0) {
+                (void)!::write(parti[1], "x", 1);
+                ::close(parti[1]);
+                parti[1] = -1;
+            }
             timespec now = {};
             ::clock_gettime(CLOCK_MONOTONIC, &now);
             if (now.tv_sec - start.tv_sec > seconds)
