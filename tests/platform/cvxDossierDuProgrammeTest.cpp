@@ -112,7 +112,7 @@ TEST(ProgramFolders, ACleanUpRacedByLinksSwappedInLosesNothingOfWhatTheyName)
             items << item;
         }
         {
-            cvxTest::LinkRacer course(items, siens);
+            cvxTest::LinkRacer course(items, siens, 100);
             ASSERT_TRUE(course.started());
             cvxFichierDeTravail::RetirerTousRestes(partage);
         }
