@@ -1,5 +1,6 @@
 #include "CommunFichiers.h"
 
+#include "cvxDossierDuProgramme.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxXML.h"
 
@@ -246,7 +247,7 @@ qint64 LinkToTrash(const QFileInfo& item, QString* place)
             (void)QDir().rmdir(travail);
         return kCorbeilleEchec;
     }
-    const auto retirerTravail = qScopeGuard([&travail] { QDir(travail).removeRecursively(); });
+    const auto retirerTravail = qScopeGuard([&travail] { (void)cvxDossierDuProgramme::Retirer(travail); });
     const QString lien = travail + u'/' + source.fileName();
     if (::link(QFile::encodeName(source.absoluteFilePath()).constData(), QFile::encodeName(lien).constData()) != 0 &&
         !QFile::copy(source.absoluteFilePath(), lien))

@@ -254,7 +254,10 @@ void cvxHttpSender::startReply()
     m_writeFailed = false;
     if (!m_request.file.isEmpty()) {
         m_file = std::make_unique<cvxFichierDeTravail>();
-        if (const cvxError opened = m_file->Ouvrir(m_request.file)) {
+        // A download is a file of the program's own: a link standing at its name is replaced, and
+        // what it names is never written.
+        if (const cvxError opened =
+                m_file->Ouvrir(m_request.file, cvxFichierDeTravail::Mode::Seul, cvxFichierDeTravail::Lien::Remplacer)) {
             m_file.reset();
             finishLater({0, {}, opened.detail, {}}, Fault::File);
             return;

@@ -1,5 +1,6 @@
 #include "cvxExportEcrits.h"
 
+#include "cvxDossierDuProgramme.h"
 #include "cvxFichierDeTravail.h"
 
 #include <QDir>
@@ -65,11 +66,9 @@ QStringList cvxExportEcrits::Retirer()
 {
     QStringList retires;
     for (auto it = mFichiers.crbegin(); it != mFichiers.crend(); ++it) {
-        struct stat actuel
-        {
-        };
-        const QByteArray nom = QFile::encodeName(it->chemin);
-        if (::lstat(nom.constData(), &actuel) == 0 && meme(actuel, it->etat) && ::unlink(nom.constData()) == 0)
+        const struct stat& etat = it->etat;
+        if (cvxDossierDuProgramme::RetirerSiSien(it->chemin,
+                                                 [&etat](const struct stat& actuel) { return meme(actuel, etat); }))
             retires << it->chemin;
     }
     // A folder that holds anything else stays.

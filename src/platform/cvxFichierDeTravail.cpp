@@ -1,5 +1,7 @@
 #include "cvxFichierDeTravail.h"
 
+#include "cvxDossierDuProgramme.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -530,29 +533,42 @@ void cvxFichierDeTravail::RetirerRestes(const QString& dossier, const QStringLis
         ::close(dossierTenu);
         return;
     }
-    const QFileInfoList restes = QDir(dossier).entryInfoList({kMarque + u'*'}, QDir::Files | QDir::Dirs | QDir::Hidden |
-                                                                                   QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& reste : restes) {
-        if (reste.isSymLink())
+    // Everything goes by the folder's descriptor and the item's own: a link put in an item's
+    // place at any moment is never followed.
+    std::vector<QByteArray> restes;
+    (void)cvxDossierDuProgramme::Lister(dossierTenu, restes);
+    std::erase_if(restes, [](const QByteArray& nom) { return !QFile::decodeName(nom).startsWith(kMarque); });
+    for (const QByteArray& reste : restes) {
+        const QString nom = QFile::decodeName(reste);
+        struct stat etat = {};
+        if (::fstatat(dossierTenu, reste.constData(), &etat, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(etat.st_mode))
             continue;
-        if (!travail.match(reste.fileName()).hasMatch()) {
+        if (!travail.match(nom).hasMatch()) {
             // What SQLite kept beside an item it wrote goes with the item, or after it when the item went first.
-            const QString item = itemDuCompagnon(reste.absoluteFilePath());
-            if (!item.isEmpty() && travail.match(QFileInfo(item).fileName()).hasMatch() && !QFileInfo::exists(item))
-                QFile::remove(reste.absoluteFilePath());
+            const QString item = itemDuCompagnon(nom);
+            struct stat seul = {};
+            if (!item.isEmpty() && travail.match(item).hasMatch() &&
+                ::fstatat(dossierTenu, QFile::encodeName(item).constData(), &seul, AT_SYMLINK_NOFOLLOW) != 0 &&
+                errno == ENOENT)
+                (void)::unlinkat(dossierTenu, reste.constData(), 0);
             continue;
         }
-        const int descripteur = ouvrir(reste.absoluteFilePath());
+        // Non-blocking, so that a pipe of that name doesn't wait for a writer.
+        const int descripteur =
+            ::openat(dossierTenu, reste.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (descripteur < 0)
             continue;
         // The lock of a run that is still going is refused; a killed run's went with it.
-        if (verrouiller(descripteur, LOCK_EX | LOCK_NB) == 0) {
-            if (reste.isDir()) {
-                QDir(reste.absoluteFilePath()).removeRecursively();
+        struct stat ouvert = {};
+        if (verrouiller(descripteur, LOCK_EX | LOCK_NB) == 0 && ::fstat(descripteur, &ouvert) == 0) {
+            if (S_ISDIR(ouvert.st_mode)) {
+                // What it holds goes through its own descriptor; then the name, which only an empty folder leaves.
+                if (cvxDossierDuProgramme::Vider(descripteur))
+                    (void)::unlinkat(dossierTenu, reste.constData(), AT_REMOVEDIR);
             } else {
-                QFile::remove(reste.absoluteFilePath());
+                (void)::unlinkat(dossierTenu, reste.constData(), 0);
                 for (const char* compagnon : kCompagnons)
-                    QFile::remove(reste.absoluteFilePath() + QLatin1String(compagnon));
+                    (void)::unlinkat(dossierTenu, QByteArray(reste + compagnon).constData(), 0);
             }
         }
         ::close(descripteur);

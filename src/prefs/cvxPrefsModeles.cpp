@@ -2,6 +2,7 @@
 
 #include "CommunFichiers.h"
 #include "cvxCoverTemplate.h"
+#include "cvxDossierDuProgramme.h"
 #include "cvxFichierDeTravail.h"
 #include "lsCommuns.h"
 
@@ -67,12 +68,9 @@ Resultat Supprimer(const QString& chemin)
     const QFileInfo item(chemin);
     if (chemin.isEmpty() || !item.exists())
         return Resultat::Fait;
-    if (Commun::MoveToTrash(item) != Commun::kCorbeilleOK) {
-        if (item.isDir())
-            QDir(chemin).removeRecursively();
-        else
-            QFile::remove(chemin);
-    }
+    // For good, a link planted in its place goes itself: what it names is never emptied.
+    if (Commun::MoveToTrash(item) != Commun::kCorbeilleOK)
+        (void)cvxDossierDuProgramme::Retirer(chemin);
     return QFileInfo::exists(chemin) ? Resultat::Echec : Resultat::Fait;
 }
 

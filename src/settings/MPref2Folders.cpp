@@ -3,6 +3,7 @@
 #include "MPref2Catalogue.h"
 #include "MPref2Store.h"
 #include "MPref2Texts.h"
+#include "cvxDossierDuProgramme.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxSystemLog.h"
 
@@ -73,24 +74,12 @@ QString ensureFolder(const QString& parent, const char* name, bool* created = nu
     return path;
 }
 
-// Deletes the files of the folder; sub-folders and what they hold stay. A link is removed
-// itself, its target is left alone.
-void emptyTemporaryFolder(const QString& folder)
-{
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    QStringList files;
-    for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink() || !entry.isDir())
-            files.append(entry.filePath());
-    }
-    for (const QString& file : files)
-        QFile::remove(file);
-}
-
+// The mobile folder's own files: a link planted in their place is replaced, what it names is never written.
 bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    return cvxFichierDeTravail::Ecrire(path, bytes).isEmpty();
+    return cvxFichierDeTravail::Ecrire(path, bytes, cvxFichierDeTravail::Mode::Seul,
+                                       cvxFichierDeTravail::Lien::Remplacer)
+        .isEmpty();
 }
 
 bool saveLogo(const QString& path, const QImage& logo)
@@ -134,13 +123,11 @@ cvxError PreferencesInit(const QImage& logo, const QString& programFolder)
     detail::Folders f;
     f.preference = ensureFolder(base, "Cinovaxel_prefs");
     if (!f.preference.isEmpty()) {
-        const QString temp = QDir(f.preference).filePath(QStringLiteral("temp"));
-        if (QFileInfo(temp).isDir())
-            emptyTemporaryFolder(temp);
-        f.temp = ensureFolder(f.preference, "temp");
-
-        f.cache = ensureFolder(f.preference, "cache");
-        f.mobile = ensureFolder(f.cache, "mobile");
+        // What the start empties or writes, in folders that are the program's alone.
+        using cvxDossierDuProgramme::Debut;
+        f.temp = cvxDossierDuProgramme::Preparer(f.preference, QStringLiteral("temp"), Debut::ViderFichiers);
+        f.cache = cvxDossierDuProgramme::Preparer(f.preference, QStringLiteral("cache"), Debut::Garder);
+        f.mobile = cvxDossierDuProgramme::Preparer(f.cache, QStringLiteral("mobile"), Debut::Garder);
         if (!f.mobile.isEmpty()) {
             // The start page and logo are only a courtesy for the phone: their failure is logged
             // and the tree is still built.

@@ -16,6 +16,7 @@
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
 #include "cvxHttpFixtureServer.h"
+#include "cvxLinkRacer.h"
 #include "cvxMariaDbServer.h"
 #include "cvxSearchButton.h"
 #include "cvxStatusBar.h"
@@ -586,6 +587,66 @@ TEST(Startup, DamagedFlagsAreRepairedInTheUpgradeWindowOnceTheMainWindowShows)
               QStringLiteral("OUI"));
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
     EXPECT_EQ(listRows(app), 2);
+}
+
+// Links a user put where the temporary and mobile folders stand (kept on a RAM disk), and where
+// the catalogue the start downloads goes: the start leaves what they name as it was, and the
+// program works in folders of its own made there.
+TEST(Startup, LinksInTheProgramsOwnFoldersKeepAllTheyName)
+{
+    const QStringList siens = {QStringLiteral("a.txt"), QStringLiteral("b.jpg"), QStringLiteral(".c"),
+                               QStringLiteral("index.html"), QStringLiteral("logo.png")};
+    const QString temp = cvxTest::tempPath(QStringLiteral("ramdisk/temp"));
+    const QString mobile = cvxTest::tempPath(QStringLiteral("ramdisk/mobile"));
+    for (const QString& dossier : {temp, mobile})
+        for (const QString& nom : siens)
+            ASSERT_TRUE(cvxTest::writeFile(dossier + u'/' + nom, "mine"));
+    ASSERT_TRUE(QDir().mkpath(dataFolder() + QStringLiteral("/cache")));
+    ASSERT_TRUE(QFile::link(temp, dataFolder() + QStringLiteral("/temp")));
+    ASSERT_TRUE(QFile::link(mobile, dataFolder() + QStringLiteral("/cache/mobile")));
+    // The catalogue the start downloads, where a link to a file of the user's stands.
+    const QString catalogueLocal = dataFolder() + QStringLiteral("/cache/cinovaxel_scripts.xml");
+    ASSERT_TRUE(QFile::link(temp + QStringLiteral("/a.txt"), catalogueLocal));
+    HttpFixtureServer server;
+    const QByteArray catalogue = "<?xml version=\"1.0\"?><scripts></scripts>";
+    server.on("GET", QStringLiteral("/cvx_scripts.xml"), HttpReply::ok(catalogue, "text/xml"));
+    Settings settings;
+    settings.checkScripts = true;
+    settings.server = server.baseUrl();
+    writeSettings(settings);
+    filmDatabase({QStringLiteral("Alien")});
+
+    App app;
+    Told told;
+    DialogAnswerer answerer(answerAndNote(told), [&app] { return mainWindowShown(app); });
+    ASSERT_TRUE(app.start());
+    EXPECT_TRUE(answerer.seen().isEmpty()) << answerer.names().join(u',').toStdString();
+    EXPECT_EQ(listRows(app), 1);
+    ASSERT_NE(Commun::currentDB, nullptr);
+    const QString propre = Commun::currentDB->TempFolder();
+    EXPECT_EQ(QFileInfo(propre).absolutePath(), temp);
+    EXPECT_TRUE(QFileInfo(propre).isDir() && !QFileInfo(propre).isSymLink());
+    EXPECT_EQ(propre, MPref2::PreferencesGetTemporaryFolder());
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_TRUE(cvxTest::waitFor([&] { return cvxTest::readFile(catalogueLocal) == catalogue; }));
+    EXPECT_FALSE(QFileInfo(catalogueLocal).isSymLink());
+
+    for (const QString& dossier : {temp, mobile}) {
+        SCOPED_TRACE(dossier.toStdString());
+        QStringList restes;
+        for (const QString& nom : cvxTest::listed(dossier))
+            if (!nom.startsWith(QStringLiteral(".~cvx-")))
+                restes << nom + u'=' + QString::fromUtf8(cvxTest::readFile(dossier + u'/' + nom));
+        restes.sort();
+        QStringList attendus;
+        for (const QString& nom : siens)
+            attendus << nom + QStringLiteral("=mine");
+        attendus.sort();
+        EXPECT_EQ(restes, attendus);
+    }
+    EXPECT_TRUE(QFileInfo(dataFolder() + QStringLiteral("/temp")).isSymLink());
+    EXPECT_EQ(cvxTest::listed(MPref2::PreferencesGetMobileFolder()),
+              (QStringList{QStringLiteral("index.html"), QStringLiteral("logo.png")}));
 }
 
 TEST(Startup, EndsAtOnceWhenTheDataFolderCannotBeMade)

@@ -1,7 +1,9 @@
 #include "cvxBackupRun.h"
 #include "cvxBackupTestSupport.h"
 #include "cvxChildProcess.h"
+#include "cvxDossierDuProgramme.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxLinkRacer.h"
 #include "cvxMariaDbServer.h"
 #include "cvxOwnMariaDb.h"
 #include "cvxSQLiteHolder.h"
@@ -768,4 +770,41 @@ TEST_F(BackupRun, AStopDuringTheWaitForAServerThatDoesNotAnswerIsTaken)
     EXPECT_GE(took, 1000);
     EXPECT_LT(took, 3000);
     EXPECT_EQ(files(), QStringList());
+}
+
+// Another local user who can write into a shared backup folder swaps the working folders there
+// for links to a folder of the victim's while the backups clean up: that folder keeps every file.
+TEST_F(BackupRun, ACleanUpRacedByLinksSwappedInLosesNothingOfWhatTheyName)
+{
+    const QString films = filmFile(QStringLiteral("films.data"), 2);
+    const QString victime = cvxTest::tempPath(QStringLiteral("victim"));
+    const QStringList siens = {QStringLiteral("a.txt"), QStringLiteral("b.jpg"), QStringLiteral(".c"),
+                               QStringLiteral("films.data"), QStringLiteral("e")};
+    for (const QString& nom : siens)
+        ASSERT_TRUE(cvxTest::writeFile(victime + u'/' + nom, "mine"));
+    QElapsedTimer temps;
+    temps.start();
+    for (int tour = 1; tour <= 40 && temps.elapsed() < 5000; ++tour) {
+        QStringList items;
+        for (int i = 0; i < 40; ++i) {
+            items << QDir(folder).filePath(
+                QStringLiteral(".~cvx-backup_Films_2024030521070901.data.Item%1").arg(i, 4, 10, QLatin1Char('0')));
+            ASSERT_TRUE(cvxTest::writeFile(items.back() + QStringLiteral("/inside"), "x"));
+        }
+        std::vector<cvxBackupEntry> rows;
+        {
+            cvxTest::LinkRacer course(items, victime);
+            ASSERT_TRUE(course.started());
+            rows = run({sqlite(QStringLiteral("Films"), films)});
+        }
+        ASSERT_FALSE(rows[0].error) << rows[0].comment.toStdString();
+        for (const QString& item : items)
+            for (const QString& reste : QStringList{item, item + QStringLiteral(".aside")})
+                (void)cvxDossierDuProgramme::Retirer(reste);
+        QStringList restes = cvxTest::listed(victime);
+        restes.sort();
+        QStringList attendus = siens;
+        attendus.sort();
+        ASSERT_EQ(restes, attendus) << "after " << tour << " backups";
+    }
 }

@@ -1,9 +1,12 @@
 #include "cvxChildProcess.h"
+#include "cvxDossierDuProgramme.h"
 #include "cvxExportTestSupport.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxLinkRacer.h"
 #include "cvxWaitFor.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -199,4 +202,66 @@ TEST(ExportKill, NextMediaCenterExportRemovesWhatAKilledOneLeftInAnOwnFolder)
     EXPECT_FALSE(again.echec) << again.lines.join(u'\n').toStdString();
     EXPECT_EQ(working(), QStringList());
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("Tom & Jerry _Été_ à Noël-1/Tom & Jerry _Été_ à Noël.nfo")));
+}
+
+// Another local user who can write into a folder an export cleans (a shared export folder, its
+// posters' folder, a folder beside media files) swaps the working folders killed runs left there
+// for links to a folder of the victim's while the next exports clean up: that folder keeps every file.
+TEST(ExportKill, ACleanUpRacedByLinksSwappedInLosesNothingOfWhatTheyName)
+{
+    const QString db = seededDatabase();
+    const QString victime = cvxTest::tempPath(QStringLiteral("victim"));
+    const QStringList siens = {QStringLiteral("a.txt"), QStringLiteral("b.jpg"), QStringLiteral(".c"),
+                               QStringLiteral("Cinovaxel_Movies.XML"), QStringLiteral("amelie.nfo")};
+    for (const QString& nom : siens)
+        ASSERT_TRUE(cvxTest::writeFile(victime + u'/' + nom, "mine"));
+    const QString partage = cvxTest::tempPath(QStringLiteral("shared/"));
+    const QString media = cvxTest::tempPath(QStringLiteral("media/"));
+    ASSERT_TRUE(cvxTest::writeFile(media + QStringLiteral("amelie.mkv"), "video"));
+    (void)cvxTest::sqlite3(
+        db, QStringLiteral("UPDATE films SET MediaType='FICHIER', MediaChemin='%1amelie.mkv' WHERE ID=9;").arg(media));
+    const struct
+    {
+        const char* name;
+        cvxExportOptions::Format format;
+        QStringList folders;
+    } cases[] = {
+        {"XML and posters", cvxExportOptions::Format::XML, {partage, partage + QStringLiteral("Posters/")}},
+        {"media center beside the media", cvxExportOptions::Format::MediaCenter, {media}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer temps;
+        temps.start();
+        for (int tour = 1; tour <= 40 && temps.elapsed() < 4000; ++tour) {
+            cvxExportOptions o = options(db, partage);
+            o.format = c.format;
+            if (c.format == cvxExportOptions::Format::MediaCenter)
+                o.selectedID = {9};
+            QStringList items;
+            for (const QString& dossier : c.folders)
+                for (int i = 0; i < 40 / int(c.folders.size()); ++i) {
+                    items << dossier + QStringLiteral(".~cvx-amelie.nfo.Item%1").arg(i, 4, 10, QLatin1Char('0'));
+                    ASSERT_TRUE(cvxTest::writeFile(items.back() + QStringLiteral("/inside"), "x"));
+                }
+            Outcome out;
+            {
+                cvxTest::LinkRacer course(items, victime);
+                ASSERT_TRUE(course.started());
+                out = run(o);
+            }
+            EXPECT_FALSE(out.echec) << out.lines.join(u'\n').toStdString();
+            EXPECT_GT(out.films, 0);
+            for (const QString& item : items)
+                for (const QString& reste : QStringList{item, item + QStringLiteral(".aside")})
+                    (void)cvxDossierDuProgramme::Retirer(reste);
+            QStringList restes = cvxTest::listed(victime);
+            restes.sort();
+            QStringList attendus = siens;
+            attendus.sort();
+            ASSERT_EQ(restes, attendus) << "after " << tour << " exports";
+            for (const QString& nom : siens)
+                EXPECT_EQ(cvxTest::readFile(victime + u'/' + nom), "mine") << nom.toStdString();
+        }
+    }
 }

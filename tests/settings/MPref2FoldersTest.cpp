@@ -1,8 +1,10 @@
 #include "MPref2.h"
 #include "MPref2TestSupport.h"
+#include "cvxLinkRacer.h"
 #include "cvxSystemLog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -162,4 +164,127 @@ TEST(Folders, MissingLogoIsLoggedAndTheTreeStillBuilt)
     EXPECT_EQ(log.errors(), QStringList{QStringLiteral("Erreur à l'initialisation des préférences")});
     EXPECT_TRUE(QFileInfo(MPref2::PreferencesGetDatabaseFolder()).isDir());
     EXPECT_FALSE(QFileInfo::exists(MPref2::PreferencesGetMobileFolder() + QStringLiteral("/logo.png")));
+}
+
+namespace {
+
+// A folder of a person's: five files, two of them named as the mobile folder's, and a sub-folder
+// named as the mobile folder with its own two. Every file holds "mine".
+const QStringList kSiens = {QStringLiteral("a.txt"),          QStringLiteral("index.html"),
+                            QStringLiteral("logo.png"),       QStringLiteral(".cache"),
+                            QStringLiteral("notes"),          QStringLiteral("mobile/index.html"),
+                            QStringLiteral("mobile/logo.png")};
+
+QString dossierDeLUtilisateur()
+{
+    const QString dossier = cvxTest::tempPath(QStringLiteral("ramdisk"));
+    for (const QString& fichier : kSiens)
+        EXPECT_TRUE(cvxTest::writeFile(dossier + u'/' + fichier, "mine"));
+    return dossier;
+}
+
+// What the folder holds of the person's: each file's name and content, the program's own
+// working folders left out.
+QStringList siens(const QString& dossier)
+{
+    QStringList restes;
+    for (const QString& sous : {QString(), QStringLiteral("mobile/")})
+        for (const QString& nom : cvxTest::listed(dossier + u'/' + sous))
+            if (!nom.startsWith(QStringLiteral(".~cvx-")) && nom != QStringLiteral("mobile"))
+                restes << sous + nom + u'=' + QString::fromUtf8(cvxTest::readFile(dossier + u'/' + sous + nom));
+    restes.sort();
+    return restes;
+}
+
+QStringList siensAuDepart()
+{
+    QStringList tous;
+    for (const QString& fichier : kSiens)
+        tous << fichier + QStringLiteral("=mine");
+    tous.sort();
+    return tous;
+}
+
+} // namespace
+
+// A link where the start empties or writes a folder of its own (a temporary folder kept on a RAM
+// disk): the link stays, what it names keeps every file, and the program works in a folder it
+// made there, which the next start takes away.
+TEST(Folders, ALinkInPlaceOfAFolderTheStartEmptiesOrWritesIsLeftWithAllItNames)
+{
+    const struct
+    {
+        const char* place;
+        QString (*getter)();
+        const char* inside; // what the program's own folder holds once the start is done
+    } cases[] = {
+        {"temp", &MPref2::PreferencesGetTemporaryFolder, ""},
+        {"cache", &MPref2::PreferencesGetCacheFolder, "mobile"},
+        {"cache/mobile", &MPref2::PreferencesGetMobileFolder, "index.html logo.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        QDir(prefsRoot()).removeRecursively();
+        QDir(cvxTest::tempPath(QStringLiteral("ramdisk"))).removeRecursively();
+        const QString cible = dossierDeLUtilisateur();
+        const QString lien = prefsRoot() + u'/' + QLatin1String(c.place);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(lien).absolutePath()));
+        ASSERT_TRUE(QFile::link(cible, lien));
+
+        QString avant;
+        for (int depart = 0; depart < 2; ++depart) {
+            initStore();
+            EXPECT_EQ(siens(cible), siensAuDepart());
+            EXPECT_EQ(QFileInfo(lien).symLinkTarget(), cible);
+            const QString propre = c.getter();
+            EXPECT_EQ(QFileInfo(propre).absolutePath(), cible);
+            EXPECT_TRUE(QFileInfo(propre).fileName().startsWith(QStringLiteral(".~cvx-"))) << propre.toStdString();
+            EXPECT_FALSE(QFileInfo(propre).isSymLink());
+            EXPECT_EQ(cvxTest::listed(propre).join(u' '), QLatin1String(c.inside));
+            // The folder of the run before is gone, and only it.
+            QStringList faits = cvxTest::listed(cible).filter(QStringLiteral(".~cvx-"));
+            EXPECT_EQ(faits, QStringList{QFileInfo(propre).fileName()});
+            EXPECT_NE(propre, avant);
+            avant = propre;
+        }
+    }
+}
+
+// A link in place of the mobile folder's own files is replaced; the files it names stay as they were.
+TEST(Folders, ALinkInPlaceOfTheMobilePageIsReplacedAndWhatItNamesKept)
+{
+    const QString cible = dossierDeLUtilisateur();
+    const QString mobile = prefsRoot() + QStringLiteral("/cache/mobile");
+    ASSERT_TRUE(QDir().mkpath(mobile));
+    ASSERT_TRUE(QFile::link(cible + QStringLiteral("/index.html"), mobile + QStringLiteral("/index.html")));
+    ASSERT_TRUE(QFile::link(cible + QStringLiteral("/logo.png"), mobile + QStringLiteral("/logo.png")));
+    initStore();
+    EXPECT_EQ(siens(cible), siensAuDepart());
+    EXPECT_FALSE(QFileInfo(mobile + QStringLiteral("/index.html")).isSymLink());
+    EXPECT_EQ(cvxTest::readFile(mobile + QStringLiteral("/index.html")).size(), 638);
+    EXPECT_EQ(QImage(mobile + QStringLiteral("/logo.png")).size(), QSize(4, 2));
+}
+
+// A racing script swaps the temporary folder for a link to a folder of the user's, again and
+// again, while the program starts: that folder keeps every file.
+TEST(Folders, AStartRacedByALinkSwappedForTheTemporaryFolderLosesNothingOfWhatItNames)
+{
+    const QString cible = dossierDeLUtilisateur();
+    const QString temp = prefsRoot() + QStringLiteral("/temp");
+    QElapsedTimer temps;
+    temps.start();
+    int departs = 0;
+    while (departs < 150 && temps.elapsed() < 3000) {
+        ++departs;
+        ASSERT_TRUE(cvxTest::writeFile(temp + QStringLiteral("/page.html"), "old"));
+        {
+            cvxTest::LinkRacer course({temp}, cible, 300);
+            ASSERT_TRUE(course.started());
+            (void)MPref2::PreferencesInit(smallLogo(), program());
+        }
+        if (QFileInfo(temp).isSymLink()) {
+            ASSERT_TRUE(QFile::remove(temp) && QDir().rename(temp + QStringLiteral(".aside"), temp));
+        }
+        ASSERT_EQ(siens(cible), siensAuDepart()) << "after " << departs << " starts";
+    }
 }

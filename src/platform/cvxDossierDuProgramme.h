@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include <sys/stat.h>
+
+// Why the program's folders are handled so: docs/decisions/working-files.md.
+//
+// The program's own folders are its own only while they are folders. What is removed from them
+// goes by the descriptors opened on the way down (a link met there is removed itself, never
+// followed, and no name is resolved again from the top), and a folder of the program's tree
+// found as a link is left as it is: what it names is neither emptied nor written, the program
+// works in a folder of its own made inside it.
+namespace cvxDossierDuProgramme {
+
+// What a start does with what a folder of the tree already holds.
+enum class Debut
+{
+    Garder,
+    // Its files and links go; its sub-folders and what they hold stay.
+    ViderFichiers
+};
+
+// The folder nom of parent, made when missing. A real folder is used as it is, emptied as debut
+// says. Where a link stands, the link stays: the folder used is one made for this run inside what
+// it names (a working item, held while the process lives), and those that ended runs made there
+// go. Empty when no folder can be had.
+[[nodiscard]] QString Preparer(const QString& parent, const QString& nom, Debut debut);
+
+// The names the folder open as dossier holds now, read through its descriptor, all collected
+// before any goes: a folder's reading is not told what is removed meanwhile.
+[[nodiscard]] bool Lister(int dossier, std::vector<QByteArray>& noms);
+// Removes the files and links of the folder open as dossier; its sub-folders stay. Whether all went.
+bool ViderFichiers(int dossier);
+// Removes everything the folder open as dossier holds, going down by the descriptors it opens: a
+// link is removed itself, never followed. Whether all went; what could not be removed stays whole.
+bool Vider(int dossier);
+// Removes the entry nom of the folder open as dossier: a file or a link itself, a folder with all
+// it holds, as Vider does. Whether it is gone.
+bool Retirer(int dossier, const QByteArray& nom);
+// The same for a path: its folder is the one its path names now, the entry itself is never followed.
+bool Retirer(const QString& chemin);
+// Removes the file at chemin only while sien says the entry found there is still the one it made,
+// judged and removed through the folder's descriptor: an entry that took its place meanwhile stays.
+bool RetirerSiSien(const QString& chemin, const std::function<bool(const struct stat&)>& sien);
+
+} // namespace cvxDossierDuProgramme
