@@ -613,11 +613,9 @@ QSize SizeOf(QIODevice& device)
     Source source;
     if (open(device, source, nullptr))
         return source.size;
-    // Qt's reader tells the size of a BMP it refuses for its size; a PNG past libpng's limit is named
-    // by its header's all the same, as every picture refused for its size.
-    if (source.bmp && source.bmp->PastBound())
-        return source.bmp->Size();
-    return source.png && source.png->PastBound() ? source.png->Size() : QSize();
+    // Qt's reader tells the size of a BMP it refuses for its size, and none of a PNG past libpng's
+    // side: the import counts a poster by the size Qt's reader gives.
+    return source.bmp && source.bmp->PastBound() ? source.bmp->Size() : QSize();
 }
 
 QImage Decode(const QByteArray& bytes, QString* refusal)

@@ -726,7 +726,10 @@ TEST(PosterCodec, RefusedFilesSayWhyAndAskNoRoom)
             QBuffer header;
             header.setData(c.bytes);
             ASSERT_TRUE(header.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(cvxPosterCodec::SizeOf(header).isValid());
+            // Past libpng's side Qt's reader tells no size, and the import counts no poster by it.
+            const bool pastLibpngsSide = c.bytes.startsWith("\x89PNG") && QImageReader(&header).size().isEmpty();
+            ASSERT_TRUE(header.seek(0));
+            EXPECT_NE(cvxPosterCodec::SizeOf(header).isValid(), pastLibpngsSide);
         }
     }
 
