@@ -21,6 +21,7 @@
 #include "cvxWidgetGrab.h"
 #include "cvxWindow1Parts.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -471,4 +472,70 @@ TEST_F(ServerRun, StopDuringAnImportIntoAServerThatStopsAnsweringIsTaken)
         server.query(QStringLiteral("SELECT count(*) FROM p_films WHERE TitreVF LIKE 'Imported %';"), kBase).toInt();
     EXPECT_LT(held, kToImport);
     EXPECT_EQ(imported, QStringLiteral("%1 movie(s) imported").arg(held));
+}
+
+namespace {
+
+// What a command shows while the server is paused: its wait window (when, after the command
+// began) and the boxes it tells, each noted with the time it showed and closed.
+struct Seen
+{
+    QElapsedTimer clock;
+    qint64 waitShown = -1;
+    QString waitLabel;
+    qint64 told = -1;
+    QStringList boxes;
+};
+
+// Hands the events on until the program waits for the user: the command under way is over.
+void untilIdle()
+{
+    QEventLoop loop;
+    const QMetaObject::Connection idle = QObject::connect(QAbstractEventDispatcher::instance(),
+                                                          &QAbstractEventDispatcher::aboutToBlock, &loop,
+                                                          &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(0, &loop, [] {});
+    loop.exec();
+    QObject::disconnect(idle);
+}
+
+} // namespace
+
+TEST_F(ServerRestart, ExperimentClickOnAFilm)
+{
+    Seen seen;
+    bool stopWait = true;
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        if (auto* w = qobject_cast<WWaitUpdate*>(shown)) {
+            if (seen.waitShown < 0) {
+                seen.waitShown = seen.clock.elapsed();
+                seen.waitLabel = w->STMessage->text();
+                if (stopWait)
+                    QTimer::singleShot(700, w, [w] { QTest::mouseClick(w->PBArreter, Qt::LeftButton); });
+            }
+            return;
+        }
+        if (noteAndClose(seen.boxes, shown) && seen.told < 0)
+            seen.told = seen.clock.elapsed();
+    });
+    ASSERT_TRUE(server.pause());
+    for (int row : {0, 1}) {
+        seen = {};
+        seen.clock.start();
+        const QRect cell = LBListe(window)->visualRect(LBListe(window)->model()->index(row, 0));
+        QTest::mouseClick(LBListe(window)->viewport(), Qt::LeftButton, {}, cell.center());
+        const qint64 took = seen.clock.elapsed();
+        untilIdle();
+        std::cerr << "row " << row << " took " << took << " wait " << seen.waitShown << " '"
+                  << seen.waitLabel.toStdString() << "' told " << seen.told << " "
+                  << seen.boxes.join(u'|').toStdString() << "\n";
+    }
+    server.resume();
+    seen = {};
+    seen.clock.start();
+    untilIdle();
+    const QRect cell = LBListe(window)->visualRect(LBListe(window)->model()->index(2, 0));
+    QTest::mouseClick(LBListe(window)->viewport(), Qt::LeftButton, {}, cell.center());
+    std::cerr << "resumed took " << seen.clock.elapsed() << " wait " << seen.waitShown << " told " << seen.told << " "
+              << seen.boxes.join(u'|').toStdString() << "\n";
 }

@@ -2,9 +2,11 @@
 
 #include "CommunUI.h"
 #include "cvxAppServices.h"
+#include "cvxBusyWait.h"
 #include "cvxRunGuard.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
+#include "lscvxDB.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -135,6 +137,25 @@ void WWaitUpdate::appliquer()
     ProgressBar1->setValue(0);
     max_cpt = mAttente.maximum;
     montrer();
+}
+
+void WWaitUpdate::ShowLongWaits()
+{
+    cvxBusyWait::OwnWaitWindow([](cvxBusyWait::For what) -> std::function<void()> {
+        const QString waiting = what == cvxBusyWait::For::Server    ? lscvxDB::kAttenteServeur()
+                                : what == cvxBusyWait::For::HeldRow ? lscvxDB::kAttenteFilmTenu()
+                                                                    : lscvxDB::kAttenteFichierTenu();
+        // Not the instance: a caller may hold that one, hidden, for a run of its own.
+        QPointer<WWaitUpdate> wait = new WWaitUpdate(Services().MainWindow());
+        wait->Init(0, waiting, 0);
+        wait->ProposerArret();
+        // No steps to count: the bar only shows that the program waits.
+        wait->ProgressBar1->setRange(0, 0);
+        return [wait] {
+            if (wait)
+                wait->Release();
+        };
+    });
 }
 
 void WWaitUpdate::Display(qint64 step, qint64 period)

@@ -34,6 +34,9 @@ public:
     void Display(qint64 step, qint64 period);
     // Closes the window; the next instance() starts a new one.
     void Release();
+    // From now on, on the GUI thread, a wait for a held file or row or for a server's answer
+    // outside a run that lasts shows a wait window of its own with Stop, not the caller's.
+    static void ShowLongWaits();
     // Offers Stop beside the bar and shows the window, whatever the count; the run reads Arrete()
     // after each film.
     void ProposerArret();
