@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidgetItem>
 #include <QMenu>
 #include <QMessageBox>
@@ -476,66 +477,156 @@ TEST_F(ServerRun, StopDuringAnImportIntoAServerThatStopsAnsweringIsTaken)
 
 namespace {
 
-// What a command shows while the server is paused: its wait window (when, after the command
-// began) and the boxes it tells, each noted with the time it showed and closed.
-struct Seen
-{
-    QElapsedTimer clock;
-    qint64 waitShown = -1;
-    QString waitLabel;
-    qint64 told = -1;
-    QStringList boxes;
-};
-
 // Hands the events on until the program waits for the user: the command under way is over.
 void untilIdle()
 {
     QEventLoop loop;
-    const QMetaObject::Connection idle = QObject::connect(QAbstractEventDispatcher::instance(),
-                                                          &QAbstractEventDispatcher::aboutToBlock, &loop,
-                                                          &QEventLoop::quit, Qt::QueuedConnection);
+    const QMetaObject::Connection idle =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                         &QEventLoop::quit, Qt::QueuedConnection);
     QTimer::singleShot(0, &loop, [] {});
     loop.exec();
     QObject::disconnect(idle);
 }
 
+// What a command showed: its wait window (when, after the command began, its words, whether it
+// offered Stop) and the boxes it told, the first one's time noted. The wait window's Stop is
+// pressed a moment after it shows, by a timer of the window's thread: only a window whose events
+// are handled during the wait takes it.
+class CommandWatch
+{
+public:
+    explicit CommandWatch(bool pressStop)
+        : mWatch([this, pressStop](QWidget* shown) {
+            if (auto* w = qobject_cast<WWaitUpdate*>(shown)) {
+                if (waitShown >= 0)
+                    return;
+                waitShown = clock.elapsed();
+                waitLabel = w->STMessage->text();
+                offersStop = w->PBArreter->isVisibleTo(w);
+                if (pressStop)
+                    QTimer::singleShot(200, w, [this, w] {
+                        stopped = clock.elapsed();
+                        QTest::mouseClick(w->PBArreter, Qt::LeftButton);
+                    });
+                return;
+            }
+            if (noteAndClose(boxes, shown) && told < 0)
+                told = clock.elapsed();
+        })
+    {
+        clock.start();
+    }
+
+    QElapsedTimer clock;
+    qint64 waitShown = -1;
+    QString waitLabel;
+    bool offersStop = false;
+    qint64 stopped = -1;
+    qint64 told = -1;
+    QStringList boxes;
+
+private:
+    cvxTest::ShowWatch mWatch;
+};
+
+struct ReadCase
+{
+    const char* name;
+    // Runs the command as the user does, a film row given.
+    void (*command)(Window1* window, int row);
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void clickFilm(Window1* window, int row)
+{
+    const QRect cell = LBListe(window)->visualRect(LBListe(window)->model()->index(row, 0));
+    QTest::mouseClick(LBListe(window)->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// Types one more letter of the film's title into the quick search.
+void typeInQuickSearch(Window1* window, int row)
+{
+    QLineEdit* field = EFRechercheListe(window);
+    field->setFocus();
+    QTest::keyClick(field, QString::number(row + 1).at(0).toLatin1());
+}
+
+class ServerWait : public ServerRestart, public ::testing::WithParamInterface<ReadCase>
+{
+};
+
+int rows(Window1* window)
+{
+    return LBListe(window)->model()->rowCount();
+}
+
 } // namespace
 
-TEST_F(ServerRestart, ExperimentClickOnAFilm)
+// With the server paused, a read outside a run (a click on a film, a letter typed in the quick
+// search) paints a wait window with Stop once it has waited half a second, Stop ends the wait and
+// the box says it was stopped, not timed out; the next command is told at once that the server is
+// still silent, without a wait; the quick search keeps its text and the list it had; once the
+// server answers again the command reads as usual.
+TEST_P(ServerWait, AReadWaitsInAWindowWithStopAndTheNextIsToldAtOnce)
 {
-    Seen seen;
-    bool stopWait = true;
-    const cvxTest::ShowWatch watch([&](QWidget* shown) {
-        if (auto* w = qobject_cast<WWaitUpdate*>(shown)) {
-            if (seen.waitShown < 0) {
-                seen.waitShown = seen.clock.elapsed();
-                seen.waitLabel = w->STMessage->text();
-                if (stopWait)
-                    QTimer::singleShot(700, w, [w] { QTest::mouseClick(w->PBArreter, Qt::LeftButton); });
-            }
-            return;
-        }
-        if (noteAndClose(seen.boxes, shown) && seen.told < 0)
-            seen.told = seen.clock.elapsed();
-    });
-    ASSERT_TRUE(server.pause());
-    for (int row : {0, 1}) {
-        seen = {};
-        seen.clock.start();
-        const QRect cell = LBListe(window)->visualRect(LBListe(window)->model()->index(row, 0));
-        QTest::mouseClick(LBListe(window)->viewport(), Qt::LeftButton, {}, cell.center());
-        const qint64 took = seen.clock.elapsed();
-        untilIdle();
-        std::cerr << "row " << row << " took " << took << " wait " << seen.waitShown << " '"
-                  << seen.waitLabel.toStdString() << "' told " << seen.told << " "
-                  << seen.boxes.join(u'|').toStdString() << "\n";
+    const ReadCase& c = GetParam();
+    // The quick search types its film's title: "Film " first, which every film holds.
+    if (c.command == typeInQuickSearch) {
+        chooseQuickSearchField(window, QStringLiteral("TitreVF"));
+        EFRechercheListe(window)->setFocus();
+        QTest::keyClicks(EFRechercheListe(window), QStringLiteral("Film "));
+        ASSERT_EQ(rows(window), 3);
     }
-    server.resume();
-    seen = {};
-    seen.clock.start();
+    ASSERT_TRUE(server.pause());
+    {
+        CommandWatch first(true);
+        c.command(window, 1);
+        EXPECT_GE(first.waitShown, 400) << "shown before the half second";
+        EXPECT_LT(first.waitShown, 2000) << "no wait window within two seconds";
+        EXPECT_TRUE(first.offersStop);
+        ASSERT_GE(first.stopped, 0) << "Stop never pressed: the wait window's events were not handled";
+        EXPECT_LT(first.told - first.stopped, 1500) << first.stopped << " " << first.told;
+        ASSERT_EQ(first.boxes.size(), 1) << first.boxes.join(u'|').toStdString();
+        EXPECT_TRUE(first.boxes.first().contains(QStringLiteral("Process cancelled by user")))
+            << first.boxes.first().toStdString();
+        EXPECT_FALSE(first.boxes.first().contains(QStringLiteral("did not answer")))
+            << first.boxes.first().toStdString();
+    }
     untilIdle();
-    const QRect cell = LBListe(window)->visualRect(LBListe(window)->model()->index(2, 0));
-    QTest::mouseClick(LBListe(window)->viewport(), Qt::LeftButton, {}, cell.center());
-    std::cerr << "resumed took " << seen.clock.elapsed() << " wait " << seen.waitShown << " told " << seen.told << " "
-              << seen.boxes.join(u'|').toStdString() << "\n";
+    {
+        CommandWatch next(false);
+        c.command(window, 2);
+        const qint64 took = next.clock.elapsed();
+        EXPECT_LT(took, 1000) << "the next command waited for the silent server again";
+        EXPECT_LT(next.waitShown, 0) << "a wait window for a server known silent";
+        ASSERT_EQ(next.boxes.size(), 1) << next.boxes.join(u'|').toStdString();
+        EXPECT_TRUE(next.boxes.first().contains(QStringLiteral("still not answering")))
+            << next.boxes.first().toStdString();
+    }
+    if (c.command == typeInQuickSearch) {
+        EXPECT_EQ(EFRechercheListe(window)->text(), QStringLiteral("Film 23"));
+        EXPECT_EQ(rows(window), 3);
+    }
+    untilIdle();
+    server.resume();
+    {
+        CommandWatch resumed(false);
+        c.command(window, 0);
+        EXPECT_TRUE(resumed.boxes.isEmpty()) << resumed.boxes.join(u'|').toStdString();
+        EXPECT_LT(resumed.waitShown, 0);
+    }
+    if (c.command == typeInQuickSearch)
+        EXPECT_EQ(rows(window), 0) << "no film is titled \"Film 231\"";
+    else
+        EXPECT_EQ(LBListe(window)->selectionModel()->selectedRows().size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reads, ServerWait,
+                         ::testing::Values(ReadCase{"ClickOnAFilm", clickFilm},
+                                           ReadCase{"QuickSearch", typeInQuickSearch}),
+                         [](const ::testing::TestParamInfo<ReadCase>& p) { return std::string(p.param.name); });
