@@ -357,7 +357,10 @@ void WhenAnswersAgain(std::function<void()> told)
 void ForgetHeld()
 {
     const QMutexLocker locker(&heldLock());
-    known().endCommand();
+    Known& k = known();
+    k.files.clear();
+    k.servers.clear();
+    k.serversBefore.clear();
 }
 
 void EndCommandsWhen(const std::function<bool()>& userWaits)

@@ -153,7 +153,8 @@ void MarkSilent(const QString& server);
 void Answered(const QString& server);
 void WhenAnswersAgain(std::function<void()> told);
 
-// A run over films starts: it waits once for a file, even one found held before it.
+// A run over films starts: it waits once for a file, even one found held before it, and for a
+// server, even one silent before.
 void ForgetHeld();
 
 // On the GUI thread, once: each time its event loop is about to wait and userWaits answers true

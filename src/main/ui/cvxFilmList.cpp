@@ -8,6 +8,7 @@
 #include "cvxFilmsModel.h"
 #include "cvxListColumnWidths.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -155,10 +156,36 @@ void cvxFilmList::ShowMenu(cvxListContextMenu::State state)
     QMenu menu(window());
     menu.setObjectName(QStringLiteral("LBListeMenu"));
     fill(&menu, cvxListContextMenu::Build(state));
-    const QAction* chosen = menu.exec(QCursor::pos());
+    const QAction* chosen = menu.exec(menuPlace());
     const QStringList data = chosen ? chosen->data().toStringList() : QStringList();
     if (data.size() == 2)
         emit menuChosen(cvxListContextMenu::Dispatch(data.at(0), data.at(1)));
+}
+
+bool cvxFilmList::event(QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu)
+        mMenuDuClavier = static_cast<const QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+    return QTableView::event(event);
+}
+
+bool cvxFilmList::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu)
+        mMenuDuClavier = static_cast<const QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+    return QTableView::viewportEvent(event);
+}
+
+QPoint cvxFilmList::menuPlace() const
+{
+    if (!mMenuDuClavier)
+        return QCursor::pos();
+    // Under the current row's first cell shown, or at the top of the rows without one.
+    const QModelIndex current = currentIndex();
+    const QRect row = current.isValid() ? visualRect(current) : QRect();
+    if (!row.isValid() || !viewport()->rect().intersects(row))
+        return viewport()->mapToGlobal(QPoint(0, 0));
+    return viewport()->mapToGlobal(QPoint(row.left(), row.bottom()));
 }
 
 void cvxFilmList::InitialiseColonnes(const QStringList& keys, bool graphicRating, const QString& police, double taille,

@@ -107,9 +107,18 @@ signals:
     void menuAsked();
     void menuChosen(const cvxListContextMenu::Choice& choice);
 
+protected:
+    // Notes whether the menu asked for comes from the keyboard (the Menu key) or the mouse.
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
 private:
     // The rows, in ascending order, as one selection range per run of neighbours.
     [[nodiscard]] QItemSelection rangesOf(const QList<int>& rows) const;
+    // Where the menu opens: at the current row for the keyboard's, at the pointer for the mouse's.
+    [[nodiscard]] QPoint menuPlace() const;
+
+    bool mMenuDuClavier = false;
 
     std::shared_ptr<const cvxDBSearch> mRecherche;
     bool mSansSortis = false;

@@ -131,7 +131,9 @@ void WWaitUpdate::Init(qint64 maximum, const QString& message, qint64 minimum, c
 
 void WWaitUpdate::appliquer()
 {
-    STMessage->setText(mAttente.message.isEmpty() ? lsPrincipal::kMiseAJourListe() : mAttente.message);
+    // A run named by its title says what it does, not that the list is updated.
+    const QString nom = mAttente.title.isEmpty() ? lsPrincipal::kMiseAJourListe() : mAttente.title;
+    STMessage->setText(mAttente.message.isEmpty() ? nom : mAttente.message);
     setWindowTitle(mAttente.title.isEmpty() ? STMessage->text() : mAttente.title);
     ProgressBar1->setRange(0, clampToInt(qMax<qint64>(mAttente.maximum, 1)));
     ProgressBar1->setValue(0);
