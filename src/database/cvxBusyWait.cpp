@@ -105,6 +105,9 @@ struct OwnWait
 {
     ShowWait show;
     std::function<void()> close;
+    // What the wait that showed it waits for: a wait inside it (a held row's tries each wait for
+    // the server's answer) does not close it as it ends.
+    For shownFor = For::Server;
     QTimer* over = nullptr;
 };
 
@@ -137,6 +140,7 @@ void showOwnWait(For what)
     if (own.close)
         return;
     own.close = own.show(what);
+    own.shownFor = what;
     // A wait that ends without telling it (a file's lock taken at the next try) is over once the
     // events are handled outside its turn.
     if (!own.over) {
@@ -188,7 +192,7 @@ int Waiter::Handler(void* data, int tries)
     const bool goOn = waited < kMilliseconds && GiveTurn(waiter->mCall, For::HeldFile, waited);
     if (!goOn) {
         waiter->MarkHeld();
-        WaitOver();
+        WaitOver(For::HeldFile);
         return 0;
     }
     SleepSlice();
@@ -244,9 +248,9 @@ bool GiveTurn(Call* call, For what, qint64 waitedMilliseconds)
     return GiveTurn(call);
 }
 
-void WaitOver()
+void WaitOver(For what)
 {
-    if (!inTurn && onGuiThread())
+    if (!inTurn && onGuiThread() && ownWait().shownFor == what)
         closeOwnWait();
 }
 

@@ -122,9 +122,9 @@ void OwnWaitWindow(ShowWait show);
 // outside a run on the GUI thread, the wait window of its own once it has waited long enough.
 [[nodiscard]] bool GiveTurn(Call* call = nullptr);
 [[nodiscard]] bool GiveTurn(Call* call, For what, qint64 waitedMilliseconds);
-// A wait is over: the wait window of its own, if it showed, goes. Nothing inside a turn, whose
-// wait is not over.
-void WaitOver();
+// A wait for that is over: the wait window of its own, if it showed, goes. Nothing inside a turn,
+// whose wait is not over.
+void WaitOver(For what);
 // The turn under way on this thread is a call's: a connection of it waits inside the turn.
 [[nodiscard]] bool InsideCall();
 // A run on this thread gives its turn to the waits (and none is being given now), or its waits

@@ -579,14 +579,14 @@ bool cvxDatabase::ExecWaiting(QSqlQuery& query, const std::function<bool(QSqlQue
         if (!heldRow || waited.elapsed() >= heldRowSeconds * 1000LL ||
             !cvxBusyWait::GiveTurn(call.get(), cvxBusyWait::For::HeldRow, waited.elapsed())) {
             if (waited.isValid())
-                cvxBusyWait::WaitOver();
+                cvxBusyWait::WaitOver(cvxBusyWait::For::HeldRow);
             SetError(query.lastError());
             return false;
         }
         cvxBusyWait::SleepSlice();
     }
     if (waited.isValid())
-        cvxBusyWait::WaitOver();
+        cvxBusyWait::WaitOver(cvxBusyWait::For::HeldRow);
     return true;
 }
 

@@ -98,7 +98,7 @@ int waitForServer(my_socket socket, my_bool reading, int timeout)
     QElapsedTimer clock;
     clock.start();
     // The wait window a wait outside a run showed goes with it.
-    const auto over = qScopeGuard([] { cvxBusyWait::WaitOver(); });
+    const auto over = qScopeGuard([] { cvxBusyWait::WaitOver(cvxBusyWait::For::Server); });
     for (;;) {
         int slice = kSliceMilliseconds;
         if (timeout > 0)

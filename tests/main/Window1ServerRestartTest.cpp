@@ -4,11 +4,13 @@
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
+#include "WEdition.h"
 #include "WImporter.h"
 #include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxButton.h"
 #include "cvxDatabase.h"
+#include "cvxFilmList.h"
 #include "cvxJobAnswers.h"
 #include "cvxMenuAnswer.h"
 #include "cvxOwnMariaDb.h"
@@ -25,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -34,6 +37,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -630,3 +634,93 @@ INSTANTIATE_TEST_SUITE_P(Reads, ServerWait,
                          ::testing::Values(ReadCase{"ClickOnAFilm", clickFilm},
                                            ReadCase{"QuickSearch", typeInQuickSearch}),
                          [](const ::testing::TestParamInfo<ReadCase>& p) { return std::string(p.param.name); });
+
+// The edit window's OK on a film whose row another client holds: the save waits in a wait window
+// with Stop from half a second on, Stop ends the wait at once (not at the lock wait's bound, eight
+// seconds on), and the box says another connection holds the movie, which the server leaves as it
+// was.
+TEST_F(ServerRestart, TheEditsOKOnARowAnotherClientHoldsWaitsInAWindowWithStop)
+{
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("edit-holder"));
+    const auto release = qScopeGuard([&other] {
+        if (other.isOpen())
+            other.rollback();
+        other.close();
+    });
+    const cvxProfileDatabase p = server.profile(kBase);
+    other.setHostName(p.host);
+    other.setPort(int(p.port));
+    other.setUserName(p.user);
+    other.setPassword(p.password);
+    other.setDatabaseName(kBase);
+    ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+    ASSERT_TRUE(other.transaction());
+    {
+        QSqlQuery hold(other);
+        ASSERT_TRUE(hold.exec(QStringLiteral("SELECT * FROM p_films WHERE ID = 2 FOR UPDATE")));
+    }
+
+    qint64 ok = -1;
+    qint64 saved = -1;
+    CommandWatch seen(true);
+    const cvxTest::ShowWatch edits([&](QWidget* shown) {
+        auto* edit = qobject_cast<WEdition*>(shown);
+        if (!edit || ok >= 0)
+            return;
+        QTimer::singleShot(0, edit, [&, edit] {
+            edit->EFTitreVF->setText(QStringLiteral("Changed"));
+            ok = seen.clock.elapsed();
+            QTest::mouseClick(edit->PBOk, Qt::LeftButton);
+            saved = seen.clock.elapsed();
+            // A save the database refused keeps the window.
+            if (edit->isVisible())
+                edit->PBAnnuler->click();
+        });
+    });
+    clickFilm(window, 1);
+    QTest::mouseClick(cvxButtonEditer(window), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_GE(ok, 0) << "the edit window never showed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved >= 0 && !QApplication::activeModalWidget(); }, 30000));
+
+    EXPECT_GE(seen.waitShown - ok, 400);
+    EXPECT_LT(seen.waitShown - ok, 2000) << "no wait window within two seconds of OK";
+    EXPECT_TRUE(seen.offersStop);
+    ASSERT_GE(seen.stopped, 0) << "Stop never pressed: the wait window's events were not handled";
+    EXPECT_LT(seen.told - seen.stopped, 1000)
+        << seen.stopped << " " << seen.told << " " << seen.waitLabel.toStdString();
+    ASSERT_FALSE(seen.boxes.isEmpty());
+    EXPECT_TRUE(seen.boxes.first().contains(QStringLiteral("Another connection to the MySQL server holds this movie")))
+        << seen.boxes.join(u'|').toStdString();
+    EXPECT_EQ(seen.waitLabel, QStringLiteral("Waiting for a movie another connection to the MySQL server holds…"));
+    other.rollback();
+    EXPECT_EQ(server.query(QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;"), kBase),
+              QStringLiteral("Film 2"));
+}
+
+// The Menu key opens the list's menu under the current row, wherever the mouse pointer is.
+TEST_F(ServerRestart, TheMenuKeyOpensTheListsMenuAtTheCurrentRow)
+{
+    cvxFilmList* list = LBListe(window);
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(2, 1));
+    const QRect row = list->visualRect(list->currentIndex());
+    const QRect rowOnScreen(list->viewport()->mapToGlobal(row.topLeft()), row.size());
+    QCursor::setPos(list->window()->mapToGlobal(QPoint(5, 5)));
+    QPoint opened;
+    const QString outline = cvxTest::answerMenu(
+        [list] {
+            // As the window hands the Menu key to the widget that has the keyboard.
+            const QPoint middle(list->width() / 2, list->height() / 2);
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, middle, list->mapToGlobal(middle));
+            QApplication::sendEvent(list, &event);
+        },
+        [&opened](const QAction* entry) {
+            if (const QWidget* menu = entry->parentWidget(); menu && opened.isNull())
+                opened = menu->geometry().topLeft();
+            return false;
+        });
+    ASSERT_NE(outline, QStringLiteral("<no menu>"));
+    // Its corner at the row's bottom left, give or take the style's margin.
+    EXPECT_LE(std::abs(opened.x() - rowOnScreen.left()), 8) << opened.x() << " " << rowOnScreen.left();
+    EXPECT_LE(std::abs(opened.y() - rowOnScreen.bottom()), 8) << opened.y() << " " << rowOnScreen.bottom();
+}
