@@ -724,3 +724,62 @@ TEST_F(ServerRestart, TheMenuKeyOpensTheListsMenuAtTheCurrentRow)
     EXPECT_LE(std::abs(opened.x() - rowOnScreen.left()), 8) << opened.x() << " " << rowOnScreen.left();
     EXPECT_LE(std::abs(opened.y() - rowOnScreen.bottom()), 8) << opened.y() << " " << rowOnScreen.bottom();
 }
+
+// With the server paused and no Stop, a click on a film waits no longer than the answer timeout,
+// painting its wait window throughout, and is told once: the reads that follow it in the command
+// (the loans, the counts) meet the server at once instead of waiting as long again.
+TEST_F(ServerRestart, WithoutStopAReadEndsAtItsAnswerTimeoutToldOnce)
+{
+    ASSERT_TRUE(server.pause());
+    int paints = 0;
+    qint64 lastPaint = -1;
+    CommandWatch seen(false);
+    const cvxTest::ShowWatch painted([&](QWidget* shown) {
+        if (auto* w = qobject_cast<WWaitUpdate*>(shown))
+            QTimer::singleShot(0, w, [&, w] {
+                w->installEventFilter(new cvxTest::PaintCount(paints, w));
+                // Runs only while the window's events are handled during the wait.
+                auto* ticks = new QTimer(w);
+                QObject::connect(ticks, &QTimer::timeout, w, [&, w] {
+                    lastPaint = seen.clock.elapsed();
+                    w->update();
+                });
+                ticks->start(200);
+            });
+    });
+    clickFilm(window, 1);
+    const qint64 took = seen.clock.elapsed();
+    server.resume();
+    EXPECT_GE(seen.waitShown, 0) << "no wait window";
+    EXPECT_GT(paints, 0);
+    EXPECT_GT(lastPaint, took - 1500) << "the window stopped painting at " << lastPaint << " of " << took;
+    EXPECT_LT(took, (cvxDatabase::kUserWaits + 2) * 1000) << took;
+    ASSERT_EQ(seen.boxes.size(), 1) << seen.boxes.join(u'|').toStdString();
+    EXPECT_TRUE(seen.boxes.first().contains(QStringLiteral("did not answer within 10 seconds")))
+        << seen.boxes.first().toStdString();
+}
+
+// The side panel's counts, left unknown by a command that met the server paused (the edit button,
+// whose rows are read again after it), come back once the server answers the next command.
+TEST_F(ServerRestart, TheCountsASilentServerLeftUnknownComeBackOnceItAnswers)
+{
+    const auto count = [this] {
+        return LBLibrarie(window)->item(1, 1)->text();
+    };
+    // As the profile's opening counts them.
+    window->MaJCompteurs();
+    ASSERT_EQ(count(), QStringLiteral("3"));
+    clickFilm(window, 1);
+    ASSERT_TRUE(server.pause());
+    {
+        const CommandWatch seen(true);
+        QTest::mouseClick(cvxButtonEditer(window), Qt::LeftButton, {}, QPoint(10, 10));
+        ASSERT_FALSE(seen.boxes.isEmpty()) << "the edit met no silent server";
+    }
+    ASSERT_EQ(count(), QString()) << "the count stayed as it was";
+    untilIdle();
+    server.resume();
+    clickFilm(window, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count() == u"3"; }, 10000))
+        << "the count shows \"" << count().toStdString() << "\"";
+}
