@@ -267,8 +267,7 @@ void cvxDatabase::SetError(const QSqlError& given)
         }
         // A server that let a connection wait out its connect timeout, or a run's statement its
         // answer timeout, or that the user stopped waiting for: the rest of the command neither
-        // connects again nor waits on it. A window's own step (OK again in the edit window) asks
-        // the server again.
+        // connects again nor waits on it; later commands look at it briefly until it answers.
         if (noAnswer) {
             if (!db.isOpen() || stopped || stillSilent || cvxBusyWait::TurnGiven())
                 cvxBusyWait::MarkSilent(db.hostName() + u':' + QString::number(db.port()));
@@ -443,10 +442,10 @@ bool cvxDatabase::Open()
     }
     if (!(IsSQLite() ? db.open() : db.isOpen()))
         return false;
-    if (!IsSQLite())
+    if (!IsSQLite()) {
         cvxBusyWait::Answered(server);
-    if (!IsSQLite())
         cvxServerWait::Install(db, *call);
+    }
     connectionLost = false;
     noAnswer = false;
     // A row another client holds makes the server give up before the client does: the failure is

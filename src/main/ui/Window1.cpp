@@ -144,7 +144,7 @@ void Window1::_CreateControls0()
     cvxBusyWait::EndCommandsWhen(
         [] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); });
     // A wait outside a run that lasts paints a wait window with Stop, as a run's wait does.
-    WWaitUpdate::ShowLongWaits();
+    WWaitUpdate::ShowLongWaits(this);
     // The counts a silent server left unknown come back once it answers again.
     cvxBusyWait::WhenAnswersAgain([window = QPointer<Window1>(this)] {
         if (window && !cvxRunGuard::Going())

@@ -141,14 +141,14 @@ void WWaitUpdate::appliquer()
     montrer();
 }
 
-void WWaitUpdate::ShowLongWaits()
+void WWaitUpdate::ShowLongWaits(QWidget* over)
 {
-    cvxBusyWait::OwnWaitWindow([](cvxBusyWait::For what) -> std::function<void()> {
+    cvxBusyWait::OwnWaitWindow([over = QPointer<QWidget>(over)](cvxBusyWait::For what) -> std::function<void()> {
         const QString waiting = what == cvxBusyWait::For::Server    ? lscvxDB::kAttenteServeur()
                                 : what == cvxBusyWait::For::HeldRow ? lscvxDB::kAttenteFilmTenu()
                                                                     : lscvxDB::kAttenteFichierTenu();
         // Not the instance: a caller may hold that one, hidden, for a run of its own.
-        QPointer<WWaitUpdate> wait = new WWaitUpdate(Services().MainWindow());
+        QPointer<WWaitUpdate> wait = new WWaitUpdate(over);
         wait->Init(0, waiting, 0);
         wait->ProposerArret();
         // No steps to count: the bar only shows that the program waits.

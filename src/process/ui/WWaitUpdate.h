@@ -36,8 +36,9 @@ public:
     // Closes the window; the next instance() starts a new one.
     void Release();
     // From now on, on the GUI thread, a wait for a held file or row or for a server's answer
-    // outside a run that lasts shows a wait window of its own with Stop, not the caller's.
-    static void ShowLongWaits();
+    // outside a run that lasts shows a wait window of its own with Stop over that window (alone
+    // once it is gone), not the caller's.
+    static void ShowLongWaits(QWidget* over);
     // Offers Stop beside the bar and shows the window, whatever the count; the run reads Arrete()
     // after each film.
     void ProposerArret();
