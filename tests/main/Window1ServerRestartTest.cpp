@@ -783,3 +783,27 @@ TEST_F(ServerRestart, TheCountsASilentServerLeftUnknownComeBackOnceItAnswers)
     EXPECT_TRUE(QTest::qWaitFor([&] { return count() == u"3"; }, 10000))
         << "the count shows \"" << count().toStdString() << "\"";
 }
+
+// With the server paused, the list menu's reads of what its rows don't show (the borrowers, a
+// film's rating) wait in a wait window with Stop from half a second on; Stop ends them, and the
+// menu then shows, its failure told once.
+TEST_F(ServerRestart, TheListsMenuReadsOfASilentServerWaitInAWindowWithStop)
+{
+    clickFilm(window, 1);
+    ASSERT_TRUE(server.pause());
+    CommandWatch seen(true);
+    const QString outline = cvxTest::answerMenu(
+        [this] {
+            QWidget* rows = LBListe(window)->viewport();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 30), rows->mapToGlobal(QPoint(40, 30)));
+            QApplication::sendEvent(rows, &event);
+        },
+        [](const QAction*) { return false; });
+    server.resume();
+    EXPECT_NE(outline, QStringLiteral("<no menu>"));
+    EXPECT_GE(seen.waitShown, 400);
+    EXPECT_LT(seen.waitShown, 2000) << "no wait window within two seconds";
+    ASSERT_GE(seen.stopped, 0) << "Stop never pressed: the wait window's events were not handled";
+    EXPECT_LT(seen.told - seen.stopped, 1500) << seen.stopped << " " << seen.told;
+    EXPECT_EQ(seen.boxes.size(), 1) << seen.boxes.join(u'|').toStdString();
+}
