@@ -327,6 +327,9 @@ TEST_F(ServerRun, StopDuringTheWaitForAServerThatStopsAnsweringIsTaken)
     ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
     EXPECT_TRUE(told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(kFilms - seen())))
         << told.first().toStdString() << " " << seen();
+    // Stopped, not timed out.
+    EXPECT_TRUE(told.first().contains(QStringLiteral("Process cancelled by user"))) << told.first().toStdString();
+    EXPECT_FALSE(told.first().contains(QStringLiteral("did not answer"))) << told.first().toStdString();
 }
 
 namespace {
@@ -391,6 +394,8 @@ TEST_P(ServerJobStop, IsTakenDuringTheWaitForTheServer)
     EXPECT_LT(changed, kFilms);
     EXPECT_TRUE(answers.told.first().contains(QString::fromUtf8(GetParam().told).arg(changed)))
         << answers.told.first().toStdString() << " " << changed;
+    // Stopped, not timed out.
+    EXPECT_FALSE(answers.told.first().contains(QStringLiteral("did not answer"))) << answers.told.first().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ServerJobStop,
