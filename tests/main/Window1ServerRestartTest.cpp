@@ -812,3 +812,52 @@ TEST_F(ServerRestart, TheListsMenuReadsOfASilentServerWaitInAWindowWithStop)
     EXPECT_LT(seen.told - seen.stopped, 1500) << seen.stopped << " " << seen.told;
     EXPECT_EQ(seen.boxes.size(), 1) << seen.boxes.join(u'|').toStdString();
 }
+
+// The server stops answering as Mark as seen's wait window goes, its films all written: what the
+// window reads after the run (the rows of the films done, the counts) waits once, no longer than
+// the answer timeout, in a wait window that paints, and is told once.
+TEST_F(ServerRun, AServerThatStopsAnsweringAfterTheRunIsWaitedForOnce)
+{
+    QElapsedTimer clock;
+    bool paused = false;
+    QPointer<WWaitUpdate> run;
+    int waitsAfter = 0;
+    QStringList told;
+    struct Hidden : QObject
+    {
+        std::function<void()> then;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Hide && then)
+                std::exchange(then, nullptr)();
+            return false;
+        }
+    } hidden;
+    hidden.then = [&] {
+        paused = server.pause();
+        clock.start();
+    };
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        if (noteAndClose(told, shown))
+            return;
+        auto* w = qobject_cast<WWaitUpdate*>(shown);
+        if (!w)
+            return;
+        if (!run) {
+            run = w;
+            w->installEventFilter(&hidden);
+        } else if (paused) {
+            ++waitsAfter;
+        }
+    });
+    choose(QStringLiteral("Mark as seen"));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const qint64 took = clock.elapsed();
+    server.resume();
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(seen(), kFilms);
+    EXPECT_LT(took, (cvxDatabase::kUserWaits + 2) * 1000) << took;
+    EXPECT_GE(waitsAfter, 1) << "no wait window after the run";
+    EXPECT_LE(told.size(), 1) << told.join(u'|').toStdString();
+}
