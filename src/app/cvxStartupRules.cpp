@@ -5,6 +5,7 @@
 #include "cvxProfileDatabase.h"
 #include "cvxUpdateServer.h"
 #include "lsCommuns.h"
+#include "lsRechercheInternet.h"
 
 #include <QStringList>
 
@@ -43,7 +44,7 @@ QString WindowTitle(const QString& base, const QString& profile, const cvxProfil
     return title + QStringLiteral(" (") + name + QStringLiteral(" )");
 }
 
-cvxError ConnectionFailure(const cvxProfileDatabase& db, const cvxError& failure)
+cvxError ConnectionFailure(const cvxProfileDatabase& db, const cvxError& failure, bool stoppedByUser)
 {
     const auto told = [&failure](const QString& title, const QString& message, bool withDetail = true) {
         return cvxError{0, title, message, withDetail ? failure.message : QString()};
@@ -51,6 +52,10 @@ cvxError ConnectionFailure(const cvxProfileDatabase& db, const cvxError& failure
     const qint64 code = failure.code;
     if (!db.isSQLite()) {
         const QString server = db.host + QLatin1Char(':') + QString::number(db.port);
+        // Stopped, not timed out: the server may be answering, it was not waited for.
+        if (stoppedByUser)
+            return told(lsRechercheInternet::kTraitementInterrompu(),
+                        Commun::LibelleDynamique(lsApp::kAttenteServeurArretee(), server), false);
         // The client's codes: no server at that address (2002, 2003, 2005), or one that stays silent
         // (2013); the server's: a user or password refused (1044, 1045).
         if (code == 2002 || code == 2003 || code == 2005)

@@ -36,6 +36,9 @@ CVX_TEXT(App, kServeurNeRepondPas,
 CVX_TEXT(App, kServeurMuet,
          "The MySQL server %1 did not answer.\n\nMake sure it is running and not overloaded, then open the profile "
          "again.")
+// The user's Stop ended the wait for a server that had not answered yet.
+CVX_TEXT(App, kAttenteServeurArretee,
+         "The wait for the MySQL server %1 was stopped before it answered: the profile was not opened.")
 CVX_TEXT(App, kAccesRefuse, "MySQL access denied")
 CVX_TEXT(App, kAccesRefuseMySQL,
          "The MySQL server refused the user '%1' access to the database '%2'.\n\nOpen preferences and check the user "
@@ -64,8 +67,10 @@ inline constexpr char kFonctionneDeja[] = "Cinovaxel is already running";
 
 // What the error window says when the default profile's database can't be opened, after the
 // connection's failure: a missing, damaged, locked or unreadable SQLite file; a MySQL server that
-// can't be reached, does not answer or refuses the user, or a database it does not have. The
+// can't be reached, does not answer or refuses the user, or a database it does not have; or the
+// user's Stop of the wait for that server, told as stopped. The
 // connection's own message goes along as the detail where the text does not say it all.
-[[nodiscard]] cvxError ConnectionFailure(const cvxProfileDatabase& db, const cvxError& failure);
+[[nodiscard]] cvxError ConnectionFailure(const cvxProfileDatabase& db, const cvxError& failure,
+                                         bool stoppedByUser = false);
 
 } // namespace cvxStartupRules

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 
 #include <utility>
 #include <vector>
@@ -39,6 +40,18 @@ struct Known
 {
     QSet<QString> files;
     QSet<QString> servers;
+    // Silent in an earlier command, and not heard since.
+    QSet<QString> serversBefore;
+    // Told when one of those answers again.
+    std::function<void()> answersAgain;
+
+    // The command is over: its files are waited for again, its servers looked at again.
+    void endCommand()
+    {
+        files.clear();
+        serversBefore.unite(servers);
+        servers.clear();
+    }
 };
 
 Known& known()
@@ -81,6 +94,66 @@ bool refusesReaders(const char* file)
 
 thread_local Call* callInTurn = nullptr;
 
+bool onGuiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// The wait window of the GUI thread's waits outside a run: how it shows, and what closes the one
+// showing.
+struct OwnWait
+{
+    ShowWait show;
+    std::function<void()> close;
+    // What the wait that showed it waits for: a wait inside it (a held row's tries each wait for
+    // the server's answer) does not close it as it ends.
+    For shownFor = For::Server;
+    QTimer* over = nullptr;
+};
+
+OwnWait& ownWait()
+{
+    static OwnWait wait;
+    return wait;
+}
+
+bool ownWaitHere()
+{
+    return ownWait().show && onGuiThread();
+}
+
+void closeOwnWait()
+{
+    OwnWait& own = ownWait();
+    if (!own.close)
+        return;
+    const std::function<void()> close = std::move(own.close);
+    own.close = nullptr;
+    if (own.over)
+        own.over->stop();
+    close();
+}
+
+void showOwnWait(For what)
+{
+    OwnWait& own = ownWait();
+    if (own.close)
+        return;
+    own.close = own.show(what);
+    own.shownFor = what;
+    // A wait that ends without telling it (a file's lock taken at the next try) is over once the
+    // events are handled outside its turn.
+    if (!own.over) {
+        own.over = new QTimer(QCoreApplication::instance());
+        own.over->setInterval(0);
+        QObject::connect(own.over, &QTimer::timeout, [] {
+            if (!inTurn)
+                closeOwnWait();
+        });
+    }
+    own.over->start();
+}
+
 } // namespace
 
 TurnScope::TurnScope(Turn turn, Ends ends)
@@ -115,9 +188,11 @@ int Waiter::Handler(void* data, int tries)
     }
     if (inTurn)
         return 0;
-    const bool goOn = waiter->mClock.elapsed() < kMilliseconds && GiveTurn(waiter->mCall);
+    const qint64 waited = waiter->mClock.elapsed();
+    const bool goOn = waited < kMilliseconds && GiveTurn(waiter->mCall, For::HeldFile, waited);
     if (!goOn) {
         waiter->MarkHeld();
+        WaitOver(For::HeldFile);
         return 0;
     }
     SleepSlice();
@@ -146,6 +221,37 @@ void Waiter::MarkHeld() const
     const QStringList held = !refusing.isEmpty() ? refusing : !reading.isEmpty() ? reading : QStringList{mFile};
     for (const QString& file : held)
         markHeld(file);
+}
+
+void OwnWaitWindow(ShowWait show)
+{
+    ownWait().show = std::move(show);
+}
+
+// Outside a run, the GUI thread's waits get a window of their own; so does a wait for a server's
+// answer under a turn that ends only the waits for a held file or row.
+bool ownWaitFor(For what)
+{
+    if (inTurn || !ownWaitHere())
+        return false;
+    return turns().empty() || (what == For::Server && turns().back()->EndsWhat() == Ends::HeldWaits);
+}
+
+bool GiveTurn(Call* call, For what, qint64 waitedMilliseconds)
+{
+    // The wait's window shows once it lasts, and its guard gives the turn from then on.
+    if (ownWaitFor(what)) {
+        if (waitedMilliseconds < kOwnWaitShowsAfterMilliseconds)
+            return true;
+        showOwnWait(what);
+    }
+    return GiveTurn(call);
+}
+
+void WaitOver(For what)
+{
+    if (!inTurn && onGuiThread() && ownWait().shownFor == what)
+        closeOwnWait();
 }
 
 bool GiveTurn(Call* call)
@@ -180,12 +286,12 @@ bool InsideCall()
 
 bool TurnGiven()
 {
-    return !inTurn && !turns().empty();
+    return !inTurn && (!turns().empty() || ownWaitHere());
 }
 
 bool AnswerTurnGiven()
 {
-    return TurnGiven() && turns().back()->mEnds == Ends::AnyWait;
+    return TurnGiven() && (ownWaitFor(For::Server) || turns().back()->mEnds == Ends::AnyWait);
 }
 
 void SleepSlice()
@@ -200,11 +306,6 @@ bool KnownHeld(const QString& file)
     const QString k = key(file);
     const QMutexLocker locker(&heldLock());
     return known().files.contains(k);
-}
-
-bool onGuiThread()
-{
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 // Only the GUI thread has commands that end (EndCommandsWhen): a worker's connection is asked
@@ -228,10 +329,42 @@ bool KnownSilent(const QString& server)
     return known().servers.contains(server);
 }
 
+bool SilentBefore(const QString& server)
+{
+    if (!onGuiThread() && turns().empty())
+        return false;
+    const QMutexLocker locker(&heldLock());
+    return known().serversBefore.contains(server);
+}
+
+void Answered(const QString& server)
+{
+    std::function<void()> told;
+    {
+        const QMutexLocker locker(&heldLock());
+        Known& k = known();
+        if (!k.serversBefore.remove(server) && !k.servers.remove(server))
+            return;
+        told = k.answersAgain;
+    }
+    // Not inside the operation that found it answering.
+    if (told && QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), told);
+}
+
+void WhenAnswersAgain(std::function<void()> told)
+{
+    const QMutexLocker locker(&heldLock());
+    known().answersAgain = std::move(told);
+}
+
 void ForgetHeld()
 {
     const QMutexLocker locker(&heldLock());
-    known() = {};
+    Known& k = known();
+    k.files.clear();
+    k.servers.clear();
+    k.serversBefore.clear();
 }
 
 void EndCommandsWhen(const std::function<bool()>& userWaits)
@@ -243,7 +376,7 @@ void EndCommandsWhen(const std::function<bool()>& userWaits)
     watch = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [userWaits] {
         const QMutexLocker locker(&heldLock());
         if ((!known().files.isEmpty() || !known().servers.isEmpty()) && userWaits())
-            known() = {};
+            known().endCommand();
     });
 }
 

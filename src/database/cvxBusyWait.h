@@ -42,6 +42,8 @@ public:
     TurnScope(const TurnScope&) = delete;
     TurnScope& operator=(const TurnScope&) = delete;
 
+    [[nodiscard]] Ends EndsWhat() const { return mEnds; }
+
 private:
     friend bool GiveTurn(Call*);
     friend bool AnswerTurnGiven();
@@ -96,14 +98,37 @@ private:
     QElapsedTimer mClock;
 };
 
+// What a wait waits for, as the window of a wait outside a run names it.
+enum class For
+{
+    HeldFile,
+    HeldRow,
+    Server,
+};
+
+// Outside a run, a wait of the GUI thread that has lasted this long shows a wait window of its own
+// with Stop (OwnWaitWindow), and gives its turn as a run's wait does until it is over.
+inline constexpr int kOwnWaitShowsAfterMilliseconds = 500;
+
+// Installed once by the windows: shows the wait window of a wait outside a run, whose turn (its
+// run's guard) is given from then on, and answers what closes it.
+using ShowWait = std::function<std::function<void()>(For)>;
+void OwnWaitWindow(ShowWait show);
+
 // For a wait of another kind (a row another client of a server holds, a server's answer), between
 // two of its tries: the run under way on this thread has its turn, the connection that waits
 // marked inside its call meanwhile. Without a call, the run's own turn between two films. False
-// ends the wait at once.
+// ends the wait at once. A wait that tells what it waits for and for how long it has waited gets,
+// outside a run on the GUI thread, the wait window of its own once it has waited long enough.
 [[nodiscard]] bool GiveTurn(Call* call = nullptr);
+[[nodiscard]] bool GiveTurn(Call* call, For what, qint64 waitedMilliseconds);
+// A wait for that is over: the wait window of its own, if it showed, goes. Nothing inside a turn,
+// whose wait is not over.
+void WaitOver(For what);
 // The turn under way on this thread is a call's: a connection of it waits inside the turn.
 [[nodiscard]] bool InsideCall();
-// A run on this thread gives its turn to the waits (and none is being given now).
+// A run on this thread gives its turn to the waits (and none is being given now), or its waits
+// get a wait window of their own (the GUI thread's, outside a run).
 [[nodiscard]] bool TurnGiven();
 // The same, for a wait for a server's answer: the turn given ends every wait.
 [[nodiscard]] bool AnswerTurnGiven();
@@ -120,11 +145,21 @@ void SleepSlice();
 void MarkSilent(const QString& server);
 [[nodiscard]] bool KnownSilent(const QString& server);
 
-// A run over films starts: it waits once for a file, even one found held before it.
+// A server silent in an earlier command, not heard since: it is asked again only briefly, and the
+// user told at once that it is still silent. Known so on the same threads as KnownSilent.
+[[nodiscard]] bool SilentBefore(const QString& server);
+// The server answered: it is no longer silent. A server that was is told to WhenAnswersAgain's
+// function, from the event loop.
+void Answered(const QString& server);
+void WhenAnswersAgain(std::function<void()> told);
+
+// A run over films starts: it waits once for a file, even one found held before it, and for a
+// server, even one silent before.
 void ForgetHeld();
 
 // On the GUI thread, once: each time its event loop is about to wait and userWaits answers true
-// (no window of a command is up), the command is over and the files found held are forgotten.
+// (no window of a command is up), the command is over and the files found held are forgotten; the
+// servers found silent are silent before (SilentBefore) until they answer.
 void EndCommandsWhen(const std::function<bool()>& userWaits);
 
 } // namespace cvxBusyWait

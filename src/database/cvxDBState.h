@@ -30,6 +30,8 @@ struct cvxDBState
     bool connectionLost = false;
     // The last of those failures was a server that did not answer in time.
     bool noAnswer = false;
+    // The last failure was the user's Stop of the wait for the server's answer.
+    bool stoppedByUser = false;
     // The waits of a connection opened again for what was left of a step; 0 for the usual ones.
     int waitBound = 0;
     // How long a statement waits for a row another client holds, in all its tries.

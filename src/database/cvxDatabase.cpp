@@ -192,6 +192,9 @@ void cvxDatabase::ClearError()
 {
     failedFirst.reset();
     (void)cvxServerWait::TakeStopped();
+    (void)cvxServerWait::TakeStoppedByUser();
+    (void)cvxServerWait::TakeStillSilent();
+    stoppedByUser = false;
     dbErrorCode = 0;
     dbErrorMessage.clear();
     diskFailed = false;
@@ -243,7 +246,10 @@ void cvxDatabase::SetError(const QSqlError& given)
         error = *failedFirst;
         failedFirst.reset();
     }
-    // The run's Stop ended the wait for the server's answer: as a server that did not answer.
+    // The run's Stop ended the wait for the server's answer: as a server that did not answer, told
+    // as stopped. A server silent before that did not answer a short look either: still silent.
+    const bool byUser = !IsSQLite() && cvxServerWait::TakeStoppedByUser();
+    const bool stillSilent = !IsSQLite() && cvxServerWait::TakeStillSilent();
     const bool stopped = !IsSQLite() && cvxServerWait::TakeStopped();
     const cvxError failure = cvxDBConnection::errorOf(error, IsSQLite());
     dbErrorCode = failure.code;
@@ -280,20 +286,26 @@ void cvxDatabase::SetError(const QSqlError& given)
         if (waitBound > 0)
             waited = std::min(waited, waitBound);
         noAnswer = dbErrorCode == 2013 && operationClock.isValid() && operationClock.elapsed() >= waited * 1000 - 500;
-        if (stopped && !noAnswer) {
+        if ((stopped || stillSilent) && !noAnswer) {
             noAnswer = true;
             waited = std::max(1, int((operationClock.elapsed() + 999) / 1000));
         }
         // A server that let a connection wait out its connect timeout, or a run's statement its
         // answer timeout, or that the user stopped waiting for: the rest of the command neither
-        // connects again nor waits on it. A window's own step (OK again in the edit window) asks
-        // the server again.
+        // connects again nor waits on it; later commands look at it briefly until it answers.
         if (noAnswer) {
-            if (!db.isOpen() || stopped || cvxBusyWait::TurnGiven())
+            if (!db.isOpen() || stopped || stillSilent || cvxBusyWait::TurnGiven())
                 cvxBusyWait::MarkSilent(db.hostName() + u':' + QString::number(db.port()));
-            dbErrorMessage = Commun::LibelleDynamique(lscvxDB::kServeurSansReponse(), QString::number(waited)) +
-                             QLatin1String("\r\n") + dbErrorMessage;
+            // The client's own words tell a lost connection, which the Stop or the short look made.
+            if (byUser)
+                dbErrorMessage = lsRechercheInternet::kTraitementInterrompu();
+            else if (stillSilent)
+                dbErrorMessage = lscvxDB::kServeurToujoursMuet();
+            else
+                dbErrorMessage = Commun::LibelleDynamique(lscvxDB::kServeurSansReponse(), QString::number(waited)) +
+                                 QLatin1String("\r\n") + dbErrorMessage;
         }
+        stoppedByUser = byUser;
     }
     // Refused at once by Open: the server was silent before in this command, and told then.
     if (!IsSQLite() && heldAtStart && !db.isOpen()) {
@@ -443,16 +455,22 @@ bool cvxDatabase::Open()
         heldAtStart = true;
         return false;
     }
+    // One silent in an earlier command is asked again, briefly: the user is told at once that it
+    // is still silent, and it is known to answer again once it does.
+    const QString server = IsSQLite() ? QString() : db.hostName() + u':' + QString::number(db.port());
     if (!IsSQLite()) {
-        if (QSqlError silent = cvxServerWait::Open(db, *call); silent.type() != QSqlError::NoError) {
+        const int look = cvxBusyWait::SilentBefore(server) ? cvxBusyWait::kOwnWaitShowsAfterMilliseconds : 0;
+        if (QSqlError silent = cvxServerWait::Open(db, *call, look); silent.type() != QSqlError::NoError) {
             failedFirst = std::move(silent);
             return false;
         }
     }
     if (!(IsSQLite() ? db.open() : db.isOpen()))
         return false;
-    if (!IsSQLite())
+    if (!IsSQLite()) {
+        cvxBusyWait::Answered(server);
         cvxServerWait::Install(db, *call);
+    }
     connectionLost = false;
     noAnswer = false;
     // A row another client holds makes the server give up before the client does: the failure is
@@ -505,7 +523,9 @@ bool cvxDatabase::OpenAgain(int boundSeconds)
         return true;
     SetError(db.lastError());
     waitBound = 0;
-    dbErrorMessage = lscvxDB::kConnexionServeurPerdue() + QLatin1String("\r\n") + dbErrorMessage;
+    // A server that does not answer, or that the user stopped waiting for, is told so alone.
+    if (!noAnswer)
+        dbErrorMessage = lscvxDB::kConnexionServeurPerdue() + QLatin1String("\r\n") + dbErrorMessage;
     return false;
 }
 
@@ -580,12 +600,17 @@ bool cvxDatabase::ExecWaiting(QSqlQuery& query, const std::function<bool(QSqlQue
         const bool heldRow = sliced && query.lastError().nativeErrorCode().toLongLong() == 1205;
         if (heldRow && !waited.isValid())
             waited.start();
-        if (!heldRow || waited.elapsed() >= heldRowSeconds * 1000LL || !cvxBusyWait::GiveTurn(call.get())) {
+        if (!heldRow || waited.elapsed() >= heldRowSeconds * 1000LL ||
+            !cvxBusyWait::GiveTurn(call.get(), cvxBusyWait::For::HeldRow, waited.elapsed())) {
+            if (waited.isValid())
+                cvxBusyWait::WaitOver(cvxBusyWait::For::HeldRow);
             SetError(query.lastError());
             return false;
         }
         cvxBusyWait::SleepSlice();
     }
+    if (waited.isValid())
+        cvxBusyWait::WaitOver(cvxBusyWait::For::HeldRow);
     return true;
 }
 
@@ -1002,8 +1027,9 @@ cvxError cvxDatabase::UpdateDBSchema(QString* done)
             QStringList clauses;
             for (const QString& column : missing)
                 clauses << cvxDBSchema::mysqlAddColumn(column);
-            if (!query.exec(QLatin1String("ALTER TABLE ") + Table(cvxDBSchema::kFilms) + QLatin1Char(' ') +
-                            clauses.join(QLatin1String(", "))))
+            // Tried again while the server's own short locks on its statistics hold it.
+            if (!Exec(query, QLatin1String("ALTER TABLE ") + Table(cvxDBSchema::kFilms) + QLatin1Char(' ') +
+                                 clauses.join(QLatin1String(", "))))
                 return failure(query.lastError());
         }
     }

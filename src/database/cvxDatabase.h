@@ -96,6 +96,8 @@ public:
     {
         return ((fileBusy || noAnswer) && heldAtStart) || dbErrorCode == kCodeInsideCall;
     }
+    // The last failure was the user's Stop of a wait for the MySQL server's answer.
+    [[nodiscard]] bool StoppedByUser() const { return stoppedByUser; }
     // The last failure was a SQLite file that another program held, waited on or not.
     [[nodiscard]] bool FileHeld() const { return fileBusy; }
     // The last failure was the database library's own lack of memory (SQLite's SQLITE_NOMEM, the

@@ -338,7 +338,8 @@ cvxError cvxDatabase::BackupDatabase(QString* done)
     };
     for (const QString& statement : statements) {
         QSqlQuery query(db);
-        if (!query.exec(statement))
+        // The source's rows, read under shared locks, may be held a moment by another client.
+        if (!Exec(query, statement))
             addFailure(query.lastError());
     }
     if (!report.isEmpty())

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <iterator>
+#include <utility>
 
 #include <mysql.h>
 // After mysql.h, whose types it uses.
@@ -32,6 +33,12 @@ constexpr int kSliceMilliseconds = 20;
 constexpr int kPatienceMilliseconds = 1000;
 
 thread_local bool stopped = false;
+// The user's Stop (the turn answered false), and a short look that met the server still silent.
+thread_local bool byUser = false;
+thread_local bool stillSilent = false;
+// While a short look waits: its clock and its bound, in milliseconds.
+thread_local QElapsedTimer lookClock;
+thread_local int lookBound = 0;
 // A wait for a server's answer on this thread is giving its turn.
 thread_local bool answering = false;
 
@@ -80,10 +87,18 @@ int pollOnce(my_socket socket, bool reading, int milliseconds)
 // answers as poll does: above 0 ready, 0 timed out.
 int waitForServer(my_socket socket, my_bool reading, int timeout)
 {
+    if (lookBound > 0) {
+        const int left = int(std::max<qint64>(0, lookBound - lookClock.elapsed()));
+        timeout = timeout > 0 ? std::min(timeout, left) : left;
+        if (timeout == 0)
+            return 0;
+    }
     if (!cvxBusyWait::AnswerTurnGiven())
         return pollOnce(socket, reading, timeout > 0 ? timeout : -1);
     QElapsedTimer clock;
     clock.start();
+    // The wait window a wait outside a run showed goes with it.
+    const auto over = qScopeGuard([] { cvxBusyWait::WaitOver(cvxBusyWait::For::Server); });
     for (;;) {
         int slice = kSliceMilliseconds;
         if (timeout > 0)
@@ -94,11 +109,12 @@ int waitForServer(my_socket socket, my_bool reading, int timeout)
         if (timeout > 0 && clock.elapsed() >= timeout)
             return 0;
         answering = true;
-        const bool goOn = cvxBusyWait::GiveTurn(callOf(socket));
+        const bool goOn = cvxBusyWait::GiveTurn(callOf(socket), cvxBusyWait::For::Server, clock.elapsed());
         answering = false;
         if (!goOn && clock.elapsed() >= kPatienceMilliseconds) {
             // Nothing more is read or sent on this socket: the call ends now, its connection lost.
             stopped = true;
+            byUser = true;
             ::shutdown(socket, SHUT_RDWR);
             return 0;
         }
@@ -147,7 +163,7 @@ void Forget(const cvxBusyWait::Call& call)
     forget(call);
 }
 
-QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& call)
+QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& call, int lookMilliseconds)
 {
     if (!cvxBusyWait::AnswerTurnGiven())
         return {};
@@ -165,7 +181,12 @@ QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& ca
     const QByteArray user = connection.userName().toUtf8();
     const QByteArray password = connection.password().toUtf8();
     opening = &call;
-    const auto opened = qScopeGuard([] { opening = nullptr; });
+    lookBound = lookMilliseconds;
+    lookClock.start();
+    const auto opened = qScopeGuard([] {
+        opening = nullptr;
+        lookBound = 0;
+    });
     QElapsedTimer clock;
     clock.start();
     const bool answered =
@@ -175,14 +196,16 @@ QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& ca
     const QString text = QString::fromUtf8(mysql_error(trial));
     mysql_close(trial);
     // A refusal that came at once (no server there, a wrong password) is the open's to tell.
-    const bool waitedOut = clock.elapsed() >= qint64(connect) * 1000 - 500;
+    const bool lookedOut = lookMilliseconds > 0 && clock.elapsed() >= lookMilliseconds - 50;
+    const bool waitedOut = lookedOut || clock.elapsed() >= qint64(connect) * 1000 - 500;
     if (answered || !(stopped || waitedOut))
         return {};
+    stillSilent = lookedOut && !stopped;
     qCInfo(lcServerWait) << "the server did not answer the handshake:" << code << text;
     return QSqlError(QString(), text, QSqlError::ConnectionError, QStringLiteral("2013"));
 }
 
-QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call)
+QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call, int lookMilliseconds)
 {
     if (!cvxBusyWait::AnswerTurnGiven()) {
         (void)connection.open();
@@ -190,7 +213,7 @@ QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call)
     }
     QElapsedTimer clock;
     clock.start();
-    if (QSqlError silent = TryBeforeOpening(connection, call); silent.type() != QSqlError::NoError)
+    if (QSqlError silent = TryBeforeOpening(connection, call, lookMilliseconds); silent.type() != QSqlError::NoError)
         return silent;
     const cvxDBConnection::MySQLTimeouts usual = cvxDBConnection::mySQLTimeouts(connection);
     // The client counts its waits in whole seconds.
@@ -217,9 +240,17 @@ bool WaitingForAnswer()
 
 bool TakeStopped()
 {
-    const bool was = stopped;
-    stopped = false;
-    return was;
+    return std::exchange(stopped, false);
+}
+
+bool TakeStoppedByUser()
+{
+    return std::exchange(byUser, false);
+}
+
+bool TakeStillSilent()
+{
+    return std::exchange(stillSilent, false);
 }
 
 } // namespace cvxServerWait

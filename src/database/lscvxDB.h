@@ -31,6 +31,12 @@ CVX_TEXT(lscvxDB, kCompagnonEstUnLien, "'%1' is a symbolic link: a profile's jou
 CVX_TEXT(lscvxDB, kConnexionServeurPerdue, "The connection to the MySQL server was lost and could not be made again")
 // A read or write that the MySQL server left without an answer (stopped, or swamped).
 CVX_TEXT(lscvxDB, kServeurSansReponse, "The MySQL server did not answer within %1 seconds")
+// The wait window of a wait outside a run that lasts, by what it waits for.
+CVX_TEXT(lscvxDB, kAttenteServeur, "Waiting for the MySQL server to answer…")
+CVX_TEXT(lscvxDB, kAttenteFilmTenu, "Waiting for a movie another connection to the MySQL server holds…")
+CVX_TEXT(lscvxDB, kAttenteFichierTenu, "Waiting for the database file another program holds…")
+// A server that did not answer in an earlier command, and did not answer a short look again.
+CVX_TEXT(lscvxDB, kServeurToujoursMuet, "The MySQL server is still not answering")
 // A write that waited for a row another connection to the server holds (SELECT ... FOR UPDATE).
 CVX_TEXT(lscvxDB, kFilmTenu,
          "Another connection to the MySQL server holds this movie: it was not changed. Try again once it lets it go.")

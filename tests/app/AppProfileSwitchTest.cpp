@@ -354,7 +354,11 @@ TEST(ProfileSwitch, AProfileLockedAtStartUpShowsNoneOfItsFilmsUntilItOpens)
     EXPECT_EQ(listedTitles(w, films), "");
     side(w, QStringLiteral("Latest additions"));
     EXPECT_EQ(listedTitles(w, films), "");
-    EXPECT_EQ(run.answerer.seen().size(), 1) << run.answerer.names().join(u',').toStdString();
+    // One error window; the wait for the file shows its wait window besides.
+    const auto told = [&run] {
+        return run.answerer.names().filter(QStringLiteral("WMessageErreur"));
+    };
+    EXPECT_EQ(told().size(), 1) << run.answerer.names().join(u',').toStdString();
 
     // Chosen again from the profile button, it opens.
     chooseProfile(w, QStringLiteral("Films"));
@@ -362,7 +366,7 @@ TEST(ProfileSwitch, AProfileLockedAtStartUpShowsNoneOfItsFilmsUntilItOpens)
     EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("- Films"))) << w->windowTitle().toStdString();
     EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "Films");
     EXPECT_EQ(sideCounts(w), "3|3|0|0");
-    EXPECT_EQ(run.answerer.seen().size(), 1) << run.answerer.names().join(u',').toStdString();
+    EXPECT_EQ(told().size(), 1) << run.answerer.names().join(u',').toStdString();
     holder.closeWriteChannel();
     EXPECT_TRUE(holder.waitForFinished());
 }
@@ -442,13 +446,16 @@ TEST(ProfileSwitch, AProfileWhoseServerDoesNotAnswerLeavesTheWindowOnTheProfileB
         ASSERT_TRUE(waitShown) << "no wait window showed";
         EXPECT_GT(paints, 0);
         ASSERT_EQ(run.errors.size(), 2) << run.errors.join(u'|').toStdString();
-        EXPECT_EQ(run.errors[0], QStringLiteral("MySQL server unreachable"));
         if (stop) {
             ASSERT_GE(clicked, 0) << "Stop was never pressed";
             EXPECT_LT(told - clicked, 1500) << clicked << " " << told;
-            EXPECT_TRUE(run.errors[1].contains(QStringLiteral("did not answer within"))) << run.errors[1].toStdString();
-            EXPECT_LT(run.errors[1].indexOf(QStringLiteral("within 10 seconds")), 0) << run.errors[1].toStdString();
+            // Stopped, not timed out.
+            EXPECT_EQ(run.errors[0], QStringLiteral("Process cancelled by user"));
+            EXPECT_TRUE(run.errors[1].contains(QStringLiteral("was stopped before it answered")))
+                << run.errors[1].toStdString();
+            EXPECT_LT(run.errors[1].indexOf(QStringLiteral("did not answer")), 0) << run.errors[1].toStdString();
         } else {
+            EXPECT_EQ(run.errors[0], QStringLiteral("MySQL server unreachable"));
             EXPECT_TRUE(run.errors[1].contains(QStringLiteral("did not answer within 10 seconds")))
                 << run.errors[1].toStdString();
         }

@@ -684,7 +684,9 @@ TEST(cvxDatabaseReconnect, AWaitForAServerThatDoesNotAnswerGivesTheRunItsTurn)
             const qint64 ms = clock.elapsed();
             EXPECT_NE(film.TitreVF, QStringLiteral("Film 2"));
             EXPECT_EQ(db.errorCode(), 2013) << db.errorMessage().toStdString();
-            EXPECT_TRUE(db.errorMessage().contains(QLatin1String("did not answer"))) << db.errorMessage().toStdString();
+            // Told as stopped, not as a server that did not answer within some seconds.
+            EXPECT_EQ(db.errorMessage(), QStringLiteral("Process cancelled by user"));
+            EXPECT_TRUE(db.StoppedByUser());
             EXPECT_GE(ms, 1000);
             EXPECT_LT(ms, 2500);
             EXPECT_GT(turns, 10);

@@ -684,9 +684,11 @@ TEST_P(TypedAhead, StopOnlyWhenMeant)
         poll->start(5);
     };
     QString waitTitle;
+    QString waitLabel;
     const cvxTest::ShowWatch watch([&](QWidget* shown) {
         if (auto* wait = qobject_cast<WWaitUpdate*>(shown); wait && !typing) {
             waitTitle = wait->windowTitle();
+            waitLabel = wait->STMessage->text();
             type(wait);
         }
     });
@@ -698,9 +700,10 @@ TEST_P(TypedAhead, StopOnlyWhenMeant)
     ASSERT_TRUE(done) << "the run ended before its window had the keyboard";
     const bool edit = GetParam().menu.first() == u"Multiple edit";
     const int changed = count(file, edit ? QStringLiteral("Reference = 'held'") : QStringLiteral("FilmVu = 'OUI'"));
-    // The wait window is named after its run.
+    // The wait window is named after its run, and says what the run does.
     if (!edit) {
         EXPECT_EQ(waitTitle, GetParam().menu.first());
+        EXPECT_EQ(waitLabel, GetParam().menu.first());
     }
     if (GetParam().stops) {
         EXPECT_LT(changed, films());

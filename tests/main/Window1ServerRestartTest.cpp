@@ -4,11 +4,13 @@
 #include "MErreurs.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
+#include "WEdition.h"
 #include "WImporter.h"
 #include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxButton.h"
 #include "cvxDatabase.h"
+#include "cvxFilmList.h"
 #include "cvxJobAnswers.h"
 #include "cvxMenuAnswer.h"
 #include "cvxOwnMariaDb.h"
@@ -21,17 +23,21 @@
 #include "cvxWidgetGrab.h"
 #include "cvxWindow1Parts.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidgetItem>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -321,6 +327,9 @@ TEST_F(ServerRun, StopDuringTheWaitForAServerThatStopsAnsweringIsTaken)
     ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
     EXPECT_TRUE(told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(kFilms - seen())))
         << told.first().toStdString() << " " << seen();
+    // Stopped, not timed out.
+    EXPECT_TRUE(told.first().contains(QStringLiteral("Process cancelled by user"))) << told.first().toStdString();
+    EXPECT_FALSE(told.first().contains(QStringLiteral("did not answer"))) << told.first().toStdString();
 }
 
 namespace {
@@ -385,6 +394,8 @@ TEST_P(ServerJobStop, IsTakenDuringTheWaitForTheServer)
     EXPECT_LT(changed, kFilms);
     EXPECT_TRUE(answers.told.first().contains(QString::fromUtf8(GetParam().told).arg(changed)))
         << answers.told.first().toStdString() << " " << changed;
+    // Stopped, not timed out.
+    EXPECT_FALSE(answers.told.first().contains(QStringLiteral("did not answer"))) << answers.told.first().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ServerJobStop,
@@ -471,4 +482,382 @@ TEST_F(ServerRun, StopDuringAnImportIntoAServerThatStopsAnsweringIsTaken)
         server.query(QStringLiteral("SELECT count(*) FROM p_films WHERE TitreVF LIKE 'Imported %';"), kBase).toInt();
     EXPECT_LT(held, kToImport);
     EXPECT_EQ(imported, QStringLiteral("%1 movie(s) imported").arg(held));
+}
+
+namespace {
+
+// Hands the events on until the program waits for the user: the command under way is over.
+void untilIdle()
+{
+    QEventLoop loop;
+    const QMetaObject::Connection idle =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                         &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(0, &loop, [] {});
+    loop.exec();
+    QObject::disconnect(idle);
+}
+
+// What a command showed: its wait window (when, after the command began, its words, whether it
+// offered Stop) and the boxes it told, the first one's time noted. The wait window's Stop is
+// pressed a moment after it shows, by a timer of the window's thread: only a window whose events
+// are handled during the wait takes it.
+class CommandWatch
+{
+public:
+    explicit CommandWatch(bool pressStop)
+        : mWatch([this, pressStop](QWidget* shown) {
+            if (auto* w = qobject_cast<WWaitUpdate*>(shown)) {
+                if (waitShown >= 0)
+                    return;
+                waitShown = clock.elapsed();
+                waitLabel = w->STMessage->text();
+                offersStop = w->PBArreter->isVisibleTo(w);
+                if (pressStop)
+                    QTimer::singleShot(200, w, [this, w] {
+                        stopped = clock.elapsed();
+                        QTest::mouseClick(w->PBArreter, Qt::LeftButton);
+                    });
+                return;
+            }
+            if (noteAndClose(boxes, shown) && told < 0)
+                told = clock.elapsed();
+        })
+    {
+        clock.start();
+    }
+
+    QElapsedTimer clock;
+    qint64 waitShown = -1;
+    QString waitLabel;
+    bool offersStop = false;
+    qint64 stopped = -1;
+    qint64 told = -1;
+    QStringList boxes;
+
+private:
+    cvxTest::ShowWatch mWatch;
+};
+
+struct ReadCase
+{
+    const char* name;
+    // Runs the command as the user does, a film row given.
+    void (*command)(Window1* window, int row);
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void clickFilm(Window1* window, int row)
+{
+    const QRect cell = LBListe(window)->visualRect(LBListe(window)->model()->index(row, 0));
+    QTest::mouseClick(LBListe(window)->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// Types one more letter of the film's title into the quick search.
+void typeInQuickSearch(Window1* window, int row)
+{
+    QLineEdit* field = EFRechercheListe(window);
+    field->setFocus();
+    QTest::keyClick(field, QString::number(row + 1).at(0).toLatin1());
+}
+
+class ServerWait : public ServerRestart, public ::testing::WithParamInterface<ReadCase>
+{
+};
+
+int rows(Window1* window)
+{
+    return LBListe(window)->model()->rowCount();
+}
+
+} // namespace
+
+// With the server paused, a read outside a run (a click on a film, a letter typed in the quick
+// search) paints a wait window with Stop once it has waited half a second, Stop ends the wait and
+// the box says it was stopped, not timed out; the next command is told at once that the server is
+// still silent, without a wait; the quick search keeps its text and the list it had; once the
+// server answers again the command reads as usual.
+TEST_P(ServerWait, AReadWaitsInAWindowWithStopAndTheNextIsToldAtOnce)
+{
+    const ReadCase& c = GetParam();
+    // The quick search types its film's title: "Film " first, which every film holds.
+    if (c.command == typeInQuickSearch) {
+        chooseQuickSearchField(window, QStringLiteral("TitreVF"));
+        EFRechercheListe(window)->setFocus();
+        QTest::keyClicks(EFRechercheListe(window), QStringLiteral("Film "));
+        ASSERT_EQ(rows(window), 3);
+    }
+    ASSERT_TRUE(server.pause());
+    {
+        CommandWatch first(true);
+        c.command(window, 1);
+        EXPECT_GE(first.waitShown, 400) << "shown before the half second";
+        EXPECT_LT(first.waitShown, 2000) << "no wait window within two seconds";
+        EXPECT_TRUE(first.offersStop);
+        ASSERT_GE(first.stopped, 0) << "Stop never pressed: the wait window's events were not handled";
+        EXPECT_LT(first.told - first.stopped, 1500) << first.stopped << " " << first.told;
+        ASSERT_EQ(first.boxes.size(), 1) << first.boxes.join(u'|').toStdString();
+        EXPECT_TRUE(first.boxes.first().contains(QStringLiteral("Process cancelled by user")))
+            << first.boxes.first().toStdString();
+        EXPECT_FALSE(first.boxes.first().contains(QStringLiteral("did not answer")))
+            << first.boxes.first().toStdString();
+    }
+    untilIdle();
+    {
+        CommandWatch next(false);
+        c.command(window, 2);
+        const qint64 took = next.clock.elapsed();
+        EXPECT_LT(took, 1000) << "the next command waited for the silent server again";
+        EXPECT_LT(next.waitShown, 0) << "a wait window for a server known silent";
+        ASSERT_EQ(next.boxes.size(), 1) << next.boxes.join(u'|').toStdString();
+        EXPECT_TRUE(next.boxes.first().contains(QStringLiteral("still not answering")))
+            << next.boxes.first().toStdString();
+    }
+    if (c.command == typeInQuickSearch) {
+        EXPECT_EQ(EFRechercheListe(window)->text(), QStringLiteral("Film 23"));
+        EXPECT_EQ(rows(window), 3);
+    }
+    untilIdle();
+    server.resume();
+    {
+        CommandWatch resumed(false);
+        c.command(window, 0);
+        EXPECT_TRUE(resumed.boxes.isEmpty()) << resumed.boxes.join(u'|').toStdString();
+        EXPECT_LT(resumed.waitShown, 0);
+    }
+    if (c.command == typeInQuickSearch)
+        EXPECT_EQ(rows(window), 0) << "no film is titled \"Film 231\"";
+    else
+        EXPECT_EQ(LBListe(window)->selectionModel()->selectedRows().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, ServerWait,
+                         ::testing::Values(ReadCase{"ClickOnAFilm", clickFilm},
+                                           ReadCase{"QuickSearch", typeInQuickSearch}),
+                         [](const ::testing::TestParamInfo<ReadCase>& p) { return std::string(p.param.name); });
+
+// The edit window's OK on a film whose row another client holds: the save waits in a wait window
+// with Stop from half a second on, Stop ends the wait at once (not at the lock wait's bound, eight
+// seconds on), and the box says another connection holds the movie, which the server leaves as it
+// was.
+TEST_F(ServerRestart, TheEditsOKOnARowAnotherClientHoldsWaitsInAWindowWithStop)
+{
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("edit-holder"));
+    const auto release = qScopeGuard([&other] {
+        if (other.isOpen())
+            other.rollback();
+        other.close();
+    });
+    const cvxProfileDatabase p = server.profile(kBase);
+    other.setHostName(p.host);
+    other.setPort(int(p.port));
+    other.setUserName(p.user);
+    other.setPassword(p.password);
+    other.setDatabaseName(kBase);
+    ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+    ASSERT_TRUE(other.transaction());
+    {
+        QSqlQuery hold(other);
+        ASSERT_TRUE(hold.exec(QStringLiteral("SELECT * FROM p_films WHERE ID = 2 FOR UPDATE")));
+    }
+
+    qint64 ok = -1;
+    qint64 saved = -1;
+    CommandWatch seen(true);
+    const cvxTest::ShowWatch edits([&](QWidget* shown) {
+        auto* edit = qobject_cast<WEdition*>(shown);
+        if (!edit || ok >= 0)
+            return;
+        QTimer::singleShot(0, edit, [&, edit] {
+            edit->EFTitreVF->setText(QStringLiteral("Changed"));
+            ok = seen.clock.elapsed();
+            QTest::mouseClick(edit->PBOk, Qt::LeftButton);
+            saved = seen.clock.elapsed();
+            // A save the database refused keeps the window.
+            if (edit->isVisible())
+                edit->PBAnnuler->click();
+        });
+    });
+    clickFilm(window, 1);
+    QTest::mouseClick(cvxButtonEditer(window), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_GE(ok, 0) << "the edit window never showed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved >= 0 && !QApplication::activeModalWidget(); }, 30000));
+
+    EXPECT_GE(seen.waitShown - ok, 400);
+    EXPECT_LT(seen.waitShown - ok, 2000) << "no wait window within two seconds of OK";
+    EXPECT_TRUE(seen.offersStop);
+    ASSERT_GE(seen.stopped, 0) << "Stop never pressed: the wait window's events were not handled";
+    EXPECT_LT(seen.told - seen.stopped, 1000)
+        << seen.stopped << " " << seen.told << " " << seen.waitLabel.toStdString();
+    ASSERT_FALSE(seen.boxes.isEmpty());
+    EXPECT_TRUE(seen.boxes.first().contains(QStringLiteral("Another connection to the MySQL server holds this movie")))
+        << seen.boxes.join(u'|').toStdString();
+    EXPECT_EQ(seen.waitLabel, QStringLiteral("Waiting for a movie another connection to the MySQL server holds…"));
+    other.rollback();
+    EXPECT_EQ(server.query(QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;"), kBase),
+              QStringLiteral("Film 2"));
+}
+
+// The Menu key opens the list's menu under the current row, wherever the mouse pointer is.
+TEST_F(ServerRestart, TheMenuKeyOpensTheListsMenuAtTheCurrentRow)
+{
+    cvxFilmList* list = LBListe(window);
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(2, 1));
+    const QRect row = list->visualRect(list->currentIndex());
+    const QRect rowOnScreen(list->viewport()->mapToGlobal(row.topLeft()), row.size());
+    QCursor::setPos(list->window()->mapToGlobal(QPoint(5, 5)));
+    QPoint opened;
+    const QString outline = cvxTest::answerMenu(
+        [list] {
+            // As the window hands the Menu key to the widget that has the keyboard.
+            const QPoint middle(list->width() / 2, list->height() / 2);
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, middle, list->mapToGlobal(middle));
+            QApplication::sendEvent(list, &event);
+        },
+        [&opened](const QAction* entry) {
+            if (const QWidget* menu = entry->parentWidget(); menu && opened.isNull())
+                opened = menu->geometry().topLeft();
+            return false;
+        });
+    ASSERT_NE(outline, QStringLiteral("<no menu>"));
+    // Its corner at the row's bottom left, give or take the style's margin.
+    EXPECT_LE(std::abs(opened.x() - rowOnScreen.left()), 8) << opened.x() << " " << rowOnScreen.left();
+    EXPECT_LE(std::abs(opened.y() - rowOnScreen.bottom()), 8) << opened.y() << " " << rowOnScreen.bottom();
+}
+
+// With the server paused and no Stop, a click on a film waits no longer than the answer timeout,
+// painting its wait window throughout, and is told once: the reads that follow it in the command
+// (the loans, the counts) meet the server at once instead of waiting as long again.
+TEST_F(ServerRestart, WithoutStopAReadEndsAtItsAnswerTimeoutToldOnce)
+{
+    ASSERT_TRUE(server.pause());
+    int paints = 0;
+    qint64 lastPaint = -1;
+    CommandWatch seen(false);
+    const cvxTest::ShowWatch painted([&](QWidget* shown) {
+        if (auto* w = qobject_cast<WWaitUpdate*>(shown))
+            QTimer::singleShot(0, w, [&, w] {
+                w->installEventFilter(new cvxTest::PaintCount(paints, w));
+                // Runs only while the window's events are handled during the wait.
+                auto* ticks = new QTimer(w);
+                QObject::connect(ticks, &QTimer::timeout, w, [&, w] {
+                    lastPaint = seen.clock.elapsed();
+                    w->update();
+                });
+                ticks->start(200);
+            });
+    });
+    clickFilm(window, 1);
+    const qint64 took = seen.clock.elapsed();
+    server.resume();
+    EXPECT_GE(seen.waitShown, 0) << "no wait window";
+    EXPECT_GT(paints, 0);
+    EXPECT_GT(lastPaint, took - 1500) << "the window stopped painting at " << lastPaint << " of " << took;
+    EXPECT_LT(took, (cvxDatabase::kUserWaits + 2) * 1000) << took;
+    ASSERT_EQ(seen.boxes.size(), 1) << seen.boxes.join(u'|').toStdString();
+    EXPECT_TRUE(seen.boxes.first().contains(QStringLiteral("did not answer within 10 seconds")))
+        << seen.boxes.first().toStdString();
+}
+
+// The side panel's counts, left unknown by a command that met the server paused (the edit button,
+// whose rows are read again after it), come back once the server answers the next command.
+TEST_F(ServerRestart, TheCountsASilentServerLeftUnknownComeBackOnceItAnswers)
+{
+    const auto count = [this] {
+        return LBLibrarie(window)->item(1, 1)->text();
+    };
+    // As the profile's opening counts them.
+    window->MaJCompteurs();
+    ASSERT_EQ(count(), QStringLiteral("3"));
+    clickFilm(window, 1);
+    ASSERT_TRUE(server.pause());
+    {
+        const CommandWatch seen(true);
+        QTest::mouseClick(cvxButtonEditer(window), Qt::LeftButton, {}, QPoint(10, 10));
+        ASSERT_FALSE(seen.boxes.isEmpty()) << "the edit met no silent server";
+    }
+    ASSERT_EQ(count(), QString()) << "the count stayed as it was";
+    untilIdle();
+    server.resume();
+    clickFilm(window, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count() == u"3"; }, 10000))
+        << "the count shows \"" << count().toStdString() << "\"";
+}
+
+// With the server paused, the list menu's reads of what its rows don't show (the borrowers, a
+// film's rating) wait in a wait window with Stop from half a second on; Stop ends them, and the
+// menu then shows, its failure told once.
+TEST_F(ServerRestart, TheListsMenuReadsOfASilentServerWaitInAWindowWithStop)
+{
+    clickFilm(window, 1);
+    ASSERT_TRUE(server.pause());
+    CommandWatch seen(true);
+    const QString outline = cvxTest::answerMenu(
+        [this] {
+            QWidget* rows = LBListe(window)->viewport();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 30), rows->mapToGlobal(QPoint(40, 30)));
+            QApplication::sendEvent(rows, &event);
+        },
+        [](const QAction*) { return false; });
+    server.resume();
+    EXPECT_NE(outline, QStringLiteral("<no menu>"));
+    EXPECT_GE(seen.waitShown, 400);
+    EXPECT_LT(seen.waitShown, 2000) << "no wait window within two seconds";
+    ASSERT_GE(seen.stopped, 0) << "Stop never pressed: the wait window's events were not handled";
+    EXPECT_LT(seen.told - seen.stopped, 1500) << seen.stopped << " " << seen.told;
+    EXPECT_EQ(seen.boxes.size(), 1) << seen.boxes.join(u'|').toStdString();
+}
+
+// The server stops answering as Mark as seen's wait window goes, its films all written: what the
+// window reads after the run (the rows of the films done, the counts) waits once, no longer than
+// the answer timeout, in a wait window that paints, and is told once.
+TEST_F(ServerRun, AServerThatStopsAnsweringAfterTheRunIsWaitedForOnce)
+{
+    QElapsedTimer clock;
+    bool paused = false;
+    QPointer<WWaitUpdate> run;
+    int waitsAfter = 0;
+    QStringList told;
+    struct Hidden : QObject
+    {
+        std::function<void()> then;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Hide && then)
+                std::exchange(then, nullptr)();
+            return false;
+        }
+    } hidden;
+    hidden.then = [&] {
+        paused = server.pause();
+        clock.start();
+    };
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        if (noteAndClose(told, shown))
+            return;
+        auto* w = qobject_cast<WWaitUpdate*>(shown);
+        if (!w)
+            return;
+        if (!run) {
+            run = w;
+            w->installEventFilter(&hidden);
+        } else if (paused) {
+            ++waitsAfter;
+        }
+    });
+    choose(QStringLiteral("Mark as seen"));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const qint64 took = clock.elapsed();
+    server.resume();
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(seen(), kFilms);
+    EXPECT_LT(took, (cvxDatabase::kUserWaits + 2) * 1000) << took;
+    EXPECT_GE(waitsAfter, 1) << "no wait window after the run";
+    EXPECT_LE(told.size(), 1) << told.join(u'|').toStdString();
 }

@@ -20,6 +20,7 @@
 #include "cvxAboutMenus.h"
 #include "cvxBackupReminder.h"
 #include "cvxBuiltInSearches.h"
+#include "cvxBusyWait.h"
 #include "cvxDBRecord.h"
 #include "cvxDBSearch.h"
 #include "cvxDatabase.h"
@@ -334,6 +335,8 @@ void App::OuvrirProfil(const QString& profil)
     // program holds, a server that does not answer): its wait window paints, and its Stop ends
     // the wait, told as any failure to open.
     if (!m_profilOuvert.isEmpty() && !Commun::gPreferencesIncorrectes) {
+        // It waits once, as a run does, even for a server silent before: its window offers Stop.
+        cvxBusyWait::ForgetHeld();
         cvxDatabase essai;
         essai.SetTempFolder(MPref2::PreferencesGetTemporaryFolder());
         WWaitUpdate* wait = WWaitUpdate::instance(w);
@@ -343,7 +346,8 @@ void App::OuvrirProfil(const QString& profil)
         wait->Release();
         if (tried == cvxDatabase::DBOpenError) {
             qCInfo(lcApp) << "profile not opened:" << essai.errorCode() << essai.errorMessage();
-            EchecChangementProfil(cvxStartupRules::ConnectionFailure(profile, essai.LastError()));
+            EchecChangementProfil(
+                cvxStartupRules::ConnectionFailure(profile, essai.LastError(), essai.StoppedByUser()));
             return;
         }
     }
@@ -361,7 +365,8 @@ void App::OuvrirProfil(const QString& profil)
     }
     if (answer == cvxDatabase::DBOpenError) {
         qCInfo(lcApp) << "database not opened:" << m_database->errorCode() << m_database->errorMessage();
-        EchecConnexion(cvxStartupRules::ConnectionFailure(profile, m_database->LastError()));
+        EchecConnexion(
+            cvxStartupRules::ConnectionFailure(profile, m_database->LastError(), m_database->StoppedByUser()));
         return;
     }
     if (answer == cvxDatabase::DBIntegrityError) {

@@ -2,6 +2,7 @@
 #include "CommunGlobals.h"
 #include "cvxDatabase.h"
 
+#include "WWaitUpdate.h"
 #include "cvxAnchors.h"
 #include "cvxAppearance.h"
 #include "cvxBusyWait.h"
@@ -13,6 +14,7 @@
 #include "cvxFilmListMenu.h"
 #include "cvxFilmsModel.h"
 #include "cvxPictures.h"
+#include "cvxRunGuard.h"
 #include "cvxSegmentedControl.h"
 #include "cvxSidePanel.h"
 #include "cvxStatusBar.h"
@@ -141,6 +143,13 @@ void Window1::_CreateControls0()
     // another program held during it is waited for again.
     cvxBusyWait::EndCommandsWhen(
         [] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); });
+    // A wait outside a run that lasts paints a wait window with Stop, as a run's wait does.
+    WWaitUpdate::ShowLongWaits(this);
+    // The counts a silent server left unknown come back once it answers again.
+    cvxBusyWait::WhenAnswersAgain([window = QPointer<Window1>(this)] {
+        if (window && !cvxRunGuard::Going())
+            window->MaJCompteurs();
+    });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -334,8 +334,10 @@ private:
     // Refills the list with the selected entry's search and the quick filter, then the counters.
     void RemplirAvecFiltreRapide();
     // Fills the list with the films of the search (every film without one) whose filterColumn
-    // contains filterText; the quick search field is left as it is.
-    void LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn);
+    // contains filterText; the quick search field is left as it is. A read that fails is told, the
+    // list left as siEchec says.
+    void LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn,
+                        cvxFilmList::SiEchec siEchec = cvxFilmList::SiEchec::Vider);
 
     // The counters text of the status bar for the list's rows and the films of the database.
     void EcrireCompteurs();

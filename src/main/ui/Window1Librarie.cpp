@@ -200,7 +200,8 @@ void Window1::RemplirAvecFiltreRapide()
         search = LibrarieSearch(1);
     if (!search)
         search = shared(cvxBuiltInSearches::TousMesFilms(afficherSorties()));
-    LBListeRemplir(search.get(), EFRechercheListe->text(), ZoneRechercheListe);
+    // A read that fails keeps the list the user was narrowing, and the text typed.
+    LBListeRemplir(search.get(), EFRechercheListe->text(), ZoneRechercheListe, cvxFilmList::SiEchec::Garder);
     EcrireCompteurs();
 }
 

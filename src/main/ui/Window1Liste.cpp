@@ -178,12 +178,13 @@ void Window1::EcrireCompteurs()
                      : Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtat(), rows, filmCount(Commun::gNbDVDBase)));
 }
 
-void Window1::LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn)
+void Window1::LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn,
+                             cvxFilmList::SiEchec siEchec)
 {
     // Without an open database the list stays empty.
     if (Commun::gPreferencesIncorrectes)
         return;
-    if (!LBListe->Remplir(Commun::currentDB, search, cvxListSettings::FromProfile(), filterText, filterColumn))
+    if (!LBListe->Remplir(Commun::currentDB, search, cvxListSettings::FromProfile(), filterText, filterColumn, siEchec))
         afficherErreurDeLecture(*Commun::currentDB);
 }
 

@@ -8,6 +8,7 @@
 #include "cvxFilmsModel.h"
 #include "cvxListColumnWidths.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -155,10 +156,36 @@ void cvxFilmList::ShowMenu(cvxListContextMenu::State state)
     QMenu menu(window());
     menu.setObjectName(QStringLiteral("LBListeMenu"));
     fill(&menu, cvxListContextMenu::Build(state));
-    const QAction* chosen = menu.exec(QCursor::pos());
+    const QAction* chosen = menu.exec(menuPlace());
     const QStringList data = chosen ? chosen->data().toStringList() : QStringList();
     if (data.size() == 2)
         emit menuChosen(cvxListContextMenu::Dispatch(data.at(0), data.at(1)));
+}
+
+bool cvxFilmList::event(QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu)
+        mMenuDuClavier = static_cast<const QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+    return QTableView::event(event);
+}
+
+bool cvxFilmList::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu)
+        mMenuDuClavier = static_cast<const QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+    return QTableView::viewportEvent(event);
+}
+
+QPoint cvxFilmList::menuPlace() const
+{
+    if (!mMenuDuClavier)
+        return QCursor::pos();
+    // Under the current row's first cell shown, or at the top of the rows without one.
+    const QModelIndex current = currentIndex();
+    const QRect row = current.isValid() ? visualRect(current) : QRect();
+    if (!row.isValid() || !viewport()->rect().intersects(row))
+        return viewport()->mapToGlobal(QPoint(0, 0));
+    return viewport()->mapToGlobal(QPoint(row.left(), row.bottom()));
 }
 
 void cvxFilmList::InitialiseColonnes(const QStringList& keys, bool graphicRating, const QString& police, double taille,
@@ -186,7 +213,7 @@ void cvxFilmList::InitialiseColonnes(const QStringList& keys, bool graphicRating
 }
 
 bool cvxFilmList::Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxListSettings& reglages,
-                          const QString& filterText, const QString& filterColumn)
+                          const QString& filterText, const QString& filterColumn, SiEchec siEchec)
 {
     cvxFilmListTable table(ChampsModeListe.size());
     bool lu = true;
@@ -196,8 +223,9 @@ bool cvxFilmList::Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxL
         // A file another program holds, already told in this command: the rows stay as they were.
         if (!lu && db->HeldAsBefore())
             return true;
-        // No room for the list: the rows stay as they were, and the caller tells it.
-        if (!lu && db->OutOfMemory())
+        // No room for the list, or a quick search that failed: the rows stay as they were, and the
+        // caller tells it.
+        if (!lu && (db->OutOfMemory() || siEchec == SiEchec::Garder))
             return false;
         if (!lu)
             table = cvxFilmListTable(ChampsModeListe.size());

@@ -2,9 +2,11 @@
 
 #include "CommunUI.h"
 #include "cvxAppServices.h"
+#include "cvxBusyWait.h"
 #include "cvxRunGuard.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
+#include "lscvxDB.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -129,12 +131,33 @@ void WWaitUpdate::Init(qint64 maximum, const QString& message, qint64 minimum, c
 
 void WWaitUpdate::appliquer()
 {
-    STMessage->setText(mAttente.message.isEmpty() ? lsPrincipal::kMiseAJourListe() : mAttente.message);
+    // A run named by its title says what it does, not that the list is updated.
+    const QString nom = mAttente.title.isEmpty() ? lsPrincipal::kMiseAJourListe() : mAttente.title;
+    STMessage->setText(mAttente.message.isEmpty() ? nom : mAttente.message);
     setWindowTitle(mAttente.title.isEmpty() ? STMessage->text() : mAttente.title);
     ProgressBar1->setRange(0, clampToInt(qMax<qint64>(mAttente.maximum, 1)));
     ProgressBar1->setValue(0);
     max_cpt = mAttente.maximum;
     montrer();
+}
+
+void WWaitUpdate::ShowLongWaits(QWidget* over)
+{
+    cvxBusyWait::OwnWaitWindow([over = QPointer<QWidget>(over)](cvxBusyWait::For what) -> std::function<void()> {
+        const QString waiting = what == cvxBusyWait::For::Server    ? lscvxDB::kAttenteServeur()
+                                : what == cvxBusyWait::For::HeldRow ? lscvxDB::kAttenteFilmTenu()
+                                                                    : lscvxDB::kAttenteFichierTenu();
+        // Not the instance: a caller may hold that one, hidden, for a run of its own.
+        QPointer<WWaitUpdate> wait = new WWaitUpdate(over);
+        wait->Init(0, waiting, 0);
+        wait->ProposerArret();
+        // No steps to count: the bar only shows that the program waits.
+        wait->ProgressBar1->setRange(0, 0);
+        return [wait] {
+            if (wait)
+                wait->Release();
+        };
+    });
 }
 
 void WWaitUpdate::Display(qint64 step, qint64 period)

@@ -25,8 +25,9 @@ public:
     // none is given); after Release a new one.
     [[nodiscard]] static WWaitUpdate* instance(QWidget* over = nullptr);
 
-    // Shows the window when the minimum is below the maximum; an empty message reads "Updating
-    // list". The title names the run; without one the window is titled with its message. The
+    // Shows the window when the minimum is below the maximum; an empty message reads the title,
+    // or "Updating list" without one. The title names the run; without one the window is titled
+    // with its message. The
     // minimum is always kept, the maximum only when the window shows.
     void Init(qint64 maximum, const QString& message, qint64 minimum, const QString& title = {});
     // Moves the bar to the step while the window is in use and the step is a multiple of the
@@ -34,6 +35,10 @@ public:
     void Display(qint64 step, qint64 period);
     // Closes the window; the next instance() starts a new one.
     void Release();
+    // From now on, on the GUI thread, a wait for a held file or row or for a server's answer
+    // outside a run that lasts shows a wait window of its own with Stop over that window (alone
+    // once it is gone), not the caller's.
+    static void ShowLongWaits(QWidget* over);
     // Offers Stop beside the bar and shows the window, whatever the count; the run reads Arrete()
     // after each film.
     void ProposerArret();
