@@ -720,7 +720,7 @@ TEST_F(ServerRestart, TheMenuKeyOpensTheListsMenuAtTheCurrentRow)
             QApplication::sendEvent(list, &event);
         },
         [&opened](const QAction* entry) {
-            if (const QWidget* menu = entry->parentWidget(); menu && opened.isNull())
+            if (const QWidget* menu = qobject_cast<const QWidget*>(entry->parent()); menu && opened.isNull())
                 opened = menu->geometry().topLeft();
             return false;
         });
