@@ -9,6 +9,7 @@
 #include "cvxDBSchema.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxFileCopy.h"
+#include "cvxSQLiteFile.h"
 #include "cvxSystemLog.h"
 #include "lsCommuns.h"
 #include "lscvxDB.h"
@@ -23,6 +24,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -80,17 +82,29 @@ bool isSoundFilmDatabase(const QString& path, cvxError& error)
 
 // A full disk takes part of a write without a word and tells why only on the next one: each
 // chunk is written on until it is whole or the target says why it can't be.
-bool copyInto(QFile& source, QFile& target)
+// The source is read through the process's kept descriptor of it: it may be a profile's file a
+// connection has open (a migration's), whose locks a close would let go of (cvxSQLiteFile).
+bool copyInto(int source, QFile& target, int& readError)
 {
-    QByteArray chunk;
-    while (!(chunk = source.read(1 << 20)).isEmpty())
-        for (qint64 done = 0; done < chunk.size();) {
-            const qint64 written = target.write(chunk.constData() + done, chunk.size() - done);
+    QByteArray chunk(1 << 20, '\0');
+    for (off_t at = 0;;) {
+        const ssize_t read = ::pread(source, chunk.data(), size_t(chunk.size()), at);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0) {
+            readError = errno;
+            return false;
+        }
+        if (read == 0)
+            return target.flush();
+        at += read;
+        for (qint64 done = 0; done < read;) {
+            const qint64 written = target.write(chunk.constData() + done, read - done);
             if (written <= 0)
                 return false;
             done += written;
         }
-    return source.error() == QFileDevice::NoError && target.flush();
+    }
 }
 
 // A checked copy of source as a working item beside target (its path in item), held by working
@@ -103,9 +117,13 @@ bool checkedCopyBeside(const QFileInfo& source, const QString& target, QFileDevi
         error = {file.error(), {}, file.errorString(), {}};
         return false;
     };
-    QFile input(source.absoluteFilePath());
-    if (!input.open(QIODevice::ReadOnly))
-        return fileFailure(input);
+    const auto sourceFailure = [&](QFileDevice::FileError code, int number) {
+        error = {code, {}, qt_error_string(number), {}};
+        return false;
+    };
+    const cvxSQLiteFile::Descriptor input = cvxSQLiteFile::Kept(source.absoluteFilePath());
+    if (input.fd < 0)
+        return sourceFailure(QFileDevice::OpenError, errno);
     QFile copy(cvxFichierDeTravail::NomDeTravail(target));
     bool made = false;
     auto removeCopy = qScopeGuard([&] {
@@ -125,8 +143,9 @@ bool checkedCopyBeside(const QFileInfo& source, const QString& target, QFileDevi
     }
     if (!copy.isOpen())
         return fileFailure(copy);
-    if (!copyInto(input, copy))
-        return fileFailure(copy.error() != QFileDevice::NoError ? static_cast<QFileDevice&>(copy) : input);
+    int readError = 0;
+    if (!copyInto(input.fd, copy, readError))
+        return readError != 0 ? sourceFailure(QFileDevice::ReadError, readError) : fileFailure(copy);
     copy.close();
     copy.setPermissions(permissions);
     if (!isSoundFilmDatabase(copy.fileName(), error)) {
