@@ -24,6 +24,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -35,25 +36,56 @@ QString dateTimeDigits(const QDateTime& moment)
     return moment.toString(QStringLiteral("yyyyMMddhhmmss"));
 }
 
+// Whether the file itself holds what the reader's transaction sees. In WAL, the commits since the
+// last checkpoint are in the WAL alone, which a copy of the file leaves out: they are written back
+// into the file first, which no checkpoint does past what the reader sees while it reads. A WAL that
+// holds more (a commit since the reader began) is not written back whole: the reader begins again.
+bool fileHoldsWhatItReads(const QSqlDatabase& reader, cvxDBConnection& checkpointer)
+{
+    QSqlQuery mode(reader);
+    if (!mode.exec(QStringLiteral("PRAGMA journal_mode")) || !mode.next() ||
+        mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return true;
+    QSqlQuery checkpoint(checkpointer.db());
+    return (checkpointer.db().isOpen() || checkpointer.db().open()) &&
+           checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && checkpoint.next() &&
+           checkpoint.value(0).toLongLong() == 0 &&
+           checkpoint.value(1).toLongLong() == checkpoint.value(2).toLongLong();
+}
+
 // Copies a database file while holding a read lock on it, so that no writer commits half-way
-// through the copy. A file SQLite cannot read is copied as it is; one that another program holds
-// in a write of its own is not copied: its pages may be half-written.
+// through the copy, once the file holds every commit the reader sees. A file SQLite cannot read is
+// copied as it is; one that another program holds in a write of its own is not copied: its pages
+// may be half-written, nor one whose WAL another program keeps writing.
 bool copyDatabaseFile(const QString& source, const QString& target, cvxError& error)
 {
+    constexpr int kReads = 20;
     cvxDBConnection reader(QStringLiteral("QSQLITE"));
     cvxDBConnection::setExistingSQLiteFile(reader.db(), source);
-    bool locked = reader.db().open() && reader.db().transaction();
-    QSqlError failure = reader.db().lastError();
-    if (locked) {
-        QSqlQuery query(reader.db());
-        locked = query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        failure = query.lastError();
-        query.finish();
-    }
-    if (const cvxError busy = cvxDBConnection::errorOf(failure, true);
-        !locked && cvxDBConnection::sqliteBusy(busy.code)) {
-        error = busy;
-        return false;
+    cvxDBConnection checkpointer(QStringLiteral("QSQLITE"));
+    cvxDBConnection::setExistingSQLiteFile(checkpointer.db(), source);
+    bool locked = false;
+    for (int read = 1;; ++read) {
+        locked = (reader.db().isOpen() || reader.db().open()) && reader.db().transaction();
+        QSqlError failure = reader.db().lastError();
+        if (locked) {
+            QSqlQuery query(reader.db());
+            locked = query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            failure = query.lastError();
+            query.finish();
+        }
+        if (const cvxError busy = cvxDBConnection::errorOf(failure, true);
+            !locked && cvxDBConnection::sqliteBusy(busy.code)) {
+            error = busy;
+            return false;
+        }
+        if (!locked || fileHoldsWhatItReads(reader.db(), checkpointer))
+            break;
+        reader.db().commit();
+        if (read == kReads) {
+            error = {SQLITE_BUSY, {}, QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), {}};
+            return false;
+        }
     }
     const bool copied = cvxFileCopy::CopyToNewFile(source, target, &error);
     if (locked)

@@ -127,3 +127,26 @@ TEST(SQLiteLocks, AWalProfileWrittenByTwoProgramsKeepsEveryFilm)
               QString::number(kRounds));
     EXPECT_EQ(sqlite3(file, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
 }
+
+// A backup of a WAL profile that the program holds open, and that another program wrote too: the
+// films in the WAL alone are in the backup, which the sqlite3 shell counts and finds sound.
+TEST(SQLiteLocks, ABackupOfAWalProfileHoldsTheFilmsOfItsWal)
+{
+    const QString file = walProfile();
+    cvxDatabase holder;
+    ASSERT_EQ(connectFile(holder, file), cvxDatabase::DBOk) << holder.errorMessage().toStdString();
+    for (int film = 1; film <= 3; ++film) {
+        cvxDBRecord rec;
+        rec.TitreVF = QStringLiteral("Ours %1").arg(film);
+        ASSERT_GT(holder.AddRecord(rec), 0) << holder.errorMessage().toStdString();
+    }
+    (void)sqlite3(file, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('Theirs 1'), ('Theirs 2');"));
+    ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral("-wal")));
+    const QString folder = cvxTest::tempPath(QStringLiteral("backups"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = cvxDatabase::BackupSQLiteDatabase(file, folder, QStringLiteral("Films"));
+    ASSERT_FALSE(name.isEmpty());
+    const QString backup = QDir(folder).filePath(name);
+    EXPECT_EQ(sqlite3(backup, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QStringLiteral("5"));
+    EXPECT_EQ(sqlite3(backup, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
+}
