@@ -36,61 +36,87 @@ QString dateTimeDigits(const QDateTime& moment)
     return moment.toString(QStringLiteral("yyyyMMddhhmmss"));
 }
 
-// Whether the file itself holds what the reader's transaction sees. In WAL, the commits since the
-// last checkpoint are in the WAL alone, which a copy of the file leaves out: they are written back
-// into the file first, which no checkpoint does past what the reader sees while it reads. A WAL that
-// holds more (a commit since the reader began) is not written back whole: the reader begins again.
-bool fileHoldsWhatItReads(const QSqlDatabase& reader, cvxDBConnection& checkpointer)
+// A read of SQLite's on a database file for as long as it lives, so that no writer commits half-way
+// through a copy of the file, taken once the file itself holds every commit the read sees. In WAL,
+// the commits since the last checkpoint are in the WAL alone, which a copy of the file leaves out:
+// they are written back into the file first, which no checkpoint does past what the read sees while
+// it lasts. A WAL that holds more (a commit since the read began) has the read begin again. A file
+// SQLite cannot read is read as it is; one that another program holds in a write of its own is
+// refused, its pages may be half-written, and so is one whose WAL another program keeps writing.
+class SteadyRead
 {
-    QSqlQuery mode(reader);
-    if (!mode.exec(QStringLiteral("PRAGMA journal_mode")) || !mode.next() ||
-        mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        return true;
-    QSqlQuery checkpoint(checkpointer.db());
-    return (checkpointer.db().isOpen() || checkpointer.db().open()) &&
-           checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && checkpoint.next() &&
-           checkpoint.value(0).toLongLong() == 0 &&
-           checkpoint.value(1).toLongLong() == checkpoint.value(2).toLongLong();
-}
-
-// Copies a database file while holding a read lock on it, so that no writer commits half-way
-// through the copy, once the file holds every commit the reader sees. A file SQLite cannot read is
-// copied as it is; one that another program holds in a write of its own is not copied: its pages
-// may be half-written, nor one whose WAL another program keeps writing.
-bool copyDatabaseFile(const QString& source, const QString& target, cvxError& error)
-{
-    constexpr int kReads = 20;
-    cvxDBConnection reader(QStringLiteral("QSQLITE"));
-    cvxDBConnection::setExistingSQLiteFile(reader.db(), source);
-    cvxDBConnection checkpointer(QStringLiteral("QSQLITE"));
-    cvxDBConnection::setExistingSQLiteFile(checkpointer.db(), source);
-    bool locked = false;
-    for (int read = 1;; ++read) {
-        locked = (reader.db().isOpen() || reader.db().open()) && reader.db().transaction();
-        QSqlError failure = reader.db().lastError();
-        if (locked) {
-            QSqlQuery query(reader.db());
-            locked = query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-            failure = query.lastError();
-            query.finish();
-        }
-        if (const cvxError busy = cvxDBConnection::errorOf(failure, true);
-            !locked && cvxDBConnection::sqliteBusy(busy.code)) {
-            error = busy;
-            return false;
-        }
-        if (!locked || fileHoldsWhatItReads(reader.db(), checkpointer))
-            break;
-        reader.db().commit();
-        if (read == kReads) {
-            error = {SQLITE_BUSY, {}, QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), {}};
-            return false;
+public:
+    explicit SteadyRead(const QString& source)
+    {
+        constexpr int kReads = 20;
+        cvxDBConnection::setExistingSQLiteFile(mReader.db(), source);
+        cvxDBConnection::setExistingSQLiteFile(mCheckpointer.db(), source);
+        for (int read = 1;; ++read) {
+            mLocked = (mReader.db().isOpen() || mReader.db().open()) && mReader.db().transaction();
+            QSqlError failure = mReader.db().lastError();
+            if (mLocked) {
+                QSqlQuery query(mReader.db());
+                mLocked = query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+                failure = query.lastError();
+                query.finish();
+            }
+            if (const cvxError busy = cvxDBConnection::errorOf(failure, true);
+                !mLocked && cvxDBConnection::sqliteBusy(busy.code)) {
+                mRefusal = busy;
+                return;
+            }
+            if (!mLocked || FileHoldsWhatItReads())
+                return;
+            mReader.db().commit();
+            mLocked = false;
+            if (read == kReads) {
+                mRefusal = {SQLITE_BUSY, {}, QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), {}};
+                return;
+            }
         }
     }
-    const bool copied = cvxFileCopy::CopyToNewFile(source, target, &error);
-    if (locked)
-        reader.db().commit();
-    return copied;
+    ~SteadyRead()
+    {
+        if (mLocked)
+            mReader.db().commit();
+    }
+    SteadyRead(const SteadyRead&) = delete;
+    SteadyRead& operator=(const SteadyRead&) = delete;
+
+    // True, with the reason in error, when the file is not to be copied.
+    [[nodiscard]] bool Refused(cvxError& error) const
+    {
+        if (mRefusal.code == 0)
+            return false;
+        error = mRefusal;
+        return true;
+    }
+
+private:
+    [[nodiscard]] bool FileHoldsWhatItReads()
+    {
+        QSqlQuery mode(mReader.db());
+        if (!mode.exec(QStringLiteral("PRAGMA journal_mode")) || !mode.next() ||
+            mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return true;
+        QSqlQuery checkpoint(mCheckpointer.db());
+        return (mCheckpointer.db().isOpen() || mCheckpointer.db().open()) &&
+               checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && checkpoint.next() &&
+               checkpoint.value(0).toLongLong() == 0 &&
+               checkpoint.value(1).toLongLong() == checkpoint.value(2).toLongLong();
+    }
+
+    cvxDBConnection mReader{QStringLiteral("QSQLITE")};
+    cvxDBConnection mCheckpointer{QStringLiteral("QSQLITE")};
+    bool mLocked = false;
+    cvxError mRefusal;
+};
+
+// Copies a database file under a steady read of it.
+bool copyDatabaseFile(const QString& source, const QString& target, cvxError& error)
+{
+    const SteadyRead read(source);
+    return !read.Refused(error) && cvxFileCopy::CopyToNewFile(source, target, &error);
 }
 
 // A file whose pages SQLite finds sound and that holds the films table.
@@ -153,6 +179,9 @@ bool checkedCopyBeside(const QFileInfo& source, const QString& target, QFileDevi
         error = {code, {}, qt_error_string(number), {}};
         return false;
     };
+    const SteadyRead read(source.absoluteFilePath());
+    if (read.Refused(error))
+        return false;
     const cvxSQLiteFile::Descriptor input = cvxSQLiteFile::Kept(source.absoluteFilePath());
     if (input.fd < 0)
         return sourceFailure(QFileDevice::OpenError, errno);

@@ -128,9 +128,29 @@ TEST(SQLiteLocks, AWalProfileWrittenByTwoProgramsKeepsEveryFilm)
     EXPECT_EQ(sqlite3(file, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
 }
 
-// A backup of a WAL profile that the program holds open, and that another program wrote too: the
-// films in the WAL alone are in the backup, which the sqlite3 shell counts and finds sound.
-TEST(SQLiteLocks, ABackupOfAWalProfileHoldsTheFilmsOfItsWal)
+namespace {
+
+// What copies a profile's file: the path of the copy, empty when none was made.
+struct Copier
+{
+    const char* name;
+    QString (*copy)(const QString& file);
+};
+
+void PrintTo(const Copier& copier, std::ostream* os)
+{
+    *os << copier.name;
+}
+
+class ACopyOfAWalProfile : public ::testing::TestWithParam<Copier>
+{
+};
+
+} // namespace
+
+// A copy of a WAL profile that the program holds open, and that another program wrote too: the
+// films in the WAL alone are in the copy, which the sqlite3 shell counts and finds sound.
+TEST_P(ACopyOfAWalProfile, HoldsTheFilmsOfItsWal)
 {
     const QString file = walProfile();
     cvxDatabase holder;
@@ -140,13 +160,32 @@ TEST(SQLiteLocks, ABackupOfAWalProfileHoldsTheFilmsOfItsWal)
         rec.TitreVF = QStringLiteral("Ours %1").arg(film);
         ASSERT_GT(holder.AddRecord(rec), 0) << holder.errorMessage().toStdString();
     }
-    (void)sqlite3(file, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('Theirs 1'), ('Theirs 2');"));
+    (void)sqlite3(file, QStringLiteral("INSERT INTO films (TitreVF, PretEnCours, Sortie, FilmVu) VALUES "
+                                       "('Theirs 1', 'NON', 'NON', 'NON'), ('Theirs 2', 'NON', 'NON', 'NON');"));
     ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral("-wal")));
-    const QString folder = cvxTest::tempPath(QStringLiteral("backups"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString name = cvxDatabase::BackupSQLiteDatabase(file, folder, QStringLiteral("Films"));
-    ASSERT_FALSE(name.isEmpty());
-    const QString backup = QDir(folder).filePath(name);
-    EXPECT_EQ(sqlite3(backup, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QStringLiteral("5"));
-    EXPECT_EQ(sqlite3(backup, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
+    const QString copy = GetParam().copy(file);
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(sqlite3(copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QStringLiteral("5"));
+    EXPECT_EQ(sqlite3(copy, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ACopyOfAWalProfile,
+    ::testing::Values(Copier{"Backup",
+                             [](const QString& file) {
+                                 const QString folder = cvxTest::tempPath(QStringLiteral("backups"));
+                                 EXPECT_TRUE(QDir().mkpath(folder));
+                                 const QString name =
+                                     cvxDatabase::BackupSQLiteDatabase(file, folder, QStringLiteral("Films"));
+                                 return name.isEmpty() ? QString() : QDir(folder).filePath(name);
+                             }},
+                      Copier{"BringIn",
+                             [](const QString& file) {
+                                 EXPECT_TRUE(cvxTest::startPreferences().isEmpty());
+                                 cvxError error;
+                                 const QString copy = cvxDatabase::CopyIntoNewInternalFile(
+                                     file, [](const QString&, const QFileInfo&) { return cvxError{}; }, error);
+                                 EXPECT_EQ(error.code, 0) << error.text().toStdString();
+                                 return copy;
+                             }}),
+    [](const ::testing::TestParamInfo<Copier>& param) { return std::string(param.param.name); });
