@@ -52,7 +52,7 @@ TEST_P(WhileAConnectionHoldsIt, SQLiteKeepsItsLockAndAnotherProgramLeavesTheWal)
     cvxDatabase holder;
     ASSERT_EQ(connectFile(holder, file), cvxDatabase::DBOk) << holder.errorMessage().toStdString();
     GetParam().run(holder, file);
-    EXPECT_GT(locksHeldOn(file), 0) << "no lock of the program on the file";
+    EXPECT_GT(cvxTest::locksHeldOn(file), 0) << "no lock of the program on the file";
     int exit = -1;
     EXPECT_EQ(sqlite3(file, QStringLiteral("SELECT count(*) FROM films;"), &exit).trimmed(), QStringLiteral("0"));
     EXPECT_EQ(exit, 0);

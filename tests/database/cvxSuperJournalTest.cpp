@@ -191,11 +191,11 @@ TEST(SuperJournal, ALockItCannotTakeLeavesTheProgramsConnectionItsLock)
     ASSERT_TRUE(reader.db().transaction());
     QSqlQuery query(reader.db());
     ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM t")) && query.next());
-    ASSERT_GT(cvxDatabaseTest::locksHeldOn(cut->a), 0);
+    ASSERT_GT(cvxTest::locksHeldOn(cut->a), 0);
     ASSERT_TRUE(QFile::rename(journal + QStringLiteral(".aside"), journal));
 
     cvxSuperJournal::FreeFoundElsewhere(cut->a);
-    EXPECT_GT(cvxDatabaseTest::locksHeldOn(cut->a), 0) << "the connection's lock was let go";
+    EXPECT_GT(cvxTest::locksHeldOn(cut->a), 0) << "the connection's lock was let go";
     int exit = -1;
     (void)cvxTest::sqlite3(cut->a, QStringLiteral(".timeout 0\nBEGIN EXCLUSIVE;"), &exit);
     EXPECT_NE(exit, 0) << "the sqlite3 shell took a file the program reads";
