@@ -2,6 +2,7 @@
 
 #include "cvxDossierDuProgramme.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxSQLiteFile.h"
 #include "cvxXML.h"
 
 #include <QDir>
@@ -137,6 +138,26 @@ void retirerFichesOrphelines(const QFileInfo& source)
     }
 }
 
+// A copy of the file into a new one, where no second name can be made. The file is a database a
+// connection may have open: it is read through the process's kept descriptor, as closing one of
+// ours would let go of SQLite's locks (cvxSQLiteFile).
+bool copieSansFermer(const QString& source, const QString& copie)
+{
+    const cvxSQLiteFile::Descriptor lu = cvxSQLiteFile::Kept(source);
+    QFile ecrit(copie);
+    if (lu.fd < 0 || !ecrit.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    for (off_t depuis = 0;;) {
+        const ssize_t n = ::copy_file_range(lu.fd, &depuis, ecrit.handle(), nullptr, 1 << 30, 0);
+        if (n < 0) {
+            ecrit.remove();
+            return false;
+        }
+        if (n == 0)
+            return true;
+    }
+}
+
 } // namespace
 
 cvxError EcrireFichier(const QString& chemin, const QByteArray& octets)
@@ -250,7 +271,7 @@ qint64 LinkToTrash(const QFileInfo& item, QString* place)
     const auto retirerTravail = qScopeGuard([&travail] { (void)cvxDossierDuProgramme::Retirer(travail); });
     const QString lien = travail + u'/' + source.fileName();
     if (::link(QFile::encodeName(source.absoluteFilePath()).constData(), QFile::encodeName(lien).constData()) != 0 &&
-        !QFile::copy(source.absoluteFilePath(), lien))
+        !copieSansFermer(source.absoluteFilePath(), lien))
         return kCorbeilleEchec;
     QString enCorbeille;
     const qint64 code = MoveToTrash(QFileInfo(lien), &enCorbeille);

@@ -5,6 +5,7 @@
 #include "cvxBusyWait.h"
 #include "cvxDBConnection.h"
 #include "cvxDBSchema.h"
+#include "cvxSQLiteFile.h"
 #include "cvxSQLiteRows.h"
 #include "cvxServerWait.h"
 #include "cvxTextFold.h"
@@ -49,6 +50,8 @@ struct FileState
     friend bool operator==(const FileState&, const FileState&) = default;
 };
 
+// The counter is read through the process's kept descriptor: one of ours closed on the file would
+// drop the locks SQLite holds there (cvxSQLiteFile).
 FileState fileState(const QString& path)
 {
     FileState state;
@@ -59,10 +62,8 @@ FileState fileState(const QString& path)
         state.values[0] = info.st_size;
         state.values[1] = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     }
-    QFile file(path);
-    uchar counter[4];
-    if (file.open(QIODevice::ReadOnly) && file.seek(24) && file.read(reinterpret_cast<char*>(counter), 4) == 4)
-        state.values[4] = qFromBigEndian<quint32>(counter);
+    if (const std::optional<QByteArray> counter = cvxSQLiteFile::Read(path, 24, 4))
+        state.values[4] = qFromBigEndian<quint32>(counter->constData());
     if (::stat(QFile::encodeName(path + QLatin1String("-wal")).constData(), &info) == 0) {
         state.values[2] = info.st_size;
         state.values[3] = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;

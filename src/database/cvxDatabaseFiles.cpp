@@ -9,6 +9,7 @@
 #include "cvxDBSchema.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxFileCopy.h"
+#include "cvxSQLiteFile.h"
 #include "cvxSystemLog.h"
 #include "lsCommuns.h"
 #include "lscvxDB.h"
@@ -23,6 +24,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,30 +36,87 @@ QString dateTimeDigits(const QDateTime& moment)
     return moment.toString(QStringLiteral("yyyyMMddhhmmss"));
 }
 
-// Copies a database file while holding a read lock on it, so that no writer commits half-way
-// through the copy. A file SQLite cannot read is copied as it is; one that another program holds
-// in a write of its own is not copied: its pages may be half-written.
+// A read of SQLite's on a database file for as long as it lives, so that no writer commits half-way
+// through a copy of the file, taken once the file itself holds every commit the read sees. In WAL,
+// the commits since the last checkpoint are in the WAL alone, which a copy of the file leaves out:
+// they are written back into the file first, which no checkpoint does past what the read sees while
+// it lasts. A WAL that holds more (a commit since the read began) has the read begin again. A file
+// SQLite cannot read is read as it is; one that another program holds in a write of its own is
+// refused, its pages may be half-written, and so is one whose WAL another program keeps writing.
+class SteadyRead
+{
+public:
+    explicit SteadyRead(const QString& source)
+    {
+        constexpr int kReads = 20;
+        cvxDBConnection::setExistingSQLiteFile(mReader.db(), source);
+        cvxDBConnection::setExistingSQLiteFile(mCheckpointer.db(), source);
+        for (int read = 1;; ++read) {
+            mLocked = (mReader.db().isOpen() || mReader.db().open()) && mReader.db().transaction();
+            QSqlError failure = mReader.db().lastError();
+            if (mLocked) {
+                QSqlQuery query(mReader.db());
+                mLocked = query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+                failure = query.lastError();
+                query.finish();
+            }
+            if (const cvxError busy = cvxDBConnection::errorOf(failure, true);
+                !mLocked && cvxDBConnection::sqliteBusy(busy.code)) {
+                mRefusal = busy;
+                return;
+            }
+            if (!mLocked || FileHoldsWhatItReads())
+                return;
+            mReader.db().commit();
+            mLocked = false;
+            if (read == kReads) {
+                mRefusal = {SQLITE_BUSY, {}, QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), {}};
+                return;
+            }
+        }
+    }
+    ~SteadyRead()
+    {
+        if (mLocked)
+            mReader.db().commit();
+    }
+    SteadyRead(const SteadyRead&) = delete;
+    SteadyRead& operator=(const SteadyRead&) = delete;
+
+    // True, with the reason in error, when the file is not to be copied.
+    [[nodiscard]] bool Refused(cvxError& error) const
+    {
+        if (mRefusal.code == 0)
+            return false;
+        error = mRefusal;
+        return true;
+    }
+
+private:
+    [[nodiscard]] bool FileHoldsWhatItReads()
+    {
+        QSqlQuery mode(mReader.db());
+        if (!mode.exec(QStringLiteral("PRAGMA journal_mode")) || !mode.next() ||
+            mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return true;
+        QSqlQuery checkpoint(mCheckpointer.db());
+        return (mCheckpointer.db().isOpen() || mCheckpointer.db().open()) &&
+               checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && checkpoint.next() &&
+               checkpoint.value(0).toLongLong() == 0 &&
+               checkpoint.value(1).toLongLong() == checkpoint.value(2).toLongLong();
+    }
+
+    cvxDBConnection mReader{QStringLiteral("QSQLITE")};
+    cvxDBConnection mCheckpointer{QStringLiteral("QSQLITE")};
+    bool mLocked = false;
+    cvxError mRefusal;
+};
+
+// Copies a database file under a steady read of it.
 bool copyDatabaseFile(const QString& source, const QString& target, cvxError& error)
 {
-    cvxDBConnection reader(QStringLiteral("QSQLITE"));
-    cvxDBConnection::setExistingSQLiteFile(reader.db(), source);
-    bool locked = reader.db().open() && reader.db().transaction();
-    QSqlError failure = reader.db().lastError();
-    if (locked) {
-        QSqlQuery query(reader.db());
-        locked = query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        failure = query.lastError();
-        query.finish();
-    }
-    if (const cvxError busy = cvxDBConnection::errorOf(failure, true);
-        !locked && cvxDBConnection::sqliteBusy(busy.code)) {
-        error = busy;
-        return false;
-    }
-    const bool copied = cvxFileCopy::CopyToNewFile(source, target, &error);
-    if (locked)
-        reader.db().commit();
-    return copied;
+    const SteadyRead read(source);
+    return !read.Refused(error) && cvxFileCopy::CopyToNewFile(source, target, &error);
 }
 
 // A file whose pages SQLite finds sound and that holds the films table.
@@ -80,17 +140,29 @@ bool isSoundFilmDatabase(const QString& path, cvxError& error)
 
 // A full disk takes part of a write without a word and tells why only on the next one: each
 // chunk is written on until it is whole or the target says why it can't be.
-bool copyInto(QFile& source, QFile& target)
+// The source is read through the process's kept descriptor of it: it may be a profile's file a
+// connection has open (a migration's), whose locks a close would let go of (cvxSQLiteFile).
+bool copyInto(int source, QFile& target, int& readError)
 {
-    QByteArray chunk;
-    while (!(chunk = source.read(1 << 20)).isEmpty())
-        for (qint64 done = 0; done < chunk.size();) {
-            const qint64 written = target.write(chunk.constData() + done, chunk.size() - done);
+    QByteArray chunk(1 << 20, '\0');
+    for (off_t at = 0;;) {
+        const ssize_t read = ::pread(source, chunk.data(), size_t(chunk.size()), at);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0) {
+            readError = errno;
+            return false;
+        }
+        if (read == 0)
+            return target.flush();
+        at += read;
+        for (qint64 done = 0; done < read;) {
+            const qint64 written = target.write(chunk.constData() + done, read - done);
             if (written <= 0)
                 return false;
             done += written;
         }
-    return source.error() == QFileDevice::NoError && target.flush();
+    }
 }
 
 // A checked copy of source as a working item beside target (its path in item), held by working
@@ -103,9 +175,16 @@ bool checkedCopyBeside(const QFileInfo& source, const QString& target, QFileDevi
         error = {file.error(), {}, file.errorString(), {}};
         return false;
     };
-    QFile input(source.absoluteFilePath());
-    if (!input.open(QIODevice::ReadOnly))
-        return fileFailure(input);
+    const auto sourceFailure = [&](QFileDevice::FileError code, int number) {
+        error = {code, {}, qt_error_string(number), {}};
+        return false;
+    };
+    const SteadyRead read(source.absoluteFilePath());
+    if (read.Refused(error))
+        return false;
+    const cvxSQLiteFile::Descriptor input = cvxSQLiteFile::Kept(source.absoluteFilePath());
+    if (input.fd < 0)
+        return sourceFailure(QFileDevice::OpenError, errno);
     QFile copy(cvxFichierDeTravail::NomDeTravail(target));
     bool made = false;
     auto removeCopy = qScopeGuard([&] {
@@ -125,8 +204,9 @@ bool checkedCopyBeside(const QFileInfo& source, const QString& target, QFileDevi
     }
     if (!copy.isOpen())
         return fileFailure(copy);
-    if (!copyInto(input, copy))
-        return fileFailure(copy.error() != QFileDevice::NoError ? static_cast<QFileDevice&>(copy) : input);
+    int readError = 0;
+    if (!copyInto(input.fd, copy, readError))
+        return readError != 0 ? sourceFailure(QFileDevice::ReadError, readError) : fileFailure(copy);
     copy.close();
     copy.setPermissions(permissions);
     if (!isSoundFilmDatabase(copy.fileName(), error)) {

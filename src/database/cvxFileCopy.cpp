@@ -1,6 +1,7 @@
 #include "cvxFileCopy.h"
 
 #include "cvxFichierDeTravail.h"
+#include "cvxSQLiteFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,12 +26,13 @@ namespace {
 bool copyByBlocks(int from, int to)
 {
     std::vector<char> block(1 << 20);
-    for (;;) {
-        const ssize_t n = ::read(from, block.data(), block.size());
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(from, block.data(), block.size(), at);
         if (n < 0)
             return false;
         if (n == 0)
             return true;
+        at += n;
         for (ssize_t written = 0; written < n;) {
             const ssize_t w = ::write(to, block.data() + written, size_t(n - written));
             if (w < 0)
@@ -50,7 +52,9 @@ bool copyAndFlush(int from, int to)
     constexpr size_t kStep = 8 << 20;
     off_t done = 0;
     for (;;) {
-        const ssize_t n = ::sendfile(to, from, nullptr, kStep);
+        // From an offset of its own: the source's descriptor is the process's, shared.
+        off_t at = done;
+        const ssize_t n = ::sendfile(to, from, &at, kStep);
         if (n < 0) {
             if (done == 0 && (errno == EINVAL || errno == ENOSYS)) {
                 if (!copyByBlocks(from, to))
@@ -77,22 +81,23 @@ bool CopyToNewFile(const QString& source, const QString& target, cvxError* error
             *error = std::move(why);
         return false;
     };
-    const auto failed = [&fail](const QFileDevice& file) {
-        return fail({file.error(), {}, file.errorString(), {}});
-    };
 #ifdef Q_OS_LINUX
-    QFile in(source);
     if (QFileInfo::exists(target))
         return fail({EEXIST, {}, qt_error_string(EEXIST), {}});
-    if (!in.open(QIODevice::ReadOnly))
-        return failed(in);
+    // A database file a connection may have open: read through the process's descriptor of it,
+    // which is never closed, as closing one would let go of SQLite's locks (cvxSQLiteFile).
+    const cvxSQLiteFile::Descriptor in = cvxSQLiteFile::Kept(source);
+    if (in.fd < 0) {
+        const int number = errno;
+        return fail({QFileDevice::OpenError, {}, qt_error_string(number), {}});
+    }
     // Under a working name until complete: a crash or a failure leaves no partial file under the
     // target name. Its disk writes are started as it goes, not awaited.
     cvxFichierDeTravail::RetirerRestes(target);
     cvxFichierDeTravail out;
     if (cvxError opened = out.Ouvrir(target, cvxFichierDeTravail::Mode::EnSerie))
         return fail(std::move(opened));
-    if (!copyAndFlush(in.handle(), out.Fichier().handle())) {
+    if (!copyAndFlush(in.fd, out.Fichier().handle())) {
         const int number = errno;
         return fail({number, {}, qt_error_string(number), {}});
     }
@@ -101,7 +106,7 @@ bool CopyToNewFile(const QString& source, const QString& target, cvxError* error
     return true;
 #else
     QFile in(source);
-    return in.copy(target) || failed(in);
+    return in.copy(target) || fail({in.error(), {}, in.errorString(), {}});
 #endif
 }
 

@@ -6,7 +6,8 @@
 
 namespace cvxFileCopy {
 
-// Copies a file into a new file of the target name, which must not exist yet. The copy takes its
+// Copies a database file into a new file of the target name, which must not exist yet. The source
+// is read through the process's kept descriptor of it (cvxSQLiteFile), never opened and closed. The copy takes its
 // name only once whole, with the source's permissions; its disk writes are started, not awaited.
 // False when it could not be made, and then nothing is left under the name; error then says why
 // (the system's code and text: a full disk says so).

@@ -1,11 +1,13 @@
 #include "cvxSuperJournal.h"
 
 #include "cvxDBConnection.h"
+#include "cvxSQLiteFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QtEndian>
@@ -176,36 +178,50 @@ bool namesFromElsewhere(const QString& journal, const QByteArray& named, const Q
 
 // A database file held under SQLite's exclusive lock, as no connection of SQLite can read it nor
 // begin a write, for as long as the object lives. A lock of the open file description, which the
-// process's own connections' locks refuse too. Closing the file lets go of those locks (a POSIX
-// rule), so it is taken only on a journal that shows no connection has read the file since: one
-// that had would have dropped it.
+// process's own connections' locks refuse too. Taken on the process's kept descriptor of the file
+// and let go of by an unlock, never a close: a close would drop the locks of those connections
+// (cvxSQLiteFile). That descriptor is the process's one, so one such lock is held at a time.
 class ExclusiveLock
 {
 public:
     explicit ExclusiveLock(const QString& file)
+        : mOne(&oneAtATime())
     {
+        // A link standing for the file is no file of this commit's.
         struct stat st = {};
-        mFd = openPlain(file, O_RDWR, st);
-        struct flock lock = {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = kPendingByte;
-        lock.l_len = kLockBytes;
-        if (mFd >= 0 && ::fcntl(mFd, F_OFD_SETLK, &lock) != 0) {
-            ::close(mFd);
-            mFd = -1;
-        }
+        if (::lstat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return;
+        const cvxSQLiteFile::Descriptor kept = cvxSQLiteFile::Kept(file);
+        struct flock lock = range(F_WRLCK);
+        if (kept.fd >= 0 && kept.writable && ::fcntl(kept.fd, F_OFD_SETLK, &lock) == 0)
+            mFd = kept.fd;
     }
     ~ExclusiveLock()
     {
+        struct flock unlock = range(F_UNLCK);
         if (mFd >= 0)
-            ::close(mFd);
+            (void)::fcntl(mFd, F_OFD_SETLK, &unlock);
     }
     ExclusiveLock(const ExclusiveLock&) = delete;
     ExclusiveLock& operator=(const ExclusiveLock&) = delete;
     [[nodiscard]] bool Held() const { return mFd >= 0; }
 
 private:
+    static QMutex& oneAtATime()
+    {
+        static QMutex mutex;
+        return mutex;
+    }
+    static struct flock range(short type)
+    {
+        struct flock lock = {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = kPendingByte;
+        lock.l_len = kLockBytes;
+        return lock;
+    }
+    QMutexLocker<QMutex> mOne;
     int mFd = -1;
 };
 
@@ -257,12 +273,13 @@ void FreeFoundElsewhere(const QString& file)
     if (!journals.contains(real + kJournalSuffix))
         return;
     for (const QString& journal : journals) {
+        // Held, no connection reads the file meanwhile: its journal is not taken as committed while
+        // it is cut. One a connection holds is left; its own open met the journal first. The journal
+        // is judged under the lock: before it, a commit could still be writing it.
+        const ExclusiveLock lock(journal.chopped(kJournalSuffix.size()));
         const std::optional<Record> record = recordOf(journal);
         if (!record || !record->whole || record->super != own->super)
             continue;
-        // Held, no connection reads the file meanwhile: its journal is not taken as committed while
-        // it is cut. One another program holds is left; its own open met the journal first.
-        const ExclusiveLock lock(journal.chopped(kJournalSuffix.size()));
         if (!lock.Held() || !QFileInfo::exists(super) || !cutBack(journal, own->super)) {
             qCWarning(lcDatabase).noquote() << "journal of a commit found elsewhere left:" << journal;
             continue;

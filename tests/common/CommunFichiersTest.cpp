@@ -3,12 +3,17 @@
 #include "cvxTestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 TEST(NomFichier, ForbiddenCharactersAndTheLoneHyphen)
 {
@@ -213,4 +218,40 @@ TEST(LinkToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
     // Nor is a working folder left beside the file.
     EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("p.data")});
+}
+
+// Where no second name can be made (a disk without links), the trash takes a copy of the file, a
+// database a connection may hold: the record locks the process holds on it (SQLite's are such)
+// stay, as the kernel lists them, and the trash's copy is the file's bytes.
+CVX_TEST_CHILD(LinkToTrashByCopyChild)
+{
+    qputenv("XDG_DATA_HOME", qgetenv("CVX_TRASH_DATA"));
+    const QString file = qEnvironmentVariable("CVX_TRASH_FILE");
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000000;
+    lock.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
+    ASSERT_EQ(cvxTest::locksHeldOn(file), 1);
+    EXPECT_EQ(Commun::LinkToTrash(QFileInfo(file)), Commun::kCorbeilleOK);
+    EXPECT_EQ(cvxTest::locksHeldOn(file), 1) << "the trash's copy let go of the file's lock";
+    ::close(fd);
+}
+
+TEST(LinkToTrash, ACopyWhereNoLinkCanBeMadeLeavesTheFileItsLocks)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
+    const QString file = cvxTest::tempPath(QStringLiteral("profile/p.data"));
+    ASSERT_TRUE(cvxTest::writeFile(file, "films"));
+    cvxTest::setChildVariable("CVX_TRASH_DATA", cvxTest::dataDir());
+    cvxTest::setChildVariable("CVX_TRASH_FILE", file);
+    const cvxTest::ProgramRun run = cvxTest::execute(
+        strace, cvxTest::stracedChild(QStringLiteral("link"), QStringLiteral("error=EXDEV"), "LinkToTrashByCopyChild"));
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
+    EXPECT_EQ(cvxTest::readFile(cvxTest::dataDir() + QStringLiteral("/Trash/files/p.data")), QByteArray("films"));
+    EXPECT_EQ(cvxTest::readFile(file), QByteArray("films"));
 }

@@ -1,9 +1,11 @@
 #include "cvxSuperJournal.h"
+#include "cvxDBConnection.h"
 #include "cvxDatabaseTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -172,3 +174,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, SuperJournalFoundElsewhere,
                                            Found{"SuperJournalOfOtherJournals", listOtherJournals, false},
                                            Found{"JournalStillAtTheOldPath", copyToTheOldPath, true}),
                          [](const ::testing::TestParamInfo<Found>& param) { return std::string(param.param.name); });
+
+// The journal of a commit found elsewhere comes beside a file that a connection of the program
+// reads: the lock the freeing can't take there leaves that connection its own, which the kernel
+// still lists and which keeps the sqlite3 shell from taking the file; the other file is freed.
+TEST(SuperJournal, ALockItCannotTakeLeavesTheProgramsConnectionItsLock)
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("cut"));
+    const std::optional<CutCommit> cut = cutCommit(folder, folder + QStringLiteral("-moved"));
+    ASSERT_TRUE(cut);
+    const QString journal = cut->a + QStringLiteral("-journal");
+    ASSERT_TRUE(QFile::rename(journal, journal + QStringLiteral(".aside")));
+    cvxDBConnection reader(QStringLiteral("QSQLITE"));
+    reader.db().setDatabaseName(cut->a);
+    ASSERT_TRUE(reader.db().open());
+    ASSERT_TRUE(reader.db().transaction());
+    QSqlQuery query(reader.db());
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM t")) && query.next());
+    ASSERT_GT(cvxTest::locksHeldOn(cut->a), 0);
+    ASSERT_TRUE(QFile::rename(journal + QStringLiteral(".aside"), journal));
+
+    cvxSuperJournal::FreeFoundElsewhere(cut->a);
+    EXPECT_GT(cvxTest::locksHeldOn(cut->a), 0) << "the connection's lock was let go";
+    int exit = -1;
+    (void)cvxTest::sqlite3(cut->a, QStringLiteral(".timeout 0\nBEGIN EXCLUSIVE;"), &exit);
+    EXPECT_NE(exit, 0) << "the sqlite3 shell took a file the program reads";
+    EXPECT_EQ(shell(cut->b, "SELECT count(*) FROM sqlite_schema WHERE name = 'u';"), QStringLiteral("0"));
+    query.finish();
+    EXPECT_TRUE(reader.db().commit());
+}

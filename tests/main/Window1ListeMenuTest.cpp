@@ -173,6 +173,18 @@ protected:
         menu->close();
     }
 
+    // The selected films moved to the profile through the list's menu; the message the move told.
+    QString moveSelectionTo(const char* profil)
+    {
+        QString message;
+        acceptMessage(&message);
+        rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Move movie(s) to")); },
+                    [profil](QMenu* menu) {
+                        choose(menu, QLatin1String(profil));
+                    }});
+        return message;
+    }
+
     // Closes the next message box with its OK button, keeping its text.
     void acceptMessage(QString* text)
     {
@@ -275,17 +287,58 @@ TEST_F(ListeMenu, CopyToAnotherProfileReportsTheFilmsCopied)
 TEST_F(ListeMenu, MoveTakesTheRowsOfTheFilmsMoved)
 {
     select({0});
-    QString message;
-    acceptMessage(&message);
-    rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Move movie(s) to")); },
-                [](QMenu* menu) {
-                    choose(menu, QStringLiteral("Autre"));
-                }});
-    EXPECT_EQ(message, QStringLiteral("1 movie(s) moved to Autre"));
+    EXPECT_EQ(moveSelectionTo("Autre"), QStringLiteral("1 movie(s) moved to Autre"));
     EXPECT_EQ(LBListe(window)->model()->rowCount(), 2);
     EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT TitreVF FROM films ORDER BY TitreVF;")),
               QStringLiteral("Beta\nGamma\n"));
     EXPECT_EQ(cvxTest::sqlite3(file("Autre"), QStringLiteral("SELECT TitreVF FROM films;")), QStringLiteral("Alpha\n"));
+}
+
+// Both profiles in WAL, the program marks films and moves one while the sqlite3 shell, another
+// program, writes both files between the user's commands: the WAL of the profile the program has
+// open stays, and every film either of them wrote is in the files, which SQLite finds sound.
+TEST_F(ListeMenu, AProfileInWalThatAnotherProgramWritesKeepsEveryFilm)
+{
+    for (const char* profil : {"Films", "Autre"})
+        ASSERT_EQ(cvxTest::sqlite3(file(profil), QStringLiteral("PRAGMA journal_mode=WAL;")), QStringLiteral("wal\n"));
+    database->Disconnect();
+    ASSERT_EQ(cvxProfileDatabase::FromPreferences().Connect(*database), cvxDatabase::DBOk);
+    window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
+    const auto otherProgramWrites = [this](const char* profil, const QString& title) {
+        int exit = -1;
+        (void)cvxTest::sqlite3(
+            file(profil),
+            QStringLiteral(".timeout 10000\nINSERT INTO films (TitreVF, PretEnCours, Sortie, FilmVu) "
+                           "VALUES ('%1', 'NON', 'NON', 'NON');\n"
+                           "SELECT count(*) FROM films;")
+                .arg(title),
+            &exit);
+        EXPECT_EQ(exit, 0) << title.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(file("Films") + QStringLiteral("-wal"))) << "after " << title.toStdString();
+    };
+    for (int round = 1; round <= 4; ++round) {
+        otherProgramWrites("Films", QStringLiteral("Theirs %1").arg(round));
+        select({0});
+        rightClick({[round](QMenu* menu) {
+            choose(menu, round % 2 == 1 ? QStringLiteral("Mark as seen") : QStringLiteral("Mark as not seen"));
+        }});
+    }
+    // A file let go of shows before the move, whose failure would wait on its box.
+    ASSERT_FALSE(HasFailure());
+    otherProgramWrites("Autre", QStringLiteral("Theirs before"));
+    select({0});
+    EXPECT_EQ(moveSelectionTo("Autre"), QStringLiteral("1 movie(s) moved to Autre"));
+    otherProgramWrites("Autre", QStringLiteral("Theirs after"));
+    otherProgramWrites("Films", QStringLiteral("Theirs after"));
+
+    EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT TitreVF, FilmVu FROM films ORDER BY TitreVF;")),
+              QStringLiteral("Beta|NON\nGamma|NON\nTheirs 1|NON\nTheirs 2|NON\nTheirs 3|NON\nTheirs 4|NON\n"
+                             "Theirs after|NON\n"));
+    EXPECT_EQ(cvxTest::sqlite3(file("Autre"), QStringLiteral("SELECT TitreVF, FilmVu FROM films ORDER BY TitreVF;")),
+              QStringLiteral("Alpha|NON\nTheirs after|NON\nTheirs before|NON\n"));
+    for (const char* profil : {"Films", "Autre"})
+        EXPECT_EQ(cvxTest::sqlite3(file(profil), QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"))
+            << profil;
 }
 
 // The seen and lend entries follow the dots the rows show, as the list last read them.

@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace cvxTest {
 
@@ -166,6 +169,24 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 bool waitFor(const std::function<bool()>& condition, int ms)
 {
     return QTest::qWaitFor(condition, ms);
+}
+
+int locksHeldOn(const QString& file)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return -1;
+    const QByteArray device = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                              QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                              QByteArray::number(quint64(st.st_ino));
+    int held = 0;
+    for (const QByteArray& line : readFile(QStringLiteral("/proc/locks")).split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields[1] == "POSIX" && fields[4] == QByteArray::number(::getpid()) &&
+            fields[5] == device)
+            ++held;
+    }
+    return held;
 }
 
 QByteArray readFile(const QString& path)

@@ -32,6 +32,10 @@ namespace cvxTest {
 // are also made with it, so the output may be ignored).
 QString sqlite3(const QString& file, const QString& sql, int* exitCode = nullptr);
 
+// The POSIX record locks this process holds on the file (SQLite's are such), as the kernel lists
+// them in /proc/locks; -1 when the file is not there.
+[[nodiscard]] int locksHeldOn(const QString& file);
+
 // Writes bytes to a file, creating the parent folders; true on success.
 bool writeFile(const QString& path, const QByteArray& bytes);
 [[nodiscard]] QByteArray readFile(const QString& path);
