@@ -34,11 +34,12 @@ inline size_t cores()
             break;
         const size_t bytes = CPU_ALLOC_SIZE(n);
         const bool known = ::sched_getaffinity(0, bytes, set) == 0;
+        const int error = errno;
         const int count = known ? CPU_COUNT_S(bytes, set) : 0;
         CPU_FREE(set);
         if (known)
             return size_t(std::max(count, 1));
-        if (errno != EINVAL) // EINVAL: more cores than the set holds
+        if (error != EINVAL) // EINVAL: more cores than the set holds
             break;
     }
     return std::max(std::thread::hardware_concurrency(), 1U);
@@ -108,9 +109,12 @@ public:
         size_t m_bytes = 0;
     };
 
-    // The bytes, once the rest of the budget holds room for them, or nothing else is held.
+    // The bytes, once the rest of the budget holds room for them, or nothing else is held. No bytes
+    // wait for nothing.
     [[nodiscard]] Hold take(size_t bytes)
     {
+        if (bytes == 0)
+            return {};
         std::unique_lock lock(m_mutex);
         const std::uint64_t ticket = m_next++;
         m_changed.wait(lock, [&] {
