@@ -1,12 +1,16 @@
 // Exporting 10,000 films of the 50,000-film collection to the XML files (films and loans) and to
-// the CSV files, beside the sqlite3 shell writing the same rows with -csv; posters timed apart.
+// the CSV files, beside the sqlite3 shell writing the same rows with -csv; posters timed apart; the
+// peak of memory of an export with very large posters beside the same export without them.
 #include "cvxBenchDatabase.h"
 #include "cvxExportRun.h"
+#include "cvxMemory.h"
+#include "cvxPosterCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -104,6 +108,99 @@ void BM_ExportPosterBytesCopy10k(benchmark::State& state)
     sqlite3_close(db);
 }
 BENCHMARK(BM_ExportPosterBytesCopy10k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The peak of resident memory of one export, as the kernel counts it from what the process holds
+// as it starts; -1 when /proc can't tell it.
+double exportPeakMB(const cvxExportOptions& o, bool& failed)
+{
+    cvxMemory::ReleaseFreed();
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1 || !reset.flush())
+        return -1;
+    reset.close();
+    cvxExportRun run(o);
+    run.Run({});
+    failed = run.echec || run.compteur_affiche == 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
+// How far past the same export's the peak of the XML export of 5,000 films with their posters may
+// lie when 20 of the posters are 6,000 x 4,000 pixels.
+constexpr double kLargePostersGoalMB = 150;
+
+// The XML export of 5,000 films with their posters, and the same export where 20 of them are JPEG
+// files of 6,000 x 4,000 pixels of one colour (a few hundred kB, 96 MB each once decoded), each
+// from its own copy of the profile: the peak of resident memory of each, measured in this run, and
+// how far the second lies past the first. Past the goal, the benchmark fails. Decoded eight at a
+// time, twenty such posters took the peak 1.5 GB past the export's own.
+void BM_ExportXml5kLargePosters(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.data"));
+    const QString large = dir.filePath(QStringLiteral("large.data"));
+    const QString base = cvxBenchDatabase::filmDatabase(5000);
+    if (base.isEmpty() || !QFile::copy(base, plain) || !QFile::copy(base, large))
+        return state.SkipWithError("no database");
+    QByteArray jpeg;
+    {
+        QImage picture(6000, 4000, QImage::Format_RGB32);
+        picture.fill(QColor(60, 120, 180));
+        jpeg = cvxPosterCodec::EncodeJpeg(picture);
+    }
+    sqlite3* db = nullptr;
+    sqlite3_stmt* update = nullptr;
+    const char* sql = "UPDATE affiches SET Affiche = ?1, Taille = length(?1) WHERE ID IN (SELECT ID FROM (SELECT "
+                      "MIN(ID) AS ID, row_number() OVER (ORDER BY IDFilm) AS n FROM affiches GROUP BY IDFilm) "
+                      "WHERE n % 200 = 0 LIMIT 20)";
+    const bool made = !jpeg.isEmpty() && sqlite3_open(large.toUtf8().constData(), &db) == SQLITE_OK &&
+                      sqlite3_prepare_v2(db, sql, -1, &update, nullptr) == SQLITE_OK &&
+                      sqlite3_bind_blob(update, 1, jpeg.constData(), int(jpeg.size()), SQLITE_STATIC) == SQLITE_OK &&
+                      sqlite3_step(update) == SQLITE_DONE && sqlite3_changes(db) == 20;
+    sqlite3_finalize(update);
+    sqlite3_close(db);
+    if (!made)
+        return state.SkipWithError("no large posters");
+    const auto exportOf = [&dir](const QString& profile, const QString& name) {
+        cvxExportOptions o = options(dir.filePath(name), cvxExportOptions::Format::XML, true);
+        o.database.filename = profile;
+        o.films = o.emprunts = true;
+        o.selectedID.clear();
+        for (qint64 id = 1; id <= 5000; ++id)
+            o.selectedID << id;
+        return o;
+    };
+    QDir(dir.path()).mkpath(QStringLiteral("plain-out"));
+    QDir(dir.path()).mkpath(QStringLiteral("large-out"));
+    double without = 0;
+    double with = 0;
+    bool failed = false;
+    for (auto _ : state) {
+        bool f = false;
+        without = exportPeakMB(exportOf(plain, QStringLiteral("plain-out")), f);
+        failed = failed || f;
+        with = exportPeakMB(exportOf(large, QStringLiteral("large-out")), f);
+        failed = failed || f;
+    }
+    state.counters["peak_MB"] = without;
+    state.counters["peak_with_large_MB"] = with;
+    state.counters["over_MB"] = with - without;
+    if (failed || without <= 0 || with <= 0)
+        state.SkipWithError("export failed");
+    else if (with - without > kLargePostersGoalMB)
+        state.SkipWithError(QStringLiteral("peak %1 MB with the large posters, %2 MB without: past the goal of %3 MB")
+                                .arg(qRound(with))
+                                .arg(qRound(without))
+                                .arg(kLargePostersGoalMB)
+                                .toUtf8()
+                                .constData());
+}
+BENCHMARK(BM_ExportXml5kLargePosters)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The sqlite3 shell writing the same films and their loans as CSV.
 void BM_ExportSqliteShellCsv10k(benchmark::State& state)

@@ -74,7 +74,13 @@ QImage ModifierEchelleImage(QImage& image, qint64 largeurMax, qint64 hauteurMax)
         return {};
     image.setDotsPerMeterX(kPointsParMetre72);
     image.setDotsPerMeterY(kPointsParMetre72);
+    return ImageAEchelle(image, largeurMax, hauteurMax);
+}
 
+QImage ImageAEchelle(const QImage& image, qint64 largeurMax, qint64 hauteurMax)
+{
+    if (image.isNull())
+        return {};
     const QSize taille = TailleEchelle(image.size(), largeurMax, hauteurMax);
     if (!taille.isValid())
         return {};
@@ -100,8 +106,7 @@ bool ControleTailleImage(QImage& image, qint64 regle, const std::function<QImage
     }
     if (image.width() <= regle)
         return true;
-    QImage source = image;
-    const QImage reduite = ModifierEchelleImage(source, regle, source.height());
+    const QImage reduite = ImageAEchelle(image, regle, image.height());
     if (reduite.isNull())
         return false;
     image = reduite;
@@ -117,8 +122,7 @@ QImage ImageReduite(const QImage& image, qint64 largeur)
 {
     if (image.isNull() || largeur <= 0 || largeur >= image.width())
         return image;
-    QImage source = image;
-    const QImage reduite = ModifierEchelleImage(source, largeur, source.height());
+    const QImage reduite = ImageAEchelle(image, largeur, image.height());
     return reduite.isNull() ? image : reduite;
 }
 

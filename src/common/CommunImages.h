@@ -21,6 +21,9 @@ namespace Commun {
 // (a smaller picture is enlarged). A limit of 0 stands for the picture's own side. The source's
 // resolution is set to 72 dpi. A null result when the copy can't be made.
 [[nodiscard]] QImage ModifierEchelleImage(QImage& image, qint64 largeurMax, qint64 hauteurMax);
+// The same copy, the source left as it is: a source shared with another picture is not copied
+// whole to have its resolution set.
+[[nodiscard]] QImage ImageAEchelle(const QImage& image, qint64 largeurMax, qint64 hauteurMax);
 // The size of that copy for a picture of that size; invalid when there is none.
 [[nodiscard]] QSize TailleEchelle(QSize taille, qint64 largeurMax, qint64 hauteurMax);
 // The resolution ModifierEchelleImage sets: 72 dots per inch, in the dots per metre QImage keeps.

@@ -551,6 +551,17 @@ QImage shown(QImage picture, QString* refusal)
 
 QImage decodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFor, QString* refusal);
 
+// The largest of libjpeg's scales (1/denominator of each side) whose picture is no smaller than
+// the one asked.
+int jpegDenominator(QSize own, QSize size)
+{
+    int denominator = 8;
+    while (denominator > 1 && ((own.width() + denominator - 1) / denominator < size.width() ||
+                               (own.height() + denominator - 1) / denominator < size.height()))
+        denominator /= 2;
+    return denominator;
+}
+
 } // namespace
 
 QImage Decode(QIODevice& device, QString* refusal)
@@ -580,11 +591,7 @@ QImage decodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFo
     const bool smaller = size != own && size.width() <= own.width() && size.height() <= own.height();
     QImage picture;
     if (source.format == "jpeg" && smaller) {
-        // The largest of the scales whose picture is no smaller than the one asked.
-        int denominator = 8;
-        while (denominator > 1 && ((own.width() + denominator - 1) / denominator < size.width() ||
-                                   (own.height() + denominator - 1) / denominator < size.height()))
-            denominator /= 2;
+        const int denominator = jpegDenominator(own, size);
         picture = denominator > 1 ? readReduced(*source.handler, own, source.pixels, denominator, source.held, refusal)
                                   : read(source, refusal);
     } else if (source.png && size != own && !source.png->Interlaced()) {
@@ -607,6 +614,39 @@ QImage decodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFo
 }
 
 } // namespace
+
+qsizetype DecodeBytes(QIODevice& device, const std::function<QSize(QSize)>& sizeFor, QSize* given)
+{
+    const qint64 at = device.pos();
+    qsizetype bytes = 0;
+    Source source;
+    if (open(device, source, nullptr)) {
+        const QSize& own = source.size;
+        const QSize size = sizeFor ? sizeFor(own) : own;
+        // The GIF handler tells no format before its read: four bytes a pixel, the most it gives.
+        const QImage::Format pixels = source.pixels != QImage::Format_Invalid ? source.pixels : QImage::Format_ARGB32;
+        const bool smaller = size != own && size.width() <= own.width() && size.height() <= own.height();
+        QSize read = own;
+        bool within = withinBound(own, pixels, source.held);
+        if (source.format == "jpeg" && smaller) {
+            const int d = jpegDenominator(own, size);
+            read = QSize((own.width() + d - 1) / d, (own.height() + d - 1) / d);
+            within = withinBound(read, pixels, source.held);
+        } else if (source.png && size != own && !source.png->Interlaced()) {
+            read = QSize(own.width(), 1); // a line at a time, refused as the whole picture is
+        }
+        if (!size.isEmpty() && within) {
+            bytes = source.held + PictureBytes(read, pixels) +
+                    (size != read ? PictureBytes(size, QImage::Format_RGB32) : 0);
+            if (given != nullptr)
+                *given = size;
+        }
+    }
+    source = {};
+    if (!device.isSequential())
+        device.seek(at);
+    return bytes;
+}
 
 QSize SizeOf(QIODevice& device)
 {

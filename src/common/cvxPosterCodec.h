@@ -54,6 +54,14 @@ namespace cvxPosterCodec {
 [[nodiscard]] QImage DecodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFor,
                                   QString* refusal = nullptr);
 
+// What a decode of the device holds at its height, reckoned from the header as the decode reckons
+// it before it allocates: the picture it reads, at the size sizeFor gives for its own when given
+// (as DecodeScaled, the picture it scales to besides), and what its decoder holds beside it; the
+// size of the picture it gives in given. 0 for a file it gives no picture of, or refuses at its
+// header. The device is put back where it was.
+[[nodiscard]] qsizetype DecodeBytes(QIODevice& device, const std::function<QSize(QSize)>& sizeFor = {},
+                                    QSize* given = nullptr);
+
 // The size of the picture the device holds, as its reader takes it from the header (a BMP's
 // whichever way its lines run, a GIF's screen, which its reader gives whatever its first frame),
 // also for one past the readers' bound; invalid for none, or a format FormatOf doesn't name.

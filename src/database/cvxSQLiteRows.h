@@ -126,7 +126,7 @@ struct IDRange
 inline std::vector<IDRange> filmRanges(sqlite3* connection, const QByteArray& filmsTable)
 {
     const char* file = connection ? sqlite3_db_filename(connection, "main") : nullptr;
-    const size_t threads = std::min<size_t>(std::thread::hardware_concurrency(), 8);
+    const size_t threads = std::min<size_t>(cvxThreads::cores(), 8);
     if (!file || !*file || threads < 2 || !sqlite3_get_autocommit(connection))
         return {};
     // Only an ID that is the table's integer key holds integers alone: another program's table may

@@ -3,9 +3,12 @@
 #include "CommunImages.h"
 #include "cvxExportWriters.h"
 #include "cvxPosterCodec.h"
+#include "cvxThreads.h"
 #include "lsCommuns.h"
 
 #include <QBuffer>
+
+#include <algorithm>
 
 cvxAfficheEncodee cvxExportEncodage::operator()(const QImage& affiche) const
 {
@@ -27,10 +30,8 @@ cvxAfficheEncodee cvxExportEncodage::operator()(const QImage& affiche) const
             encodee.raison = echec;
         }
     }
-    if (vignette) {
-        QImage copie = affiche;
-        encodee.vignette = Commun::ModifierEchelleImage(copie, 40, 50);
-    }
+    if (vignette)
+        encodee.vignette = Commun::ImageAEchelle(affiche, 40, 50);
     return encodee;
 }
 
@@ -44,8 +45,35 @@ void cvxExportEncodage::Remarquer(cvxAfficheEncodee& encodee, const QByteArray& 
     encodee.remarque = lsCommuns::kAfficheTronquee();
 }
 
+std::function<QSize(QSize)> cvxExportEncodage::TailleDecodee() const
+{
+    if (!fichier || !redimensionner)
+        return {};
+    return [largeurMax = cvxExportWriters::TailleMax(largeur),
+            hauteurMax = cvxExportWriters::TailleMax(hauteur)](QSize taille) {
+        return Commun::TailleEchelle(taille, largeurMax, hauteurMax);
+    };
+}
+
+size_t cvxExportEncodage::Octets(const QByteArray& stockee) const
+{
+    QBuffer tampon;
+    tampon.setData(stockee);
+    if (!tampon.open(QIODevice::ReadOnly))
+        return 0;
+    QSize donnee;
+    qsizetype octets = cvxPosterCodec::DecodeBytes(tampon, TailleDecodee(), &donnee);
+    // The picture written over white, a copy at most.
+    if (fichier && octets > 0)
+        octets += cvxPosterCodec::PictureBytes(donnee, QImage::Format_RGB32);
+    return size_t(std::max<qsizetype>(octets, 0));
+}
+
 cvxAfficheEncodee cvxExportEncodage::operator()(const QByteArray& stockee) const
 {
+    // The room the poster holds while it is decoded and encoded, taken from the pictures' budget
+    // first, so that the threads of the run hold no more than it at once.
+    const cvxThreads::Budget::Hold place = cvxThreads::pictures().take(Octets(stockee));
     cvxAfficheEncodee encodee;
     QString refus;
     if (fichier && redimensionner) {
@@ -53,10 +81,7 @@ cvxAfficheEncodee cvxExportEncodage::operator()(const QByteArray& stockee) const
         tampon.setData(stockee);
         if (!tampon.open(QIODevice::ReadOnly))
             return encodee;
-        const qint64 largeurMax = cvxExportWriters::TailleMax(largeur);
-        const qint64 hauteurMax = cvxExportWriters::TailleMax(hauteur);
-        QImage affiche = cvxPosterCodec::DecodeScaled(
-            tampon, [&](QSize taille) { return Commun::TailleEchelle(taille, largeurMax, hauteurMax); }, &refus);
+        QImage affiche = cvxPosterCodec::DecodeScaled(tampon, TailleDecodee(), &refus);
         affiche.setDotsPerMeterX(Commun::kPointsParMetre72);
         affiche.setDotsPerMeterY(Commun::kPointsParMetre72);
         cvxExportEncodage dejaReduite = *this;

@@ -5,6 +5,9 @@
 #include <QSize>
 #include <QString>
 
+#include <cstddef>
+#include <functional>
+
 // What the writers need of a poster: its file's bytes and, when the owner shows the films as they
 // pass, its thumbnail.
 struct cvxAfficheEncodee
@@ -39,6 +42,11 @@ struct cvxExportEncodage
     // decoded, a JPEG at a fraction of its sides, so that it never needs the room of the whole
     // picture.
     [[nodiscard]] cvxAfficheEncodee operator()(const QByteArray& stockee) const;
+    // What the poster of those stored bytes holds at most while it is decoded and encoded, as the
+    // codec reckons it from the header; 0 for none.
+    [[nodiscard]] size_t Octets(const QByteArray& stockee) const;
+    // The size a poster is decoded at for its own: empty for its own size.
+    [[nodiscard]] std::function<QSize(QSize)> TailleDecodee() const;
     // The line a poster written from its stored bytes is named with: a JPEG cut short, written as
     // Qt shows it.
     void Remarquer(cvxAfficheEncodee& encodee, const QByteArray& stockee) const;

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace cvxExportWriters {
@@ -247,9 +248,22 @@ QImage ImageAffiche(const QImage& affiche, bool redimensionner, const QString& l
 {
     QImage source = affiche;
     if (redimensionner)
-        source = Commun::ModifierEchelleImage(source, TailleMax(largeurMax), TailleMax(hauteurMax));
+        source = Commun::ImageAEchelle(source, TailleMax(largeurMax), TailleMax(hauteurMax));
     if (source.isNull())
         return {};
+    // A picture in RGB32 is opaque, over white already: its pixels are shared, not copied (a poster
+    // of 6,000 x 4,000 is 96 MB), in a picture of its own whose dots per metre are a new one's, as
+    // a copy's are.
+    if (source.format() == QImage::Format_RGB32) {
+        auto kept = std::make_unique<QImage>(source);
+        QImage shared(
+            kept->constBits(), kept->width(), kept->height(), kept->bytesPerLine(), QImage::Format_RGB32,
+            [](void* picture) { delete static_cast<QImage*>(picture); }, kept.get());
+        if (shared.isNull())
+            throw std::bad_alloc();
+        (void)kept.release(); // the shared picture's now
+        return shared;
+    }
     // Over white, on this thread. The export's runs hold the memory reserve: a picture of a size that
     // was had lacks only room.
     QImage image = cvxPosterCodec::Scaled(source, source.size());

@@ -255,8 +255,15 @@ Poster ReadPosterFile(const QString& path)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     // A JPEG is stored as it is once Qt shows it; any other is decoded, to be encoded in JPEG.
+    const bool jpeg = cvxPosterCodec::FormatOf(bytes) == "jpeg";
+    // The room the check or the decode holds, taken from the pictures' budget first, so that the
+    // threads making films ready hold no more than it at once. A JPEG is checked at an eighth of
+    // its sides.
+    cvxThreads::Budget::Hold place = cvxThreads::pictures().take(size_t(cvxPosterCodec::DecodeBytes(
+        buffer, jpeg ? [](QSize size) { return QSize((size.width() + 7) / 8, (size.height() + 7) / 8); }
+                     : std::function<QSize(QSize)>())));
     QString refusal;
-    if (cvxPosterCodec::FormatOf(bytes) == "jpeg") {
+    if (jpeg) {
         if (jpegShows(buffer, &refusal)) {
             // Kept as Qt shows it, and named.
             if (cvxPosterCodec::JpegCutShort(bytes) && buffer.seek(0))
@@ -266,6 +273,8 @@ Poster ReadPosterFile(const QString& path)
         }
     } else {
         poster.picture = decodePicture(buffer, &refusal);
+        if (!poster.picture.isNull())
+            poster.place = std::move(place);
     }
     if (bytes.isEmpty() && poster.isNull()) {
         poster.failure = Commun::AfficheOmise(QDir::toNativeSeparators(path), {}, lsCommuns::kAfficheVide());

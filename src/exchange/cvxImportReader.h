@@ -48,6 +48,8 @@ struct Poster
     // Why the file gave no poster, or what it lacks where it is stored all the same (a JPEG cut
     // short), naming it: a line of the run's messages.
     QString failure;
+    // The picture's room in the pictures' budget, held until it is encoded.
+    cvxThreads::Budget::Hold place;
 
     [[nodiscard]] bool isNull() const { return jpeg.isEmpty() && picture.isNull(); }
 };
@@ -95,7 +97,7 @@ private:
 template <class T, class F> [[nodiscard]] std::vector<T> ParallelMap(qsizetype n, const F& f)
 {
     std::vector<T> results(static_cast<size_t>(std::max<qsizetype>(n, 0)));
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
+    const size_t threads = cvxThreads::count(size_t(std::max<qsizetype>(n, 0)), 1, 4);
     if (n < 16 || threads == 1) {
         for (qsizetype i = 0; i < n; ++i)
             results[static_cast<size_t>(i)] = f(i);

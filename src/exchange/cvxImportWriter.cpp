@@ -93,8 +93,8 @@ public:
         : m_make(std::move(make))
         , m_count(count)
     {
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
-        for (unsigned t = 0; t < threads; ++t)
+        const size_t threads = cvxThreads::count(size_t(count), 1, 4);
+        for (size_t t = 0; t < threads; ++t)
             m_makers += m_threads.start([this] { work(); }) ? 1 : 0;
     }
 
@@ -419,6 +419,8 @@ void Writer::ImportDatabase()
                     ready.posterFailure =
                         Commun::AfficheOmise(QDir::toNativeSeparators(ready.poster.file), size, failure);
             }
+            // The picture is let go: the window ahead holds its bytes alone.
+            ready.poster.place.release();
         }
         cvxMemory::ThrowIfShort();
         return ready;

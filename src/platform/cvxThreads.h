@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -16,18 +17,152 @@
 #include <utility>
 #include <vector>
 
+#include <sched.h>
+
 // Work shared among a few threads: tens of thousands of films are read, keyed and sorted in
 // parts at once. Every thread the program starts for its own work starts here, and wherever a
 // thread can't start the work runs on the calling thread: docs/decisions/threads.md.
 namespace cvxThreads {
 
-// How many threads share n items: one for each perThread items, at most one per core and never
-// more than 8.
-inline size_t count(size_t n, size_t perThread)
+// The cores this process may run on: its affinity (taskset, a container's cpuset), which may be
+// far fewer than the machine's, whose count std::thread::hardware_concurrency gives.
+inline size_t cores()
 {
-    return std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 8), 1,
-                              std::max<size_t>(n / perThread, 1));
+    for (size_t n = CPU_SETSIZE; n <= (size_t(1) << 18); n *= 2) {
+        cpu_set_t* set = CPU_ALLOC(n);
+        if (set == nullptr)
+            break;
+        const size_t bytes = CPU_ALLOC_SIZE(n);
+        const bool known = ::sched_getaffinity(0, bytes, set) == 0;
+        const int error = errno;
+        const int count = known ? CPU_COUNT_S(bytes, set) : 0;
+        CPU_FREE(set);
+        if (known)
+            return size_t(std::max(count, 1));
+        if (error != EINVAL) // EINVAL: more cores than the set holds
+            break;
+    }
+    return std::max(std::thread::hardware_concurrency(), 1U);
 }
+
+// How many threads share n items: one for each perThread items, at most one per core the process
+// may use and never more than most.
+inline size_t count(size_t n, size_t perThread, size_t most = 8)
+{
+    return std::clamp<size_t>(std::min(cores(), most), 1, std::max<size_t>(n / perThread, 1));
+}
+
+// What the jobs of a pool hold at once, bounded by bytes, not by their count: eight posters decoded
+// side by side hold eight times the largest. A job takes the bytes it will hold before it makes
+// them and gives them back when it has let them go, waiting while the rest of the budget is held.
+// A job alone may take more than the whole budget, so that a picture past it still goes, by
+// itself. The jobs are served in the order they ask, so that a large one is not passed over for
+// good by smaller ones; so a thread asks for one hold at a time, or it may wait on itself.
+class Budget
+{
+public:
+    // limit() is asked again whenever nothing is held: what the process may spend then.
+    explicit Budget(std::function<size_t()> limit)
+        : m_limit(std::move(limit))
+    {
+    }
+    Budget(const Budget&) = delete;
+    Budget& operator=(const Budget&) = delete;
+
+    class Hold
+    {
+    public:
+        Hold() = default;
+        Hold(Hold&& other) noexcept
+            : m_budget(std::exchange(other.m_budget, nullptr))
+            , m_bytes(other.m_bytes)
+        {
+        }
+        Hold& operator=(Hold&& other) noexcept
+        {
+            if (this != &other) {
+                release();
+                m_budget = std::exchange(other.m_budget, nullptr);
+                m_bytes = other.m_bytes;
+            }
+            return *this;
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        ~Hold() { release(); }
+
+        // Gives the bytes back before the hold goes.
+        void release()
+        {
+            if (Budget* budget = std::exchange(m_budget, nullptr))
+                budget->give(m_bytes);
+        }
+
+    private:
+        friend class Budget;
+        Hold(Budget* budget, size_t bytes)
+            : m_budget(budget)
+            , m_bytes(bytes)
+        {
+        }
+        Budget* m_budget = nullptr;
+        size_t m_bytes = 0;
+    };
+
+    // The bytes, once the rest of the budget holds room for them, or nothing else is held. No bytes
+    // wait for nothing.
+    [[nodiscard]] Hold take(size_t bytes)
+    {
+        if (bytes == 0)
+            return {};
+        std::unique_lock lock(m_mutex);
+        const std::uint64_t ticket = m_next++;
+        m_changed.wait(lock, [&] {
+            if (ticket != m_serving)
+                return false;
+            if (m_held == 0)
+                m_now = m_limit();
+            return m_held == 0 || (bytes <= m_now && m_held <= m_now - bytes);
+        });
+        ++m_serving;
+        m_held += bytes;
+        m_highWater = std::max(m_highWater, m_held);
+        lock.unlock();
+        m_changed.notify_all(); // the next in line may fit beside
+        return Hold(this, bytes);
+    }
+
+    // The most held at once so far.
+    [[nodiscard]] size_t highWater() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_highWater;
+    }
+
+private:
+    void give(size_t bytes)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_held -= bytes;
+        }
+        m_changed.notify_all();
+    }
+
+    const std::function<size_t()> m_limit;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_held = 0;
+    size_t m_now = 0; // the limit asked last
+    size_t m_highWater = 0;
+    std::uint64_t m_next = 0;
+    std::uint64_t m_serving = 0;
+};
+
+// The budget of the pictures the process's pools decode, one for all of them, so that two runs at
+// once share it: a quarter of the memory the system has available and of the address space a cap
+// leaves, at most 256 MB, asked again whenever no picture is held.
+Budget& pictures();
 
 // Threads started for one piece of work and joined when it ends. A thread may fail to start (the
 // address space or the process count is at its limit): start() then says so and the caller does

@@ -4,12 +4,17 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace cvxExportTest;
@@ -640,6 +645,168 @@ TEST_F(ExportRun, AStoredPosterPastTheBoundCostsOnlyThatPoster)
     const QStringList made = listing(nfo);
     EXPECT_EQ(made.filter(QRegularExpression(QStringLiteral("\\.nfo$"))).size(), 3) << made.join(u' ').toStdString();
     EXPECT_EQ(made.filter(QRegularExpression(QStringLiteral("\\.tbn$"))).size(), 2) << made.join(u' ').toStdString();
+}
+
+namespace {
+
+constexpr int kBigPosters = 8;
+
+// kBigPosters films, each with a poster of 6,000 x 4,000 pixels of one colour in JPEG as
+// ImageMagick writes it: a few hundred kB, 96 MB once decoded.
+QString bigPosterDatabase()
+{
+    const QString path = cvxDatabaseTest::newFilmDatabase(QStringLiteral("big.data"));
+    const QString big = cvxTest::tempPath(QStringLiteral("big.jpg"));
+    int exit = -1;
+    const QByteArray made = cvxTest::runProgram(
+        QStringLiteral("convert"),
+        {QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("xc:#3c78b4"), big}, &exit);
+    EXPECT_EQ(exit, 0) << made.toStdString();
+    EXPECT_EQ(jpegSize(big), QStringLiteral("6000x4000"));
+    const QString out = cvxTest::sqlite3(
+        path,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO films (ID, DateHeureMAJ, TitreVF, Support, NombreSupport, EntreeDate, SortieDate, "
+                       "Sortie, PretEnCours, FilmVu) SELECT i, '2024-03-09 00:00:00', 'Film ' || i, 'DVD', 1, "
+                       "'0000-00-00', '0000-00-00', 'NON', 'NON', 'NON' FROM n;"
+                       "INSERT INTO affiches (IDFilm, Taille, Affiche) SELECT ID, 1, readfile('%2') FROM films;")
+            .arg(kBigPosters)
+            .arg(big),
+        &exit);
+    EXPECT_EQ(exit, 0) << out.toStdString();
+    return path;
+}
+
+} // namespace
+
+// The export of bigPosterDatabase() into CVX_EXPORT_FOLDER as CVX_EXPORT_FORMAT ("XML" or "NFO"),
+// with CVX_SPARE_MB of address space to spare past what the process holds with the profile open,
+// or uncapped where it is not set. What the kernel counts of the run's peak of resident memory
+// past what the process held before ("peak="), the most threads it had beside those it had before
+// ("threads="), and its log lines.
+CVX_TEST_CHILD(ExportBigPosters)
+{
+    cvxExportOptions o = options(qEnvironmentVariable("CVX_EXPORT_DB"), qEnvironmentVariable("CVX_EXPORT_FOLDER"));
+    o.selectedID.clear();
+    for (qint64 id = 1; id <= kBigPosters; ++id)
+        o.selectedID << id;
+    if (qEnvironmentVariable("CVX_EXPORT_FORMAT") == QLatin1String("NFO"))
+        o.format = cvxExportOptions::Format::MediaCenter;
+    {
+        cvxDatabase db;
+        ASSERT_EQ(cvxDatabaseTest::connectFile(db, o.database.filename), cvxDatabase::DBOk);
+    }
+    const bool capped = qEnvironmentVariableIsSet("CVX_SPARE_MB");
+    if (capped) {
+        ASSERT_TRUE(cvxTest::capAddressSpace());
+    }
+    ASSERT_TRUE(cvxTest::resetPeakMemory());
+    const double before = cvxTest::statusMb("VmRSS:");
+    const qsizetype threads = cvxTest::threadsNow();
+    qsizetype most = 0;
+    const Outcome out = run(o, [&](qint64) {
+        most = std::max(most, cvxTest::threadsNow() - threads);
+        return false;
+    });
+    if (capped) {
+        ASSERT_TRUE(cvxTest::liftAddressSpaceCap());
+    }
+    std::printf("peak=%.0f\nthreads=%lld\n%s\n", cvxTest::statusMb("VmHWM:") - before, qlonglong(most),
+                qPrintable(out.lines.join(u'\n')));
+}
+
+namespace {
+
+// Whether a run of ExportBigPosters into folder exported every film and poster, at its size.
+void expectEveryBigPoster(const cvxTest::ChildEnd& end, const QString& folder, bool nfo)
+{
+    ASSERT_TRUE(end.ended) << "never ended";
+    ASSERT_TRUE(end.normal) << end.errors.toStdString();
+    const QString films = QString::number(kBigPosters);
+    EXPECT_TRUE(end.output.contains(QStringLiteral("0|%1 poster(s) exported").arg(films).toUtf8()));
+    EXPECT_FALSE(end.output.contains("Out of memory"));
+    const QStringList made = listing(folder);
+    const QStringList posters = made.filter(
+        QRegularExpression(nfo ? QStringLiteral("\\.tbn$") : QStringLiteral("^Posters/Cinovaxel_\\d+\\.JPG$")));
+    ASSERT_EQ(posters.size(), kBigPosters) << made.join(u' ').toStdString();
+    for (const QString& poster : posters)
+        EXPECT_EQ(jpegSize(QDir(folder).filePath(poster)), QStringLiteral("6000x4000")) << poster.toStdString();
+}
+
+} // namespace
+
+// Eight posters of 6,000 x 4,000 pixels, XML and media center, each export in a fresh process
+// with 512 MB of address space to spare and one arena of the allocator, or 1 GB and an arena for
+// each thread (64 MB of address space each): each exports every film and poster. The eight posters
+// were decoded side by side, twice over for the window's thumbnails, and the runs ended "Out of
+// memory" up to 1.5 GB to spare, keeping nothing.
+TEST_F(ExportRun, LargePostersExportWhereTheRoomHoldsOneOfThem)
+{
+    const QString profile = bigPosterDatabase();
+    cvxTest::setChildVariable("CVX_EXPORT_DB", profile);
+    std::vector<QString> folders;
+    std::vector<QHash<QString, QString>> variables;
+    std::vector<bool> nfo;
+    for (const char* format : {"XML", "NFO"})
+        for (const bool oneArena : {true, false}) {
+            folders.push_back(cvxTest::tempPath(QStringLiteral("big-capped-%1/").arg(folders.size())));
+            nfo.push_back(*format == 'N');
+            (void)options(profile, folders.back());
+            variables.push_back(
+                {{QStringLiteral("CVX_EXPORT_FOLDER"), folders.back()},
+                 {QStringLiteral("CVX_EXPORT_FORMAT"), QLatin1String(format)},
+                 {QStringLiteral("CVX_SPARE_MB"), oneArena ? QStringLiteral("512") : QStringLiteral("1024")},
+                 {QStringLiteral("MALLOC_ARENA_MAX"), oneArena ? QStringLiteral("1") : QString()}});
+        }
+    const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren("ExportBigPosters", variables, 240000);
+    for (size_t r = 0; r < ends.size(); ++r) {
+        SCOPED_TRACE(QStringLiteral("%1 MB to spare, MALLOC_ARENA_MAX=%2:\n%3")
+                         .arg(variables[r].value(QStringLiteral("CVX_SPARE_MB")),
+                              variables[r].value(QStringLiteral("MALLOC_ARENA_MAX")), QString::fromUtf8(ends[r].output))
+                         .toStdString());
+        expectEveryBigPoster(ends[r], folders[r], nfo[r]);
+    }
+}
+
+// Eight posters of 6,000 x 4,000 pixels, 96 MB each once decoded, exported whole: the peak of the
+// run's resident memory, as the kernel counts it, holds one of them and less than another beside
+// the export's own, where the machine's cores decoded eight at once (1.5 GB). Under taskset, the
+// posters went to one thread for each of the machine's cores, eight at most, whatever the cores
+// the process may use; now to one for each of those.
+TEST_F(ExportRun, LargePostersAreDecodedWithinTheBudgetOnTheCoresTheProcessMayUse)
+{
+    const QString profile = bigPosterDatabase();
+    const int machine = int(std::thread::hardware_concurrency());
+    int n = 0;
+    for (const char* cpus : {"", "0", "0,1"}) {
+        const int allowed = *cpus == 0 ? std::min(machine, 8) : int(QByteArray(cpus).count(',')) + 1;
+        if (allowed > machine)
+            continue;
+        SCOPED_TRACE(cpus);
+        const QString folder = cvxTest::tempPath(QStringLiteral("big-%1/").arg(++n));
+        (void)options(profile, folder);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CVX_EXPORT_DB"), profile);
+        environment.insert(QStringLiteral("CVX_EXPORT_FOLDER"), folder);
+        environment.insert(QStringLiteral("CVX_EXPORT_FORMAT"), QStringLiteral("XML"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        QStringList arguments = cvxTest::childArguments("ExportBigPosters");
+        if (*cpus != 0)
+            arguments =
+                QStringList{QStringLiteral("-c"), QLatin1String(cpus), QCoreApplication::applicationFilePath()} +
+                arguments;
+        child.start(*cpus != 0 ? QStringLiteral("taskset") : QCoreApplication::applicationFilePath(), arguments);
+        const auto end = qScopeGuard([&child] { cvxTest::endProcess(child, 0); });
+        ASSERT_TRUE(child.waitForFinished(240000));
+        cvxTest::ChildEnd ended{true, child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                                child.readAllStandardOutput(), child.readAllStandardError()};
+        SCOPED_TRACE(ended.output.toStdString());
+        expectEveryBigPoster(ended, folder, false);
+        EXPECT_GT(cvxTest::toldValue(ended.output, "peak"), 90);
+        EXPECT_LT(cvxTest::toldValue(ended.output, "peak"), 2 * 96);
+        EXPECT_EQ(cvxTest::toldValue(ended.output, "threads"), allowed);
+    }
 }
 
 TEST_F(ExportRun, NothingToExportGivesThreeLinesAndNoFile)

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <system_error>
 #include <thread>
 
@@ -522,6 +524,65 @@ TEST(ImportWriter, WhereNoThreadCanStartTheFilmsAreStoredAllTheSame)
     // 10: the default could not be set; 11: a thread started anyway; 12: the import did not end well.
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(one(db, "SELECT count(*) FROM films WHERE TitreVF = 'Film';"), "40");
+}
+
+constexpr int kLargePngs = 8;
+
+// The write-out of kLargePngs films into CVX_IMPORT_DB, their posters the PNG files of
+// CVX_IMPORT_POSTERS: what the kernel counts of its peak of resident memory past what the process
+// held before ("peak="), and its messages.
+CVX_TEST_CHILD(WriteLargePngs)
+{
+    Data data;
+    data.ImportParameters = QVariantHash{{cvxImport::kPosterPath, qEnvironmentVariable("CVX_IMPORT_POSTERS")}};
+    for (int i = 1; i <= kLargePngs; ++i) {
+        Film f = film({{"TitreVF", "Film"}});
+        f.insert(QStringLiteral("ID"), QString::number(i));
+        f.Affiche = cvxImport::Thumbnail(poster(Qt::red, 30, 40));
+        data.FilmsImport.append(f);
+    }
+    RecordingReport report;
+    Writer w(data, report, sqliteSettings(qEnvironmentVariable("CVX_IMPORT_DB")));
+    ASSERT_TRUE(cvxTest::resetPeakMemory());
+    const double before = cvxTest::statusMb("VmRSS:");
+    w.ImportDatabase();
+    std::printf("peak=%.0f\n%s\n", cvxTest::statusMb("VmHWM:") - before, qPrintable(report.messages.join(u'\n')));
+}
+
+// Eight poster files in PNG of 6,000 x 4,000 pixels in RGB, 96 MB each once decoded, are each decoded
+// whole to be stored in JPEG: the peak of the write-out's resident memory, as the kernel counts it,
+// holds one of them and less than another, where the threads making films ready decoded four at
+// once. Every poster is stored, in JPEG at its size (read back with the sqlite3 shell and file).
+TEST(ImportWriter, LargePosterFilesAreDecodedWithinThePicturesBudget)
+{
+    const QString posters = cvxTest::tempPath(QStringLiteral("posters/"));
+    const QString png = cvxTest::tempPath(QStringLiteral("large.png"));
+    int exit = -1;
+    const QByteArray made = cvxTest::runProgram(QStringLiteral("convert"),
+                                                {QStringLiteral("-size"), QStringLiteral("6000x4000"),
+                                                 QStringLiteral("xc:#3c78b4"), QStringLiteral("PNG24:") + png},
+                                                &exit);
+    ASSERT_EQ(exit, 0) << made.toStdString();
+    for (int id = 1; id <= kLargePngs; ++id)
+        ASSERT_TRUE(QFile::copy(png, posters + QStringLiteral("Cinovaxel_%1.PNG").arg(id, 5, 10, QChar('0'))));
+    const QString db = freshProfile();
+    cvxTest::setChildVariable("CVX_IMPORT_DB", db);
+    cvxTest::setChildVariable("CVX_IMPORT_POSTERS", posters);
+    const cvxTest::ProgramRun child =
+        cvxTest::execute(QCoreApplication::applicationFilePath(), cvxTest::childArguments("WriteLargePngs"));
+    ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
+    SCOPED_TRACE(child.output.toStdString());
+    EXPECT_TRUE(
+        child.output.contains(QByteArray(QByteArray("4:") + QByteArray::number(kLargePngs) + " cover(s) imported")));
+    EXPECT_GT(cvxTest::toldValue(child.output, "peak"), 90);
+    EXPECT_LT(cvxTest::toldValue(child.output, "peak"), 2 * 96);
+    const QString stored = cvxTest::tempPath(QStringLiteral("stored.jpg"));
+    EXPECT_EQ(one(db, QStringLiteral("SELECT count(*), min(Type), max(Type) FROM affiches; "
+                                     "SELECT writefile('%1', Affiche) > 0 FROM affiches LIMIT 1;")
+                          .arg(stored)),
+              QStringLiteral("%1|JPG|JPG\n1").arg(kLargePngs));
+    EXPECT_TRUE(QString::fromUtf8(cvxTest::runProgram(QStringLiteral("file"), {QStringLiteral("-b"), stored}))
+                    .contains(QLatin1String(", 6000x4000,")));
 }
 
 // The server stops for good once two of five films are committed: the write-out ends there with

@@ -2,9 +2,16 @@
 
 #include "cvxChildProcess.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -110,4 +117,72 @@ TEST(Threads, AnExceptionOfAQueuedJobReachesItsTaker)
     EXPECT_THROW((void)queue.take(thrower), std::bad_alloc);
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(queue.take(others[size_t(i)]), i * i);
+}
+
+constexpr size_t kMb = size_t(1) << 20;
+
+// Eight threads, each holding 48 MB of its own three times over, with a budget of 64 MB: the peak
+// of the process's resident memory, its high-water mark reset first, and the budget's own. A
+// picture past the whole budget is had alone.
+CVX_TEST_CHILD(BudgetChild)
+{
+    cvxThreads::Budget budget([] { return size_t(64) * kMb; });
+    if (!cvxTest::resetPeakMemory())
+        std::printf("no reset\n");
+    const double before = cvxTest::statusMb("VmRSS:");
+    cvxThreads::run(8, [&](size_t) {
+        for (int i = 0; i < 3; ++i) {
+            const cvxThreads::Budget::Hold hold = budget.take(48 * kMb);
+            auto* bytes = static_cast<char*>(std::malloc(48 * kMb));
+            for (int pass = 0; pass < 4; ++pass)
+                std::memset(bytes, pass + 1, 48 * kMb);
+            std::free(bytes);
+        }
+    });
+    std::printf("peak=%.1f\nhigh=%.1f\n", cvxTest::statusMb("VmHWM:") - before, double(budget.highWater()) / kMb);
+    const cvxThreads::Budget::Hold alone = budget.take(200 * kMb);
+    std::printf("alone=%.1f\n", double(budget.highWater()) / kMb);
+}
+
+TEST(Threads, ThePicturesOfAPoolHoldNoMoreThanTheirBudgetAtOnce)
+{
+    const cvxTest::ProgramRun child =
+        cvxTest::execute(QCoreApplication::applicationFilePath(), cvxTest::childArguments("BudgetChild"));
+    ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
+    SCOPED_TRACE(child.output.toStdString());
+    // One job's 48 MB at a time, and what the threads and the allocator hold beside; eight at once
+    // held 384.
+    EXPECT_GE(cvxTest::toldValue(child.output, "peak"), 40);
+    EXPECT_LE(cvxTest::toldValue(child.output, "peak"), 64 + 16);
+    EXPECT_EQ(cvxTest::toldValue(child.output, "high"), 48);
+    EXPECT_EQ(cvxTest::toldValue(child.output, "alone"), 200);
+}
+
+// The cores taskset leaves the process, and the threads a pool of work starts there, counted in
+// /proc.
+CVX_TEST_CHILD(CoresChild)
+{
+    const qsizetype before = cvxTest::threadsNow();
+    cvxThreads::Queue<int> queue(cvxThreads::count(1000, 1));
+    std::printf("cores=%zu\nthreads=%lld\n", cvxThreads::cores(), qlonglong(cvxTest::threadsNow() - before));
+}
+
+// A pool follows the cores the process may use, not the machine's: under taskset -c 0 a pool of
+// many jobs started as many threads as the machine has cores, eight at most.
+TEST(Threads, APoolHasAThreadForEachCoreTheProcessMayUse)
+{
+    const int machine = int(std::thread::hardware_concurrency());
+    for (const QString& cpus : {QStringLiteral("0"), QStringLiteral("0,1"), QStringLiteral("0-2")}) {
+        const int n = int(cpus == QLatin1String("0") ? 1 : cpus == QLatin1String("0,1") ? 2 : 3);
+        if (n > machine)
+            continue;
+        SCOPED_TRACE(cpus.toStdString());
+        const cvxTest::ProgramRun child =
+            cvxTest::execute(QStringLiteral("taskset"),
+                             QStringList{QStringLiteral("-c"), cpus, QCoreApplication::applicationFilePath()} +
+                                 cvxTest::childArguments("CoresChild"));
+        ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
+        EXPECT_EQ(cvxTest::toldValue(child.output, "cores"), n) << child.output.toStdString();
+        EXPECT_EQ(cvxTest::toldValue(child.output, "threads"), n) << child.output.toStdString();
+    }
 }

@@ -134,6 +134,34 @@ qint64 mappedBytes()
     return statm.first().toLongLong() * ::sysconf(_SC_PAGESIZE);
 }
 
+double statusMb(const char* key)
+{
+    for (const QByteArray& line : readFile(QStringLiteral("/proc/self/status")).split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
+bool resetPeakMemory()
+{
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    return reset.open(QIODevice::WriteOnly) && reset.write("5") == 1 && reset.flush();
+}
+
+qsizetype threadsNow()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+double toldValue(const QByteArray& output, const char* name)
+{
+    const QByteArray start = QByteArray(name) + '=';
+    for (const QByteArray& line : output.split('\n'))
+        if (line.startsWith(start))
+            return line.mid(start.size()).toDouble();
+    return -1;
+}
+
 std::vector<CappedRun> cappedRuns(std::initializer_list<int> spareMb)
 {
     std::vector<CappedRun> runs;

@@ -42,6 +42,16 @@ bool registerChild(const char* name, void (*body)());
 // The address space this process has mapped now, in bytes: what a cap on it leaves room beside.
 [[nodiscard]] qint64 mappedBytes();
 
+// A number of kB from a line of /proc/self/status ("VmHWM:", "VmRSS:"), in MB; -1 for none.
+[[nodiscard]] double statusMb(const char* key);
+// Sets the kernel's count of this process's peak of resident memory (VmHWM) back to what it holds
+// now. False when /proc refused.
+[[nodiscard]] bool resetPeakMemory();
+// The threads of this process, as /proc lists them.
+[[nodiscard]] qsizetype threadsNow();
+// What a line "name=value" of a child's output tells; -1 for none.
+[[nodiscard]] double toldValue(const QByteArray& output, const char* name);
+
 // Runs the child with a filesystem of its own of that many bytes mounted on the (empty) folder: a
 // tmpfs in a mount namespace of the child's, gone with it. Writes there end as on a full disk.
 [[nodiscard]] ProgramRun runChildOnSmallDisk(const char* name, const QString& folder, qint64 bytes);
