@@ -20,6 +20,7 @@
 
 // Moves between two SQLite files, checked through the sqlite3 shell.
 using cvxTransferTest::logo;
+using cvxTransferTest::recordFile;
 using cvxTransferTest::timesIn;
 
 namespace {
@@ -46,8 +47,8 @@ QString integrityOf(const QString& file)
     return cvxTest::sqlite3(file, QStringLiteral("PRAGMA integrity_check;"), &exit).trimmed();
 }
 
-// A program folder whose profiles Source (Alpha and Beta) and Target are files of its data folder,
-// each in the journal mode given.
+// A program folder whose profiles Source (Alpha and Beta) and Target (its residents) are files of
+// its data folder, each in the journal mode given.
 bool prepare(const QString& program, bool sourceWal, bool targetWal)
 {
     QDir(program).removeRecursively();
@@ -77,7 +78,7 @@ bool prepare(const QString& program, bool sourceWal, bool targetWal)
                      QStringLiteral("INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
                                     "('Alpha', 'NON', 'NON', 'NON'), ('Beta', 'NON', 'NON', 'NON');"),
                      &exit);
-    return exit == 0 && MPref2::PreferencesWrite();
+    return exit == 0 && cvxTransferTest::addResidents(fileOf("Target")) && MPref2::PreferencesWrite();
 }
 
 struct Pair
@@ -176,8 +177,7 @@ TEST_P(TransferOneCommit, AMoveBetweenTwoFilesKilledAnywhereLeavesEachFilmInOneP
                 QDir(MPref2::PreferencesGetDatabaseFolder())
                     .entryList({QStringLiteral("*-mj*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden),
                 QStringList());
-            EXPECT_FALSE(QFileInfo::exists(
-                QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Moves.json"))));
+            EXPECT_EQ(cvxTransferTest::movesRecorded(), 0);
             QDir(program).removeRecursively();
             if (HasFailure())
                 return;
@@ -222,11 +222,6 @@ QStringList otherNamesOf(const QString& file)
     EXPECT_TRUE(QFile::link(file, link));
     EXPECT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(hard).constData()), 0);
     return {link, hard, info.absolutePath() + QStringLiteral("//") + info.fileName()};
-}
-
-QString recordFile()
-{
-    return QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Moves.json"));
 }
 
 } // namespace

@@ -57,8 +57,8 @@ QString recordIn(const QString& program)
 }
 
 // A program folder whose profile "Source" holds a file in its data folder (internal) or beside it,
-// and "Other" a MariaDB base, after a move of Alpha and Beta from one to the other killed where one
-// film is left in both, its move recorded.
+// and "Other" a MariaDB base holding its residents, after a move of Alpha and Beta from one to the other killed where
+// one film is left in both, its move recorded.
 struct Cut
 {
     QString program;
@@ -97,6 +97,7 @@ bool prepare(Cut& cut, bool internal)
     if (!cut.base.isEmpty())
         (void)cvxTest::serverOutput(other, QStringLiteral("DELETE FROM emprunteurs; DELETE FROM affiches; "
                                                           "DELETE FROM films;"));
+    (void)cvxTest::serverOutput(other, cvxTransferTest::residentsInto(QStringLiteral("films")));
     cut.base = other.base;
     if (cut.base.isEmpty() || !MPref2::PreferencesAddProfilTable(QStringLiteral("Source"), source) ||
         !MPref2::PreferencesAddProfilTable(QStringLiteral("Other"), cvxTest::profileTable(other)))
