@@ -198,6 +198,15 @@ bool cvxFilmTransferJournal::Holds(const cvxProfileDatabase& source, qint64 film
     return false;
 }
 
+QList<std::pair<QString, QString>> cvxFilmTransferJournal::FilesMovedBetween() const
+{
+    QList<std::pair<QString, QString>> files;
+    for (const Entry& e : mEntries)
+        if (e.source.isSQLite() && e.target.isSQLite() && !files.contains({e.source.filename, e.target.filename}))
+            files.append({e.source.filename, e.target.filename});
+    return files;
+}
+
 cvxError cvxFilmTransferJournal::Add(const Entry& entry)
 {
     if (!Active())

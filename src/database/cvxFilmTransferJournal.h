@@ -43,6 +43,10 @@ public:
     // The entries of films moved out of that database.
     [[nodiscard]] QList<Entry> Of(const cvxProfileDatabase& source) const;
     [[nodiscard]] bool Holds(const cvxProfileDatabase& source, qint64 film) const;
+    // The moves between two SQLite files, each as the files it left and went to: one cut in its one
+    // commit left SQLite's super-journal of that commit beside its target (cvxSuperJournal), and
+    // nothing else of SQLite's is the program's.
+    [[nodiscard]] QList<std::pair<QString, QString>> FilesMovedBetween() const;
     // Each writes the file whole; the reason when it could not.
     [[nodiscard]] cvxError Add(const Entry& entry);
     [[nodiscard]] cvxError Remove(const cvxProfileDatabase& source, qint64 film);

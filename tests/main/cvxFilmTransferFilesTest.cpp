@@ -1,6 +1,7 @@
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
 #include "cvxChildProcess.h"
+#include "cvxDatabaseTestSupport.h"
 #include "cvxFilmTransfer.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
@@ -14,8 +15,13 @@
 #include <QImage>
 #include <QStandardPaths>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <stop_token>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 
 // Moves between two SQLite files, checked through the sqlite3 shell.
@@ -292,4 +298,78 @@ TEST(TransferRecord, ALinkInTheRecordsPlaceIsToldAsALink)
     EXPECT_TRUE(told.contains(QStringLiteral("is a link, not the program's own file"))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("symbolic links"))) << told.toStdString();
     EXPECT_EQ(timesIn(source.filename, QStringLiteral("Alpha")), 1);
+}
+
+// Another program switches a side's journal between WAL and the rollback journal every 10 to 90 ms
+// (as far as the file's locks let it) while 200 films move between two files, from the tenth film
+// on (the move again for what a moment's lock left): no film is lost, none is twice, both files are
+// whole, and the record is empty once all are moved.
+TEST(TransferJournalMode, ASideWhoseJournalModeAnotherProgramSwitchesLosesNothing)
+{
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    for (const bool switchTarget : {true, false}) {
+        SCOPED_TRACE(switchTarget ? "the target switched" : "the source switched");
+        const QString name = switchTarget ? QStringLiteral("switched-t") : QStringLiteral("switched-s");
+        const cvxProfileDatabase source = cvxDatabaseTest::profileOver(
+            false, {}, {}, cvxDatabaseTest::newFilmDatabase(name + QStringLiteral("-source.data")));
+        const cvxProfileDatabase target = cvxDatabaseTest::profileOver(
+            false, {}, {}, cvxDatabaseTest::newFilmDatabase(name + QStringLiteral("-target.data")));
+        ASSERT_TRUE(cvxTransferTest::addResidents(target.filename));
+        int exit = -1;
+        (void)cvxTest::sqlite3(source.filename,
+                               QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+                                              "< 200) INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) SELECT "
+                                              "'Film ' || i, 'NON', 'NON', 'NON' FROM n;"),
+                               &exit);
+        ASSERT_EQ(exit, 0);
+        const QString switched = switchTarget ? target.filename : source.filename;
+        // From the tenth film on, as another program's.
+        std::atomic<int> switches = 0;
+        std::jthread other;
+        const auto startSwitching = [&](qint64 handled) {
+            if (handled != 10 || other.joinable())
+                return;
+            other = std::jthread([&switched, &switches](const std::stop_token& stop) {
+                std::uint32_t seed = 7;
+                for (int tried = 0; !stop.stop_requested(); ++tried) {
+                    // A switch the file's locks refuse at that moment is tried again.
+                    int code = -1;
+                    (void)cvxTest::sqlite3(
+                        switched,
+                        QLatin1String(tried % 2 == 0 ? "PRAGMA journal_mode = WAL;" : "PRAGMA journal_mode = DELETE;"),
+                        &code);
+                    if (code == 0)
+                        ++switches;
+                    seed = seed * 1103515245u + 12345u;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10 + (seed >> 16) % 81));
+                }
+            });
+        };
+        {
+            cvxDatabase open;
+            ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk);
+            for (int run = 0; run < 20; ++run) {
+                ASSERT_TRUE(open.SelectID(nullptr));
+                const QList<qint64> ids = open.IDList();
+                if (ids.isEmpty())
+                    break;
+                cvxFilmTransfer t(open, target, false, {}, source);
+                ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
+                const cvxFilmTransfer::Result r = t.Move(ids, {}, startSwitching);
+                EXPECT_EQ(r.tally.KeptApartCount(), 0);
+            }
+        }
+        other = {};
+        EXPECT_GT(switches, 0);
+        for (const QString& file : {source.filename, target.filename})
+            EXPECT_EQ(integrityOf(file), QStringLiteral("ok")) << file.toStdString();
+        EXPECT_EQ(cvxTest::sqlite3(source.filename, QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
+                  QStringLiteral("0"));
+        EXPECT_EQ(cvxTest::sqlite3(target.filename,
+                                   QStringLiteral("SELECT count(*), count(DISTINCT TitreVF) FROM films WHERE TitreVF "
+                                                  "LIKE 'Film %';"))
+                      .trimmed(),
+                  QStringLiteral("200|200"));
+        EXPECT_EQ(cvxTransferTest::movesRecorded(), 0);
+    }
 }
