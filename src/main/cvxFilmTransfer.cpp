@@ -170,6 +170,14 @@ cvxFilmTransfer::CutMoves finishCut(cvxDatabase& source, const cvxProfileDatabas
         if (const cvxError failed = journal.Remove(sourceSettings, e.film); failed && !cut.failure)
             cut.failure = failed;
     };
+    for (const cvxFilmTransferJournal::Entry& e : journal.IntoItself(sourceSettings)) {
+        cut.intoItself << e.title;
+        const QString name = QDir::toNativeSeparators(e.target.filename);
+        if (!cut.otherNames.contains(name))
+            cut.otherNames << name;
+    }
+    if (const cvxError failed = journal.DropIntoItself(sourceSettings))
+        cut.failure = failed;
     for (const cvxFilmTransferJournal::Entry& e : journal.Of(sourceSettings)) {
         const Seen here = seen(source, e.film, e.title, e.stamp);
         if (here == Seen::Unread) {
@@ -235,6 +243,9 @@ cvxError cvxFilmTransfer::CutMoves::Message() const
     if (!onlyHere.isEmpty())
         told << Commun::LibelleDynamique(lsPrincipal::kDeplacementsIciSeulement(), QString::number(onlyHere.size()),
                                          quoted(onlyHere), goneFiles.join(QLatin1String(", ")));
+    if (!intoItself.isEmpty())
+        told << Commun::LibelleDynamique(lsPrincipal::kDeplacementsVersLuiMeme(), QString::number(intoItself.size()),
+                                         otherNames.join(QLatin1String(", ")), quoted(intoItself));
     if (told.isEmpty())
         return {};
     return {0, lsPrincipal::kDeplacementsInterrompus(), told.join(QLatin1String("\n\n")), {}};

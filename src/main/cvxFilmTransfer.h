@@ -60,6 +60,10 @@ public:
         // still names it. They stay recorded until no profile does.
         QStringList onlyHere;
         QStringList goneFiles;
+        // Those recorded as moved into this database itself, by its name or another name of its
+        // file (otherNames): no move makes one; each film is left here, and its entry dropped.
+        QStringList intoItself;
+        QStringList otherNames;
         // The record could not be read or written.
         cvxError failure;
         // The films named, in one message; empty when all went well.

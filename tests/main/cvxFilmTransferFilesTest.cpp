@@ -255,11 +255,31 @@ TEST(TransferOneFile, AMoveIntoTheOpenFileUnderAnotherNameIsRefusedInWords)
 }
 
 // An entry of the record whose target is a profile naming its source's file under another name
-// would have the start delete the only copy of its film: the record is in doubt, and nothing goes.
-TEST(TransferOneFile, ARecordedMoveIntoItsOwnFileUnderAnotherNameDeletesNothing)
+// was never a move: the start says so and deletes nothing for it, drops it, and finishes the other
+// moves it holds (Beta's, cut short into another file that holds its copy as recorded).
+TEST(TransferOneFile, ARecordedMoveIntoItsOwnFileUnderAnotherNameIsToldAndHoldsNoOtherMoveBack)
 {
     ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     const cvxProfileDatabase source = twoFilms(QStringLiteral("own.data"));
+    const QString elsewhere = cvxDatabaseTest::newFilmDatabase(QStringLiteral("own-elsewhere.data"));
+    ASSERT_TRUE(cvxTransferTest::addResidents(elsewhere));
+    cvxTest::sqlite3(elsewhere, QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie, "
+                                               "DateHeureMAJ) VALUES (21, 'Beta', 'NON', 'NON', 'NON', "
+                                               "'2026-12-02 11:00:00');"));
+    cvxSettingsTable other;
+    other.insert(QLatin1String(MPref2::kDatabaseType), QStringLiteral("RealSQL"));
+    other.insert(QLatin1String(MPref2::kDatabaseFilename), elsewhere);
+    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Elsewhere"), other));
+    const auto entry = [](const QString& from, const QString& to, int film, const char* title, int newFilm) {
+        return QStringLiteral("{\"source\": {\"type\": \"RealSQL\", \"filename\": \"%1\"}, \"target\": "
+                              "{\"type\": \"RealSQL\", \"filename\": \"%2\"}, \"film\": %3, \"title\": "
+                              "\"%4\", \"stamp\": \"2026-12-01 10:00:00\", \"newFilm\": %5, \"newStamp\": "
+                              "\"2026-12-02 11:00:00\"}")
+            .arg(from, to)
+            .arg(film)
+            .arg(QLatin1String(title))
+            .arg(newFilm);
+    };
     for (const QString& name : otherNamesOf(source.filename)) {
         SCOPED_TRACE(name.toStdString());
         cvxSettingsTable second;
@@ -267,19 +287,28 @@ TEST(TransferOneFile, ARecordedMoveIntoItsOwnFileUnderAnotherNameDeletesNothing)
         second.insert(QLatin1String(MPref2::kDatabaseFilename), name);
         MPref2::PreferencesRemoveProfilTable(QStringLiteral("Second"));
         ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Second"), second));
-        ASSERT_TRUE(cvxTest::writeFile(
-            recordFile(), QStringLiteral("{\"moves\": [{\"source\": {\"type\": \"RealSQL\", \"filename\": \"%1\"}, "
-                                         "\"target\": {\"type\": \"RealSQL\", \"filename\": \"%2\"}, \"film\": 1, "
-                                         "\"title\": \"Alpha\", \"stamp\": \"2026-12-01 10:00:00\", \"newFilm\": 1, "
-                                         "\"newStamp\": \"2026-12-01 10:00:00\"}]}")
-                              .arg(source.filename, name)
-                              .toUtf8()));
+        (void)cvxTest::sqlite3(source.filename,
+                               QStringLiteral("INSERT OR IGNORE INTO films (ID, TitreVF, FilmVu, PretEnCours, "
+                                              "Sortie, DateHeureMAJ) VALUES (2, 'Beta', 'NON', 'NON', 'NON', "
+                                              "'2026-12-01 10:00:00');"));
+        ASSERT_TRUE(cvxTest::writeFile(recordFile(),
+                                       (QStringLiteral("{\"moves\": [") + entry(source.filename, name, 1, "Alpha", 1) +
+                                        u',' + entry(source.filename, elsewhere, 2, "Beta", 21) + QStringLiteral("]}"))
+                                           .toUtf8()));
         cvxDatabase open;
         ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk);
         const QString told = cvxFilmTransfer::FinishCutMoves(open, source).Message().text();
-        EXPECT_TRUE(told.contains(QStringLiteral("can't be read"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("1 movie(s) are recorded as moved into this profile's own file "
+                                                 "(as %1), which no move does: \"Alpha\". Nothing was deleted")
+                                      .arg(QDir::toNativeSeparators(name))))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("can't be read"))) << told.toStdString();
         EXPECT_EQ(timesIn(source.filename, QStringLiteral("Alpha")), 1);
-        ASSERT_TRUE(QFile::remove(recordFile()));
+        EXPECT_EQ(timesIn(source.filename, QStringLiteral("Beta")), 0);
+        EXPECT_EQ(timesIn(elsewhere, QStringLiteral("Beta")), 1);
+        EXPECT_EQ(cvxTransferTest::movesRecorded(), 0);
+        // Told once.
+        EXPECT_FALSE(cvxFilmTransfer::FinishCutMoves(open, source).Message());
     }
 }
 

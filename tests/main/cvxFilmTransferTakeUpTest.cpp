@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -239,7 +242,7 @@ TEST(TransferTakeUp, ACutMoveIsTakenUpWhateverCameBeforeTheStart)
              ASSERT_EQ(cvxTest::runProgram(QStringLiteral("mkfifo"), {recordIn(cut.program)}), QByteArray());
          },
          unreadable, Since::NothingMoved},
-        {"the record forged: a film moved into its own profile", true,
+        {"an entry of a film moved into its own profile beside the cut move's", true,
          [](Cut& cut) {
              // A film of the source as it stands, one in no other profile where there is one.
              const QStringList film =
@@ -250,14 +253,24 @@ TEST(TransferTakeUp, ACutMoveIsTakenUpWhateverCameBeforeTheStart)
                      .trimmed()
                      .split(QLatin1Char('|'));
              ASSERT_EQ(film.size(), 3);
-             const QString self = QStringLiteral("{\"type\": \"RealSQL\", \"filename\": \"%1\"}").arg(cut.sourceFile());
-             writeRecord(cut, QStringLiteral("{\"moves\": [{\"source\": %1, \"target\": %1, \"film\": %2, "
-                                             "\"title\": \"%3\", \"stamp\": \"%4\", \"newFilm\": %2, "
-                                             "\"newStamp\": \"%4\"}]}")
-                                  .arg(self, film[0], film[1], film[2])
-                                  .toUtf8());
+             QFile file(recordIn(cut.program));
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+             file.close();
+             const QJsonObject self{{"type", "RealSQL"}, {"filename", cut.sourceFile()}};
+             QJsonArray moves = record.value(QLatin1String("moves")).toArray();
+             ASSERT_EQ(moves.size(), 1);
+             moves.append(QJsonObject{{"source", self},
+                                      {"target", self},
+                                      {"film", film[0].toLongLong()},
+                                      {"title", film[1]},
+                                      {"stamp", film[2]},
+                                      {"newFilm", film[0].toLongLong()},
+                                      {"newStamp", film[2]}});
+             record.insert(QLatin1String("moves"), moves);
+             writeRecord(cut, QJsonDocument(record).toJson());
          },
-         unreadable, Since::NothingMoved},
+         QStringLiteral("recorded as moved into this profile's own file"), Since::AllMoved},
     };
     int n = 0;
     for (const Since& c : cases) {
