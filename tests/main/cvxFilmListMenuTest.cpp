@@ -44,7 +44,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <stop_token>
+#include <thread>
 
 namespace {
 
@@ -849,4 +852,45 @@ TEST_F(ListMenuAlone, AMarkWhoseAnswerWasLostShowsTheFilmAsStoredAndNamesItToChe
     EXPECT_TRUE(text.contains(QStringLiteral("the change of \"%1\": it may have been done").arg(second)))
         << text.toStdString();
     EXPECT_EQ(selectedIDs(), QString());
+}
+
+// Mark as seen over 450 films of a profile in WAL that another program writes one short commit
+// after the other: each write waits its turn for the file, as beside a file in a rollback journal,
+// and every film is marked, as the sqlite3 shell counts them; nothing is told.
+TEST_F(ListMenuAlone, AMarkBesideAnotherWriterOfAWalProfileMarksEveryFilm)
+{
+    ASSERT_EQ(column("Films", "PRAGMA journal_mode = WAL;"), QStringLiteral("wal"));
+    addFilms(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 447) "
+                            "SELECT printf('F%03d', i) AS column1 FROM n"));
+    fill();
+    selectFirst(450);
+    menu->MemoriseSelection();
+    QStringList told;
+    const cvxTest::ShowWatch watch([&told](QWidget* shown) {
+        if (auto* error = qobject_cast<WMessageErreur*>(shown)) {
+            told << error->STDetail->text();
+            QTimer::singleShot(0, error, [error] { error->accept(); });
+        } else if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+            told << box->text();
+            QTimer::singleShot(0, box, [box] { box->accept(); });
+        }
+    });
+    std::atomic<int> commits = 0;
+    {
+        std::jthread other([path = file("Films"), &commits](const std::stop_token& stop) {
+            QString script = QStringLiteral(".timeout 5000\n");
+            for (int i = 0; i < 20; ++i)
+                script += QStringLiteral("UPDATE films SET Note = Note + 1 WHERE TitreVF = 'Alpha';\n");
+            while (!stop.stop_requested()) {
+                int code = -1;
+                (void)cvxTest::sqlite3(path, script, &code);
+                if (code == 0)
+                    ++commits;
+            }
+        });
+        menu->MenuAction({cvxListContextMenu::Action::Vu, QStringLiteral("OUI")});
+    }
+    EXPECT_GT(commits, 0);
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    EXPECT_EQ(column("Films", "SELECT count(*) FROM films WHERE FilmVu = 'OUI';"), QStringLiteral("450"));
 }
