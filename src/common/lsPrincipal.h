@@ -53,6 +53,9 @@ CVX_TEXT(lsPrincipal, kDeplacementsIciSeulement,
          "%1 movie(s) whose move to another profile was cut short are in this profile only: %2. The other profile's "
          "database file can't be found (%3). They are left out of copies and moves until that file is back; if it "
          "is gone for good, remove its profile in the preferences and they stay in this profile.")
+CVX_TEXT(lsPrincipal, kDeplacementsVersLuiMeme,
+         "%1 movie(s) are recorded as moved into this profile's own file (as %2), which no move does: %3. Nothing was "
+         "deleted: each is still in this profile once, and the record no longer names them.")
 CVX_TEXT(lsPrincipal, kDeplacementsIllisibles, "The record of the moves in progress '%1' can't be read.")
 CVX_TEXT(lsPrincipal, kDeplacementsLien,
          "The record of the moves in progress '%1' is a link, not the program's own file: nothing was read "

@@ -268,6 +268,9 @@ void cvxDatabase::SetError(const QSqlError& given)
         // Told with the connection's code, as the same failure of any other statement is.
         if (diskFailed || fileBusy || memoryShort)
             dbErrorCode = native;
+        // A failure the driver gave no words for is told in SQLite's own, never as nothing.
+        if (dbErrorMessage.trimmed().isEmpty() && native != kCodeNoNativeCode)
+            dbErrorMessage = QString::fromUtf8(sqlite3_errstr(int(native)));
         if ((native & 0xff) == SQLITE_CANTOPEN) {
             const QString link = linkedCompanion(dbFilePath);
             if (!link.isEmpty())
@@ -536,8 +539,19 @@ bool cvxDatabase::BeginWrite()
         SetError(db.lastError());
         return false;
     }
+    if (IsSQLite() && InWal()) {
+        // On a file in WAL the write's lock is taken at its BEGIN, where the file's wait waits for
+        // another program's write: a transaction that read first and then met another program's
+        // commit could not write at all (SQLITE_BUSY_SNAPSHOT, which no wait ends), told as a file
+        // held. In a rollback journal a reader holds writers off, and the wait comes at the write.
+        QSqlQuery begin(db);
+        if (begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return true;
+        SetError(begin.lastError());
+        return false;
+    }
     bool reopened = false;
-    if (connectionLost && !IsSQLite()) {
+    if (connectionLost) {
         if (!OpenAgain())
             return false;
         reopened = true;
@@ -552,6 +566,13 @@ bool cvxDatabase::BeginWrite()
         return true;
     SetError(db.lastError());
     return false;
+}
+
+bool cvxDatabase::InWal()
+{
+    QSqlQuery mode(db);
+    return mode.exec(QStringLiteral("PRAGMA main.journal_mode")) && mode.next() &&
+           mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
 }
 
 bool cvxDatabase::BeginRead()

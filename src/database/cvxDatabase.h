@@ -253,10 +253,14 @@ protected:
             return answer;
         }
     }
-    // Starts a transaction of our own for a write. A MySQL connection known to be lost (a statement
-    // failed with 2006 or 2013, or the BEGIN itself does) is opened again once first: nothing of
-    // the write has been sent then, and nothing of it is ever sent twice.
+    // Starts a transaction of our own for a write, on a SQLite file in WAL with the write's lock
+    // (BEGIN IMMEDIATE).
+    // A MySQL connection known to be lost (a statement failed with 2006 or 2013, or the BEGIN itself
+    // does) is opened again once first: nothing of the write has been sent then, and nothing of it
+    // is ever sent twice.
     bool BeginWrite();
+    // The connection's file is in WAL, as SQLite found it when it last read it.
+    [[nodiscard]] bool InWal();
     // Commits the connection's transaction; a failure goes to the error pair, and a commit sent
     // whose answer the connection lost sets WriteOutcomeUnknown.
     bool CommitWrite();

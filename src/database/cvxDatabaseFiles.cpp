@@ -10,6 +10,7 @@
 #include "cvxFichierDeTravail.h"
 #include "cvxFileCopy.h"
 #include "cvxSQLiteFile.h"
+#include "cvxSuperJournal.h"
 #include "cvxSystemLog.h"
 #include "lsCommuns.h"
 #include "lscvxDB.h"
@@ -257,6 +258,9 @@ cvxError cvxDatabase::CreateSQLiteDatabase(const QString& file, ExistingFilms ex
         if (outcome.code != 0 && !existed)
             QFile::remove(file);
     });
+    // A file that is there already is opened as any other: a commit found elsewhere is freed first.
+    if (existed)
+        cvxSuperJournal::FreeFoundElsewhere(file);
     cvxDBConnection creation(QStringLiteral("QSQLITE"));
     QSqlDatabase& db = creation.db();
     db.setDatabaseName(file);

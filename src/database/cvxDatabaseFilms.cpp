@@ -5,6 +5,7 @@
 #include "cvxFilmColumns.h"
 #include "cvxPosterCodec.h"
 #include "cvxSQLiteRows.h"
+#include "cvxSuperJournal.h"
 #include "cvxTexts.h"
 
 #include <QBuffer>
@@ -891,6 +892,8 @@ bool cvxDatabase::AttachFile(const QString& file)
         SetError(db.lastError());
         return false;
     }
+    // The attach opens the file as a connection does: a commit found elsewhere is freed first.
+    cvxSuperJournal::FreeFoundElsewhere(file);
     QSqlQuery query(db);
     return Run(query, QStringLiteral("ATTACH DATABASE ? AS ") + kAttached, {file});
 }
@@ -906,16 +909,30 @@ void cvxDatabase::DetachFile()
 
 std::optional<bool> cvxDatabase::AttachedCommitIsOne()
 {
+    if (RefusedInCall())
+        return std::nullopt;
     ClearError();
     QSqlQuery query(db);
+    const auto value = [&](const QString& schema, const char* pragma) -> std::optional<QString> {
+        if (!Exec(query, QLatin1String("PRAGMA ") + schema + QLatin1Char('.') + QLatin1String(pragma)))
+            return std::nullopt;
+        const QString answer = query.next() ? query.value(0).toString().toLower() : QString();
+        query.finish();
+        return answer;
+    };
+    // SQLite writes the super-journal that makes the files' commits one only for a file in a
+    // rollback journal whose syncs are on (vdbeCommit); it reads both here, in the transaction that
+    // holds both files, where no other program can change either before the commit.
     bool one = true;
     for (const QString& schema : {QStringLiteral("main"), kAttached}) {
-        if (!Exec(query, QLatin1String("PRAGMA ") + schema + QLatin1String(".journal_mode")))
+        const std::optional<QString> mode = value(schema, "journal_mode");
+        const std::optional<QString> synchronous = value(schema, "synchronous");
+        if (!mode || !synchronous)
             return std::nullopt;
-        const QString mode = query.next() ? query.value(0).toString().toLower() : QString();
-        query.finish();
-        one = one && (mode == QLatin1String("delete") || mode == QLatin1String("truncate") ||
-                      mode == QLatin1String("persist"));
+        one = one &&
+              (*mode == QLatin1String("delete") || *mode == QLatin1String("truncate") ||
+               *mode == QLatin1String("persist")) &&
+              *synchronous != QLatin1String("0");
     }
     return one;
 }

@@ -87,6 +87,17 @@ cvxError unreadable(const QString& file, const QString& why,
             Commun::LibelleDynamique(what, file) + QLatin1Char(' ') + lsPrincipal::kDeplacementsSansRecord(), why};
 }
 
+// The entries of films moved out of that database.
+QList<cvxFilmTransferJournal::Entry> outOf(const QList<cvxFilmTransferJournal::Entry>& entries,
+                                           const cvxProfileDatabase& source)
+{
+    QList<cvxFilmTransferJournal::Entry> of;
+    for (const cvxFilmTransferJournal::Entry& e : entries)
+        if (e.source.SameConnection(source))
+            of << e;
+    return of;
+}
+
 } // namespace
 
 QString cvxFilmTransferJournal::ProgramFile()
@@ -103,6 +114,7 @@ cvxFilmTransferJournal::cvxFilmTransferJournal(QString file)
 cvxError cvxFilmTransferJournal::Read()
 {
     mEntries.clear();
+    mIntoItself.clear();
     mRenames.clear();
     mMade.clear();
     if (!Active())
@@ -147,13 +159,14 @@ cvxError cvxFilmTransferJournal::Read()
         e.stamp = o.value(QLatin1String("stamp")).toString();
         e.newFilm = o.value(QLatin1String("newFilm")).toInteger(-1);
         e.newStamp = o.value(QLatin1String("newStamp")).toString();
-        // An entry without its IDs can tell nothing, and a move into its own database was never
-        // made (it would delete the only copy): the whole file is in doubt.
-        if (e.film < 0 || e.newFilm < 0 || e.source.SameConnection(e.target)) {
+        // An entry without its IDs can tell nothing: the whole file is in doubt.
+        if (e.film < 0 || e.newFilm < 0) {
             mEntries.clear();
+            mIntoItself.clear();
             return unreadable(mFile, {});
         }
-        mEntries << e;
+        // A move into its own database was never made: taken up, it would delete the only copy.
+        (e.source.SameConnection(e.target) ? mIntoItself : mEntries) << e;
     }
     for (const QJsonValue& value : doc.object().value(QLatin1String("made")).toArray()) {
         const QJsonObject o = value.toObject();
@@ -164,6 +177,7 @@ cvxError cvxFilmTransferJournal::Read()
         if (made.name.isEmpty() || made.name != QFileInfo(made.name).fileName() || made.name.startsWith(u'.') ||
             made.inode == 0) {
             mEntries.clear();
+            mIntoItself.clear();
             mMade.clear();
             return unreadable(mFile, {});
         }
@@ -173,9 +187,10 @@ cvxError cvxFilmTransferJournal::Read()
         const QJsonObject o = value.toObject();
         const cvxProfileDatabase was = fromJson(o.value(QLatin1String("was")).toObject());
         const cvxProfileDatabase now = fromJson(o.value(QLatin1String("now")).toObject());
-        if (namedByAProfile(now))
+        if (namedByAProfile(now)) {
             rename(mEntries, was, now);
-        else
+            rename(mIntoItself, was, now);
+        } else
             mRenames.append({was, now});
     }
     return {};
@@ -183,11 +198,19 @@ cvxError cvxFilmTransferJournal::Read()
 
 QList<cvxFilmTransferJournal::Entry> cvxFilmTransferJournal::Of(const cvxProfileDatabase& source) const
 {
-    QList<Entry> of;
-    for (const Entry& e : mEntries)
-        if (e.source.SameConnection(source))
-            of << e;
-    return of;
+    return outOf(mEntries, source);
+}
+
+QList<cvxFilmTransferJournal::Entry> cvxFilmTransferJournal::IntoItself(const cvxProfileDatabase& source) const
+{
+    return outOf(mIntoItself, source);
+}
+
+cvxError cvxFilmTransferJournal::DropIntoItself(const cvxProfileDatabase& source)
+{
+    if (mIntoItself.removeIf([&](const Entry& e) { return e.source.SameConnection(source); }) == 0 || !Active())
+        return {};
+    return Write();
 }
 
 bool cvxFilmTransferJournal::Holds(const cvxProfileDatabase& source, qint64 film) const
@@ -196,6 +219,15 @@ bool cvxFilmTransferJournal::Holds(const cvxProfileDatabase& source, qint64 film
         if (e.film == film && e.source.SameConnection(source))
             return true;
     return false;
+}
+
+QList<std::pair<QString, QString>> cvxFilmTransferJournal::FilesMovedBetween() const
+{
+    QList<std::pair<QString, QString>> files;
+    for (const Entry& e : mEntries)
+        if (e.source.isSQLite() && e.target.isSQLite() && !files.contains({e.source.filename, e.target.filename}))
+            files.append({e.source.filename, e.target.filename});
+    return files;
 }
 
 cvxError cvxFilmTransferJournal::Add(const Entry& entry)
@@ -290,7 +322,7 @@ void cvxFilmTransferJournal::RemoveLeftByKilledBringIns()
 
 cvxError cvxFilmTransferJournal::Write() const
 {
-    if (mEntries.isEmpty() && mMade.isEmpty()) {
+    if (mEntries.isEmpty() && mIntoItself.isEmpty() && mMade.isEmpty()) {
         // No entry left: no file, as before the first move.
         QFile file(mFile);
         if (!file.exists() || file.remove())
@@ -298,7 +330,7 @@ cvxError cvxFilmTransferJournal::Write() const
         return {0, lsPrincipal::kDeplacementsInterrompus(), mFile, file.errorString()};
     }
     QJsonArray moves;
-    for (const Entry& e : mEntries)
+    for (const Entry& e : mEntries + mIntoItself)
         moves.append(QJsonObject{{"source", toJson(e.source)},
                                  {"target", toJson(e.target)},
                                  {"film", e.film},

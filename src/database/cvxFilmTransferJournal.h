@@ -42,7 +42,17 @@ public:
     [[nodiscard]] cvxError Read();
     // The entries of films moved out of that database.
     [[nodiscard]] QList<Entry> Of(const cvxProfileDatabase& source) const;
+    // The entries of films out of that database whose target is that database itself (under
+    // another name of its file): no move makes one, and the film is in it once. Apart from the
+    // others, which they neither hold back nor put in doubt.
+    [[nodiscard]] QList<Entry> IntoItself(const cvxProfileDatabase& source) const;
+    // Writes the file without them; the reason when it could not.
+    [[nodiscard]] cvxError DropIntoItself(const cvxProfileDatabase& source);
     [[nodiscard]] bool Holds(const cvxProfileDatabase& source, qint64 film) const;
+    // The moves between two SQLite files, each as the files it left and went to: one cut in its one
+    // commit left SQLite's super-journal of that commit beside its target (cvxSuperJournal), and
+    // nothing else of SQLite's is the program's.
+    [[nodiscard]] QList<std::pair<QString, QString>> FilesMovedBetween() const;
     // Each writes the file whole; the reason when it could not.
     [[nodiscard]] cvxError Add(const Entry& entry);
     [[nodiscard]] cvxError Remove(const cvxProfileDatabase& source, qint64 film);
@@ -76,6 +86,7 @@ private:
 
     QString mFile;
     QList<Entry> mEntries;
+    QList<Entry> mIntoItself;
     QList<Made> mMade;
     // The renames the settings don't show yet: what an entry names, and what it is to name.
     QList<std::pair<cvxProfileDatabase, cvxProfileDatabase>> mRenames;

@@ -1,6 +1,7 @@
 #include "cvxSuperJournal.h"
 
 #include "cvxDBConnection.h"
+#include "cvxFilmTransferJournal.h"
 #include "cvxSQLiteFile.h"
 
 #include <QDir>
@@ -97,8 +98,10 @@ std::optional<Record> recordOf(int fd, qint64 size)
     record.super.resize(qsizetype(length));
     if (!readAt(fd, record.super.data(), length, size - 16 - length))
         return std::nullopt;
+    // Summed as SQLite sums it (pager.c: cksum -= zSuper[u]), each byte a plain char, signed or
+    // not as the platform's char is: the sum of the SQLite beside us on every platform.
     for (const char c : record.super)
-        sum -= quint32(qint32(static_cast<signed char>(c)));
+        sum -= quint32(int(c));
     if (sum != 0)
         return std::nullopt;
     record.at = size - 20 - length;
@@ -166,6 +169,49 @@ QStringList journalsNow(const QString& super, const QList<QByteArray>& listed)
             now << moved;
     }
     return now;
+}
+
+// Two names of one file, told by its device and inode; by their paths where either is not there.
+bool sameFile(const QString& one, const QString& other)
+{
+    struct stat a = {};
+    struct stat b = {};
+    if (::stat(QFile::encodeName(one).constData(), &a) == 0 && ::stat(QFile::encodeName(other).constData(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return QDir::cleanPath(one) == QDir::cleanPath(other);
+}
+
+// The journals that may name a super-journal a commit of the program's made, none when no such
+// commit made it: the record holds a move between two files into the file it is named after (the
+// target's connection, whose main file that is, made the commit) and, once SQLite has written it
+// (a kill at its first write leaves it empty), it lists the journals of those two files, where they
+// were or beside it. Another program's (its commit under way, or a file put under that name) is
+// never the program's to end.
+std::optional<QStringList> journalsOfOurs(const QString& super, const std::optional<QList<QByteArray>>& listed)
+{
+    cvxFilmTransferJournal record;
+    if (record.Read())
+        return std::nullopt;
+    const QString file = super.chopped(QLatin1String("-mj").size() + 9);
+    for (const auto& [source, target] : record.FilesMovedBetween()) {
+        if (!sameFile(target, file))
+            continue;
+        QStringList journals{source + kJournalSuffix, target + kJournalSuffix};
+        if (!listed)
+            return journals;
+        bool sourceListed = false;
+        bool targetListed = false;
+        for (const QByteArray& journal : *listed) {
+            for (const QString& now : journalsNow(super, {journal})) {
+                const QString database = now.chopped(kJournalSuffix.size());
+                sourceListed = sourceListed || sameFile(database, source);
+                targetListed = targetListed || sameFile(database, target);
+            }
+        }
+        if (listed->size() == 2 && sourceListed && targetListed)
+            return journals + journalsNow(super, *listed);
+    }
+    return std::nullopt;
 }
 
 // Whether a journal beside a super-journal names it at a path SQLite no longer finds: a commit
@@ -259,7 +305,7 @@ void FreeFoundElsewhere(const QString& file)
     const QString super = QFileInfo(real).absoluteDir().filePath(named.fileName());
     const std::optional<QByteArray> content = readPlain(super, kLargest);
     const std::optional<QList<QByteArray>> listed = content ? journalsListed(*content) : std::nullopt;
-    if (!listed || !isSuperName(named.fileName()))
+    if (!listed || !isSuperName(named.fileName()) || !journalsOfOurs(super, listed))
         return;
     // Those listed in the folder the commit was made in are beside it now, under the same names.
     // One still found there is not this commit's to end.
@@ -317,15 +363,18 @@ void RemoveLeft(const QString& file)
         if (!bytes)
             continue;
         // SQLite finds it through a hot journal it lists that names it by its full path, and
-        // through nothing else. This file being held here, no commit over it is under way: one that
+        // through nothing else; an empty one, killed at its first write, no journal names yet. This
+        // file being held here, no commit of the program's over it is under way: one of its own that
         // no such journal names is needed by none. A journal beside it that names it where its
         // folder was, not yet freed (its file held by another program), still needs it.
-        const std::optional<QList<QByteArray>> listed = journalsListed(*bytes);
-        if (!listed)
+        const std::optional<QList<QByteArray>> listed = bytes->isEmpty() ? std::nullopt : journalsListed(*bytes);
+        if (!bytes->isEmpty() && !listed)
+            continue;
+        const std::optional<QStringList> journals = journalsOfOurs(path, listed);
+        if (!journals)
             continue;
         const QFileInfo super(path);
-        const QStringList journals = journalsNow(path, *listed);
-        const bool named = std::any_of(journals.cbegin(), journals.cend(), [&](const QString& journal) {
+        const bool named = std::any_of(journals->cbegin(), journals->cend(), [&](const QString& journal) {
             const std::optional<Record> record = recordOf(journal);
             if (!record)
                 return false;

@@ -14,16 +14,19 @@ namespace cvxSuperJournal {
 // Where file's journal names one so and the super-journal is beside file under its name (SQLite
 // deletes it as the commit is made), each journal of that commit that still names it is cut back to
 // its pages: the state SQLite leaves journals in before it names the super-journal, in which each
-// file rolls back on its own, as the commit would have at its old path. Under SQLite's exclusive
-// lock on each of those files; one another program holds is left. Asked before any connection opens
-// file (cvxDBConnection::setExistingSQLiteFile).
+// file rolls back on its own, as the commit would have at its old path. Only a commit of the
+// program's (a move between two files the record of the moves still holds, the super-journal
+// listing those two files' journals); another program's is SQLite's to end. Under SQLite's
+// exclusive lock on each of those files; one another program holds is left. Asked before any
+// connection opens file (cvxDBConnection::setExistingSQLiteFile, cvxDatabase::AttachFile).
 void FreeFoundElsewhere(const QString& file);
 
-// Removes the super-journals of file that no journal still names by their full path, as SQLite looks
-// for them: what its name beside file and its content (a list of journals) show to be one. Under a
-// write lock on file, so that no commit over it is under way and its own hot journal has been rolled
-// back first; a file another program holds is left for the next time. One that a journal beside it
-// names at its old path (its file held when it was to be freed) is kept.
+// Removes the super-journals of file that a commit of the program's made (as above, or one a kill
+// at its first write left empty beside the target of a move still recorded) and that no journal
+// still names by their full path, as SQLite looks for them. Under a write lock on file, so that no
+// commit over it is under way and its own hot journal has been rolled back first; a file another
+// program holds is left for the next time. One that a journal beside it names at its old path (its
+// file held when it was to be freed) is kept; another program's, its commit under way or not, stays.
 void RemoveLeft(const QString& file);
 
 } // namespace cvxSuperJournal

@@ -170,6 +170,14 @@ cvxFilmTransfer::CutMoves finishCut(cvxDatabase& source, const cvxProfileDatabas
         if (const cvxError failed = journal.Remove(sourceSettings, e.film); failed && !cut.failure)
             cut.failure = failed;
     };
+    for (const cvxFilmTransferJournal::Entry& e : journal.IntoItself(sourceSettings)) {
+        cut.intoItself << e.title;
+        const QString name = QDir::toNativeSeparators(e.target.filename);
+        if (!cut.otherNames.contains(name))
+            cut.otherNames << name;
+    }
+    if (const cvxError failed = journal.DropIntoItself(sourceSettings))
+        cut.failure = failed;
     for (const cvxFilmTransferJournal::Entry& e : journal.Of(sourceSettings)) {
         const Seen here = seen(source, e.film, e.title, e.stamp);
         if (here == Seen::Unread) {
@@ -235,6 +243,9 @@ cvxError cvxFilmTransfer::CutMoves::Message() const
     if (!onlyHere.isEmpty())
         told << Commun::LibelleDynamique(lsPrincipal::kDeplacementsIciSeulement(), QString::number(onlyHere.size()),
                                          quoted(onlyHere), goneFiles.join(QLatin1String(", ")));
+    if (!intoItself.isEmpty())
+        told << Commun::LibelleDynamique(lsPrincipal::kDeplacementsVersLuiMeme(), QString::number(intoItself.size()),
+                                         otherNames.join(QLatin1String(", ")), quoted(intoItself));
     if (told.isEmpty())
         return {};
     return {0, lsPrincipal::kDeplacementsInterrompus(), told.join(QLatin1String("\n\n")), {}};
@@ -339,14 +350,16 @@ cvxFilmTransfer::Result cvxFilmTransfer::Copy(const QList<qint64>& ids, const QS
     });
 }
 
-cvxFilmRun::Outcome cvxFilmTransfer::AddRecorded(cvxDBRecord& rec, const cvxDBBorrowerList& loans, qint64& newID,
-                                                 cvxFilmRun& run)
+cvxFilmRun::Outcome cvxFilmTransfer::AddRecorded(qint64 film, const cvxDBRecord& read, const cvxDBBorrowerList& loans,
+                                                 qint64& newID, cvxFilmRun& run)
 {
+    // The add writes the target's IDs into the record it is given: a copy of its own.
+    cvxDBRecord rec = read;
     if (!mJournal.Active()) {
         newID = mTarget->AddRecord(rec, &loans);
         return mTarget->errorCode() == 0 ? Outcome::Done : addFailed(*mTarget, newID, run);
     }
-    cvxFilmTransferJournal::Entry entry = EntryOf(rec);
+    cvxFilmTransferJournal::Entry entry = EntryOf(film, read);
     // The film's new ID and stamp are known only inside the add's transaction: the record is
     // written there, before the commit.
     const auto failedInside = [&] {
@@ -380,12 +393,12 @@ cvxFilmRun::Outcome cvxFilmTransfer::AddRecorded(cvxDBRecord& rec, const cvxDBBo
     return outcome;
 }
 
-cvxFilmTransferJournal::Entry cvxFilmTransfer::EntryOf(const cvxDBRecord& rec) const
+cvxFilmTransferJournal::Entry cvxFilmTransfer::EntryOf(qint64 film, const cvxDBRecord& rec) const
 {
     cvxFilmTransferJournal::Entry entry;
     entry.source = mSourceSettings;
     entry.target = withoutPassword(mTargetSettings);
-    entry.film = rec.ID;
+    entry.film = film;
     entry.title = rec.TitreVF;
     entry.stamp = rec.DateHeureMAJ;
     return entry;
@@ -406,10 +419,12 @@ void cvxFilmTransfer::DetachSource()
     mAttached = false;
 }
 
-std::optional<cvxFilmRun::Outcome> cvxFilmTransfer::MoveInOneCommit(cvxDBRecord& rec, const cvxDBBorrowerList& loans,
-                                                                    cvxFilmRun& run)
+std::optional<cvxFilmRun::Outcome> cvxFilmTransfer::MoveInOneCommit(qint64 id, const cvxDBRecord& read,
+                                                                    const cvxDBBorrowerList& loans, cvxFilmRun& run)
 {
-    const qint64 id = rec.ID;
+    // The add writes the target's IDs into the record it is given, and the film may go the
+    // two-commit way after this try: a copy of its own.
+    cvxDBRecord rec = read;
     const bool file = mSourceSettings.isSQLite();
     const auto failed = [&] {
         const cvxError failure = mTarget->SQLError();
@@ -447,7 +462,7 @@ std::optional<cvxFilmRun::Outcome> cvxFilmTransfer::MoveInOneCommit(cvxDBRecord&
     // FreeFoundElsewhere), and the record then finishes the move.
     std::optional<cvxFilmTransferJournal::Entry> entry;
     if (file && mJournal.Active()) {
-        entry = EntryOf(rec);
+        entry = EntryOf(id, read);
         entry->newFilm = newID;
         entry->newStamp = mTarget->ReadID(newID, false).DateHeureMAJ;
         if (mTarget->errorCode() != 0)
@@ -506,7 +521,7 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const cv
             ++result.deletedFromOpenDatabase;
             return Outcome::Done;
         };
-        cvxDBRecord rec = mSource.ReadID(id, true);
+        const cvxDBRecord rec = mSource.ReadID(id, true);
         if (mSource.errorCode() == cvxDatabase::kCodeFilmNotFound)
             return Outcome::Skipped;
         if (mSource.errorCode() != 0)
@@ -518,11 +533,11 @@ cvxFilmTransfer::Result cvxFilmTransfer::Move(const QList<qint64>& ids, const cv
         if (mSource.errorCode() != 0)
             return run.Failed(mSource);
         if (mInOneCommit) {
-            if (const std::optional<Outcome> moved = MoveInOneCommit(rec, loans, run))
+            if (const std::optional<Outcome> moved = MoveInOneCommit(id, rec, loans, run))
                 return *moved == Outcome::Done ? movedWhole() : *moved;
         }
         qint64 newID = -1;
-        if (const Outcome added = AddRecorded(rec, loans, newID, run); added != Outcome::Done)
+        if (const Outcome added = AddRecorded(id, rec, loans, newID, run); added != Outcome::Done)
             return added;
         mSource.DeleteID(id);
         if (mSource.errorCode() != 0 && mSource.WriteOutcomeUnknown()) {

@@ -60,6 +60,10 @@ public:
         // still names it. They stay recorded until no profile does.
         QStringList onlyHere;
         QStringList goneFiles;
+        // Those recorded as moved into this database itself, by its name or another name of its
+        // file (otherNames): no move makes one; each film is left here, and its entry dropped.
+        QStringList intoItself;
+        QStringList otherNames;
         // The record could not be read or written.
         cvxError failure;
         // The films named, in one message; empty when all went well.
@@ -105,20 +109,23 @@ private:
     [[nodiscard]] cvxError FinishCutMoves(Result& result);
     // In a move's step, once the film and its loans are read: the film added to the target in a
     // transaction of its own, recorded before the commit. Done with newID, or what became of it.
-    cvxFilmRun::Outcome AddRecorded(cvxDBRecord& rec, const cvxDBBorrowerList& loans, qint64& newID, cvxFilmRun& run);
+    // The record is film's as the open database holds it, and stays so.
+    cvxFilmRun::Outcome AddRecorded(qint64 film, const cvxDBRecord& rec, const cvxDBBorrowerList& loans, qint64& newID,
+                                    cvxFilmRun& run);
     // Between two SQLite files both in a rollback journal, or two prefixes of one MySQL base: the
     // add there and the delete here in one commit on the target's connection (which has the open
     // database's file attached), so that no kill parts them. Done, or the film left where it was;
     // none when a file was found in WAL, the film then to go in two commits as the rest.
-    std::optional<cvxFilmRun::Outcome> MoveInOneCommit(cvxDBRecord& rec, const cvxDBBorrowerList& loans,
-                                                       cvxFilmRun& run);
+    std::optional<cvxFilmRun::Outcome> MoveInOneCommit(qint64 film, const cvxDBRecord& rec,
+                                                       const cvxDBBorrowerList& loans, cvxFilmRun& run);
     // Once for a run: the open database's file attached to the target's connection (false, with
     // the target's error, when it could not be); detached at the run's end, or once a file is
     // found in WAL and the rest of the run goes in two commits.
     [[nodiscard]] bool AttachSource();
     void DetachSource();
-    // The record of a film's move, before its new ID is known.
-    [[nodiscard]] cvxFilmTransferJournal::Entry EntryOf(const cvxDBRecord& rec) const;
+    // The record of a film's move, before its new ID is known: the film by its ID in the open
+    // database, never by one an add wrote into a record.
+    [[nodiscard]] cvxFilmTransferJournal::Entry EntryOf(qint64 film, const cvxDBRecord& rec) const;
 
     cvxDatabase& mSource;
     cvxProfileDatabase mSourceSettings;

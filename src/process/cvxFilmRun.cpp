@@ -42,6 +42,12 @@ cvxFilmRun::Outcome cvxFilmRun::Failed(cvxDatabase& db, const cvxError& failure)
     // taken again and could be written twice.
     if (db.WriteOutcomeUnknown())
         return KeptApart(db, failure, lsCommuns::kPeutEtreFait());
+    // The user's Stop ended the wait for a file another program holds: the run ends stopped, as a
+    // Stop between two films ends it, not as failed on the file.
+    if (db.FileHeld() && (mCancelled || (mStopAsked && mStopAsked()))) {
+        Cancel();
+        return Outcome::NotDone;
+    }
     Tell(db, failure, false);
     return Outcome::NotDone;
 }

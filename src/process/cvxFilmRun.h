@@ -55,7 +55,7 @@ public:
     // In a step: the current film's title, for what is told of it.
     void Title(const QString& title) { mTitle = title; }
     // In a step: the current film failed on db. A failure that lasts ends the run; any other is
-    // handed to the sink. NotDone.
+    // handed to the sink. A file's wait that the user's Stop ended is that Stop. NotDone.
     Outcome Failed(cvxDatabase& db, const cvxError& failure);
     Outcome Failed(cvxDatabase& db);
     // In a step: the film is neither done nor safe to do again; the failure is told, with why, by

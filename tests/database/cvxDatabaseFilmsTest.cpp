@@ -775,3 +775,57 @@ TEST(FilmsSQLite, APosterAddedAsReadKeepsItsStoredJpegBytes)
         EXPECT_EQ(QImage(stored).width(), c.replaced ? 30 : 61);
     }
 }
+
+namespace {
+
+// A connection whose statements the test sets as another program or a setting of the connection
+// would.
+class SetConnection : public cvxDatabase
+{
+public:
+    void Pragma(const QString& statement)
+    {
+        QSqlQuery query(Connection());
+        ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+    }
+};
+
+} // namespace
+
+// SQLite ties two files' commits with a super-journal only where each file is in a rollback journal
+// with its syncs on; with a file in WAL, in a journal kept in memory or with syncs off, each file
+// commits on its own, and the move is not one commit.
+TEST(FilmsSQLite, AnAttachedCommitIsOneOnlyWhereSQLiteWritesItsSuperJournal)
+{
+    const struct
+    {
+        const char* what;
+        const char* statement; // on the connection, once the other file is attached
+        const char* shell;     // on the other file, by the sqlite3 shell, before it is attached
+        bool one;
+    } cases[] = {
+        {"both in a rollback journal", nullptr, nullptr, true},
+        {"the other file in WAL", nullptr, "PRAGMA journal_mode = WAL;", false},
+        {"syncs off on the connection's file", "PRAGMA main.synchronous = OFF", nullptr, false},
+        {"syncs off on the other file", "PRAGMA cvx_other.synchronous = OFF", nullptr, false},
+        {"the connection's journal in memory", "PRAGMA main.journal_mode = MEMORY", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString suffix = QString::number(int(&c - cases));
+        const QString file = cvxDatabaseTest::newFilmDatabase(QStringLiteral("one") + suffix + QStringLiteral(".data"));
+        const QString other =
+            cvxDatabaseTest::newFilmDatabase(QStringLiteral("other") + suffix + QStringLiteral(".data"));
+        if (c.shell)
+            cvxDatabaseTest::sqlite3(other, QLatin1String(c.shell));
+        SetConnection db;
+        ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
+        ASSERT_TRUE(db.AttachFile(other)) << db.errorMessage().toStdString();
+        if (c.statement)
+            db.Pragma(QLatin1String(c.statement));
+        const std::optional<bool> one = db.AttachedCommitIsOne();
+        ASSERT_TRUE(one) << db.errorMessage().toStdString();
+        EXPECT_EQ(*one, c.one);
+        db.DetachFile();
+    }
+}

@@ -1,6 +1,8 @@
 #include "cvxSuperJournal.h"
 #include "cvxDBConnection.h"
 #include "cvxDatabaseTestSupport.h"
+#include "cvxFilmTransferJournal.h"
+#include "cvxStartPreferences.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,28 +15,81 @@
 #include <optional>
 #include <ostream>
 
-// Only what SQLite's own super-journal shows itself to be goes: a file of that name that is not a
-// list of journals, or a link, stays; SQLite's own recovery of a file is left whole (the kill tests
-// of the moves between two files show both).
-TEST(SuperJournal, WhatIsNotAListOfJournalsStays)
+namespace {
+
+// The record of the moves in progress holding a move from source into target, as a move between
+// two files writes it before its one commit.
+void recordMove(const QString& source, const QString& target)
 {
+    ASSERT_TRUE(
+        cvxTest::writeFile(cvxFilmTransferJournal::ProgramFile(),
+                           QStringLiteral("{\"moves\": [{\"source\": {\"type\": \"RealSQL\", \"filename\": \"%1\"}, "
+                                          "\"target\": {\"type\": \"RealSQL\", \"filename\": \"%2\"}, \"film\": 1, "
+                                          "\"title\": \"Alpha\", \"stamp\": \"2026-12-01 10:00:00\", \"newFilm\": 21, "
+                                          "\"newStamp\": \"2026-12-02 11:00:00\"}]}")
+                               .arg(source, target)
+                               .toUtf8()));
+}
+
+QByteArray listOf(const QStringList& journals)
+{
+    QByteArray list;
+    for (const QString& journal : journals)
+        list += QFile::encodeName(journal) + '\0';
+    return list;
+}
+
+} // namespace
+
+// Only a super-journal a commit of the program's made goes: one beside the target of a move between
+// two files that the record still holds, that lists those two files' journals, or that a kill at its
+// first write left empty, once no journal names it. A file of that name that is not a list of
+// journals, a link, another program's (its commit under way, which names no journal yet) stays.
+TEST(SuperJournal, OnlyWhatACommitOfTheProgramsLeftGoes)
+{
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     const QString file = cvxDatabaseTest::newFilmDatabase(QStringLiteral("kept.data"));
-    ASSERT_FALSE(file.isEmpty());
-    const QString notes = file + QStringLiteral("-mj0A1B2C9D3");
+    const QString source = cvxDatabaseTest::newFilmDatabase(QStringLiteral("kept-source.data"));
+    ASSERT_FALSE(file.isEmpty() || source.isEmpty());
+    const QByteArray pair = listOf({source + QStringLiteral("-journal"), file + QStringLiteral("-journal")});
+    const struct
+    {
+        const char* what;
+        bool recorded; // a move from source into file in the record
+        QByteArray content;
+        const char* suffix;
+        bool removed;
+    } cases[] = {
+        {"a person's notes", true, "a person's notes\n", "-mj0A1B2C9D3", false},
+        {"not a name SQLite gives", true, pair, "-mj0a1b2c9d6", false},
+        {"the two files' journals, the move recorded", true, pair, "-mj0A1B2C9D5", true},
+        {"killed at its first write, the move recorded", true, {}, "-mj0A1B2C9D7", true},
+        {"another program's commit of other files", true,
+         listOf({cvxTest::tempPath(QStringLiteral("x.data-journal")),
+                 cvxTest::tempPath(QStringLiteral("y.data-journal"))}),
+         "-mj0A1B2C9D8", false},
+        {"the two files' journals, no move recorded", false, pair, "-mj0A1B2C9D9", false},
+        {"empty, no move recorded", false, {}, "-mj0A1B2C9DA", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(cvxFilmTransferJournal::ProgramFile());
+        if (c.recorded)
+            recordMove(source, file);
+        const QString super = file + QLatin1String(c.suffix);
+        ASSERT_TRUE(cvxTest::writeFile(super, c.content));
+        cvxSuperJournal::RemoveLeft(file);
+        EXPECT_EQ(QFileInfo::exists(super), !c.removed);
+        QFile::remove(super);
+    }
+    // A link to one stays.
+    recordMove(source, file);
+    const QString target = file + QStringLiteral("-mj0A1B2C9DB");
     const QString link = file + QStringLiteral("-mj0A1B2C9D4");
-    const QString left = file + QStringLiteral("-mj0A1B2C9D5");
-    const QString lower = file + QStringLiteral("-mj0a1b2c9d6");
-    ASSERT_TRUE(cvxTest::writeFile(notes, "a person's notes\n"));
-    ASSERT_TRUE(QFile::link(notes, link));
-    const QByteArray journals = QFile::encodeName(file) + QByteArray("-journal", 9);
-    ASSERT_TRUE(cvxTest::writeFile(left, journals));
-    ASSERT_TRUE(cvxTest::writeFile(lower, journals));
+    ASSERT_TRUE(cvxTest::writeFile(target, pair));
+    ASSERT_TRUE(QFile::link(target, link));
     cvxSuperJournal::RemoveLeft(file);
-    EXPECT_TRUE(QFileInfo::exists(notes));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_TRUE(QFileInfo::exists(lower)) << "not a name SQLite gives";
-    // A list of journals none of which names it: what a killed commit left for good.
-    EXPECT_FALSE(QFileInfo::exists(left));
 }
 
 namespace {
@@ -100,6 +155,11 @@ struct Found
     void (*change)(const CutCommit& cut, const QString& oldFolder);
     // The journals are freed; else they stay as they are, not this commit's to end.
     bool freed;
+    // The record holds the move from b.data into a.data that made the commit: the program's own.
+    bool recorded = true;
+    // The folder the commit was made in: a name with bytes past ASCII is summed in the journals'
+    // record of the super-journal as SQLite sums it.
+    const char* folder = "cut";
 };
 
 void PrintTo(const Found& found, std::ostream* os)
@@ -117,14 +177,18 @@ class SuperJournalFoundElsewhere : public ::testing::TestWithParam<Found>
 // that is opened, its super-journal, which lists the journals, tells that the commit was not made,
 // and both files roll back, as SQLite would have done at the old path. Nothing that is not that
 // commit's is touched: without its super-journal beside (the commit made), with one listing other
-// journals, journals of the commit still found at the old path.
+// journals, journals of the commit still found at the old path, a commit the record of the moves
+// holds no move for (another program's, or a super-journal put under its name).
 TEST_P(SuperJournalFoundElsewhere, BothFilesRollBackOnlyWhenTheCommitWasNotMade)
 {
     const Found& found = GetParam();
-    const QString folder = cvxTest::tempPath(QStringLiteral("cut"));
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    const QString folder = cvxTest::tempPath(QString::fromUtf8(found.folder));
     const std::optional<CutCommit> cut = cutCommit(folder, folder + QStringLiteral("-moved"));
     ASSERT_TRUE(cut);
     found.change(*cut, folder);
+    if (found.recorded)
+        recordMove(cut->b, cut->a);
     QList<QByteArray> before;
     const QStringList journals{cut->a + QStringLiteral("-journal"), cut->b + QStringLiteral("-journal"),
                                folder + QStringLiteral("/a.data-journal")};
@@ -172,7 +236,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SuperJournalFoundElsewhere,
                          ::testing::Values(Found{"AsFound", leaveAsFound, true},
                                            Found{"SuperJournalGone", removeSuperJournal, false},
                                            Found{"SuperJournalOfOtherJournals", listOtherJournals, false},
-                                           Found{"JournalStillAtTheOldPath", copyToTheOldPath, true}),
+                                           Found{"JournalStillAtTheOldPath", copyToTheOldPath, true},
+                                           Found{"NoMoveRecorded", leaveAsFound, false, false},
+                                           Found{"FolderWithAnAccent", leaveAsFound, true, true, "coupé"}),
                          [](const ::testing::TestParamInfo<Found>& param) { return std::string(param.param.name); });
 
 // The journal of a commit found elsewhere comes beside a file that a connection of the program

@@ -307,9 +307,31 @@ TEST_F(HeldFile, TheMenuOnAHeldFileOpensFromTheRows)
     }
 }
 
-// While a copy waits for the open profile's file, which another program holds, its wait window
-// paints and takes Stop: the run ends soon after the click, not after the file's wait.
-TEST_F(HeldFile, AWaitOnAHeldFileTakesStop)
+namespace {
+
+struct StopCase
+{
+    const char* name;
+    const char* entry;
+    const char* message;
+    const char* notDone;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HeldStop : public HeldFile, public ::testing::WithParamInterface<StopCase>
+{
+};
+
+} // namespace
+
+// While a copy or a move waits for the open profile's file, which another program holds, its wait
+// window paints and takes Stop: the run ends soon after the click, not after the file's wait, told
+// as the Stop it was (the films not done counted), not as the file's failure.
+TEST_P(HeldStop, AWaitOnAHeldFileTakesStop)
 {
     selectFirst(kSelected);
     cvxTest::JobAnswers answers;
@@ -335,23 +357,35 @@ TEST_F(HeldFile, AWaitOnAHeldFileTakesStop)
             w->PBArreter->installEventFilter(new cvxTest::PaintCount(paintsAfterClick, w->PBArreter));
         });
     });
-    (void)rightClick({QStringLiteral("Copy movie(s) to"), QStringLiteral("Autre")}, [&] {
+    (void)rightClick({QLatin1String(GetParam().entry), QStringLiteral("Autre")}, [&] {
         held = holder.Hold(file);
         clock.start();
     });
     const qint64 ended = clock.elapsed();
     ASSERT_TRUE(held);
     ASSERT_TRUE(wait.isNull() || !wait->isVisible());
-    EXPECT_EQ(message, QStringLiteral("Copying\u2026"));
+    EXPECT_EQ(message, QString::fromUtf8(GetParam().message));
     EXPECT_FALSE(grabbed.isEmpty());
     ASSERT_GE(clicked, 0) << "Stop was never pressed";
     // Pressed while the file's wait was still on, and taken there.
     EXPECT_LT(clicked, cvxBusyWait::kMilliseconds) << clicked;
     EXPECT_LT(ended - clicked, cvxBusyWait::kMilliseconds / 2) << clicked << " " << ended;
     EXPECT_GT(paintsAfterClick, 0);
-    EXPECT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+    ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+    const QString told = answers.told.first();
+    EXPECT_TRUE(told.contains(QStringLiteral("%1 movie(s) not ").arg(kSelected) + QLatin1String(GetParam().notDone)))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("database is locked"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("SQL error"))) << told.toStdString();
     EXPECT_EQ(cvxTest::sqlite3(other, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QStringLiteral("0"));
+    holder.Release();
+    EXPECT_EQ(count(file, QStringLiteral("1")), kFilms);
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, HeldStop,
+                         ::testing::Values(StopCase{"Copy", "Copy movie(s) to", "Copying\u2026", "copied"},
+                                           StopCase{"Move", "Move movie(s) to", "Moving...", "moved"}),
+                         [](const ::testing::TestParamInfo<StopCase>& p) { return std::string(p.param.name); });
 
 namespace {
 
@@ -454,15 +488,16 @@ TEST_P(RunOwns, OnlyItsStopIsReached)
     EXPECT_EQ(count(other, QStringLiteral("1")), 20);
     const int seen = count(file, QStringLiteral("FilmVu = 'OUI'"));
     EXPECT_LT(seen, n);
+    // Told as the Stop it was, the file's wait too.
+    EXPECT_TRUE(answers.told.first().contains(QStringLiteral("%1 movie(s) updated").arg(seen)))
+        << answers.told.first().toStdString();
+    EXPECT_TRUE(answers.told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(n - seen)))
+        << answers.told.first().toStdString();
+    EXPECT_FALSE(answers.told.first().contains(QStringLiteral("database is locked")))
+        << answers.told.first().toStdString();
     if (GetParam().held) {
-        EXPECT_TRUE(answers.told.first().contains(QStringLiteral("database is locked")));
         // Stop was taken inside the file's wait.
         EXPECT_LT(ended - escaped, cvxBusyWait::kMilliseconds / 2) << escaped << " " << ended;
-    } else {
-        EXPECT_TRUE(answers.told.first().contains(QStringLiteral("%1 movie(s) updated").arg(seen)))
-            << answers.told.first().toStdString();
-        EXPECT_TRUE(answers.told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(n - seen)))
-            << answers.told.first().toStdString();
     }
 }
 

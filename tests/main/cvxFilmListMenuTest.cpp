@@ -12,6 +12,7 @@
 #include "cvxDialogAnswer.h"
 #include "cvxFakeAppServices.h"
 #include "cvxFilmList.h"
+#include "cvxFilmTransfer.h"
 #include "cvxFilmsModel.h"
 #include "cvxListSettings.h"
 #include "cvxMenuAnswer.h"
@@ -24,13 +25,16 @@
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
 #include "cvxTexts.h"
+#include "cvxTransferTestSupport.h"
 #include "cvxWidgetGrab.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -40,7 +44,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <stop_token>
+#include <thread>
 
 namespace {
 
@@ -170,6 +177,42 @@ protected:
         for (const qint64 id : ids)
             out << QString::number(id);
         return out.join(u',');
+    }
+
+    // A right click on the list, then its move entry and the profile's entry under it, by the keys
+    // a user presses there.
+    void moveByMenu(const QString& profil)
+    {
+        QPointer<QMenu> under;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &host, [&] {
+            auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!shown)
+                return;
+            for (QAction* action : shown->actions()) {
+                if (!under && action->menu() && action->text().startsWith(QLatin1String("Move movie(s) to"))) {
+                    under = action->menu();
+                    shown->setActiveAction(action);
+                    QTest::keyClick(shown, Qt::Key_Right);
+                    return;
+                }
+                if (under && shown == under && action->text() == profil) {
+                    timer.stop();
+                    // Queued: the move's windows must not wait inside this answer.
+                    QTimer::singleShot(0, shown, [shown, action] {
+                        shown->setActiveAction(action);
+                        QTest::keyClick(shown, Qt::Key_Return);
+                    });
+                    return;
+                }
+            }
+        });
+        timer.start(10);
+        QWidget* rows = list->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 10), rows->mapToGlobal(QPoint(40, 10)));
+        QApplication::sendEvent(rows, &event);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !timer.isActive(); }, 10000))
+            << "no move entry for " << profil.toStdString();
     }
 
     // Closes the next message box with its OK button, keeping its text.
@@ -314,6 +357,7 @@ TEST_F(ListMenuAlone, MoveCopiesThenWalksTheRowsOnASecondWindow)
     addFilms(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12) "
                             "SELECT printf('F%03d', i) AS column1 FROM n"));
     fill(); // 15 rows
+    ASSERT_TRUE(cvxTransferTest::addResidents(file("Autre")));
     selectFirst(10);
     menu->MemoriseSelection();
     QSignalSpy moved(menu, &cvxFilmListMenu::filmsMoved);
@@ -327,9 +371,64 @@ TEST_F(ListMenuAlone, MoveCopiesThenWalksTheRowsOnASecondWindow)
     EXPECT_EQ(recorder.runs, (QStringList{QStringLiteral("9|Moving...|9"), QStringLiteral("15|Updating list|10")}));
     EXPECT_EQ(list->model()->rowCount(), 5);
     EXPECT_EQ(column("Films", "SELECT count(*) FROM films;"), QStringLiteral("5"));
-    EXPECT_EQ(column("Autre", "SELECT count(*) FROM films;"), QStringLiteral("10"));
+    EXPECT_EQ(column("Autre", "SELECT count(*) FROM films;"), QStringLiteral("30"));
+    EXPECT_EQ(cvxTransferTest::movesRecorded(), 0);
     EXPECT_EQ(moved.count(), 1);
     EXPECT_EQ(counters.count(), 1);
+}
+
+// Films moved through the list's menu into a profile of 20 films, whose new IDs there are not
+// theirs here, then the program started again: the record of the moves is gone, the start tells
+// nothing and deletes nothing, and each profile holds what the sqlite3 shell counts. Films that
+// look alike (one title, one change stamp: copies brought in by one import) are no exception.
+TEST_F(ListMenuAlone, AMoveIntoAProfileInUseLeavesNothingForTheStartToDo)
+{
+    const struct
+    {
+        const char* what;
+        int added; // to the three films of the profile
+        bool alike;
+        int moved;
+    } cases[] = {
+        // New IDs 21 to 23 in the other profile, IDs of films left here.
+        {"3 films of one title and one stamp", 37, true, 3},
+        {"450 films of 459", 456, false, 450},
+    };
+    ASSERT_TRUE(cvxTransferTest::addResidents(file("Autre")));
+    int inAutre = cvxTransferTest::kResidents;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)cvxTest::sqlite3(file("Films"), QStringLiteral("DELETE FROM films;"));
+        addFilms(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
+                 QString::number(c.added + 3) + QStringLiteral(") SELECT printf('F%03d', i) AS column1 FROM n"));
+        if (c.alike)
+            (void)cvxTest::sqlite3(file("Films"), QStringLiteral("UPDATE films SET TitreVF = 'Zzdup', DateHeureMAJ = "
+                                                                 "'2026-11-02 09:00:00';"));
+        fill();
+        const int films = c.added + 3;
+        ASSERT_EQ(list->model()->rowCount(), films);
+        selectFirst(c.moved);
+
+        QString message;
+        acceptMessage(&message);
+        moveByMenu(QStringLiteral("Autre"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 300000));
+        EXPECT_EQ(message, QStringLiteral("%1 movie(s) moved to Autre").arg(c.moved));
+        inAutre += c.moved;
+        EXPECT_EQ(column("Films", "SELECT count(*) FROM films;").toInt(), films - c.moved);
+        EXPECT_EQ(column("Autre", "SELECT count(*) FROM films;").toInt(), inAutre);
+        EXPECT_EQ(cvxTransferTest::movesRecorded(), 0);
+
+        // The start.
+        cvxDatabase started;
+        const cvxProfileDatabase profile = cvxProfileDatabase::FromPreferences(QStringLiteral("Films"));
+        ASSERT_EQ(profile.Connect(started), cvxDatabase::DBOk);
+        const cvxError told = cvxFilmTransfer::FinishCutMoves(started, profile).Message();
+        EXPECT_FALSE(told) << told.text().toStdString();
+        EXPECT_EQ(column("Films", "SELECT count(*) FROM films;").toInt(), films - c.moved);
+        EXPECT_EQ(column("Autre", "SELECT count(*) FROM films;").toInt(), inAutre);
+        EXPECT_EQ(cvxTransferTest::movesRecorded(), 0);
+    }
 }
 
 TEST_F(ListMenuAlone, RefreshShowsItsWaitWindowOnlyAbove500RowsAndMovesEveryFiftieth)
@@ -753,4 +852,45 @@ TEST_F(ListMenuAlone, AMarkWhoseAnswerWasLostShowsTheFilmAsStoredAndNamesItToChe
     EXPECT_TRUE(text.contains(QStringLiteral("the change of \"%1\": it may have been done").arg(second)))
         << text.toStdString();
     EXPECT_EQ(selectedIDs(), QString());
+}
+
+// Mark as seen over 450 films of a profile in WAL that another program writes one short commit
+// after the other: each write waits its turn for the file, as beside a file in a rollback journal,
+// and every film is marked, as the sqlite3 shell counts them; nothing is told.
+TEST_F(ListMenuAlone, AMarkBesideAnotherWriterOfAWalProfileMarksEveryFilm)
+{
+    ASSERT_EQ(column("Films", "PRAGMA journal_mode = WAL;"), QStringLiteral("wal"));
+    addFilms(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 447) "
+                            "SELECT printf('F%03d', i) AS column1 FROM n"));
+    fill();
+    selectFirst(450);
+    menu->MemoriseSelection();
+    QStringList told;
+    const cvxTest::ShowWatch watch([&told](QWidget* shown) {
+        if (auto* error = qobject_cast<WMessageErreur*>(shown)) {
+            told << error->STDetail->text();
+            QTimer::singleShot(0, error, [error] { error->accept(); });
+        } else if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+            told << box->text();
+            QTimer::singleShot(0, box, [box] { box->accept(); });
+        }
+    });
+    std::atomic<int> commits = 0;
+    {
+        std::jthread other([path = file("Films"), &commits](const std::stop_token& stop) {
+            QString script = QStringLiteral(".timeout 5000\n");
+            for (int i = 0; i < 20; ++i)
+                script += QStringLiteral("UPDATE films SET Note = Note + 1 WHERE TitreVF = 'Alpha';\n");
+            while (!stop.stop_requested()) {
+                int code = -1;
+                (void)cvxTest::sqlite3(path, script, &code);
+                if (code == 0)
+                    ++commits;
+            }
+        });
+        menu->MenuAction({cvxListContextMenu::Action::Vu, QStringLiteral("OUI")});
+    }
+    EXPECT_GT(commits, 0);
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    EXPECT_EQ(column("Films", "SELECT count(*) FROM films WHERE FilmVu = 'OUI';"), QStringLiteral("450"));
 }

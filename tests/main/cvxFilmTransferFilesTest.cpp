@@ -1,6 +1,7 @@
 #include "MPref2.h"
 #include "MPref2Catalogue.h"
 #include "cvxChildProcess.h"
+#include "cvxDatabaseTestSupport.h"
 #include "cvxFilmTransfer.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
@@ -14,12 +15,18 @@
 #include <QImage>
 #include <QStandardPaths>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <stop_token>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 
 // Moves between two SQLite files, checked through the sqlite3 shell.
 using cvxTransferTest::logo;
+using cvxTransferTest::recordFile;
 using cvxTransferTest::timesIn;
 
 namespace {
@@ -46,8 +53,8 @@ QString integrityOf(const QString& file)
     return cvxTest::sqlite3(file, QStringLiteral("PRAGMA integrity_check;"), &exit).trimmed();
 }
 
-// A program folder whose profiles Source (Alpha and Beta) and Target are files of its data folder,
-// each in the journal mode given.
+// A program folder whose profiles Source (Alpha and Beta) and Target (its residents) are files of
+// its data folder, each in the journal mode given.
 bool prepare(const QString& program, bool sourceWal, bool targetWal)
 {
     QDir(program).removeRecursively();
@@ -77,7 +84,7 @@ bool prepare(const QString& program, bool sourceWal, bool targetWal)
                      QStringLiteral("INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
                                     "('Alpha', 'NON', 'NON', 'NON'), ('Beta', 'NON', 'NON', 'NON');"),
                      &exit);
-    return exit == 0 && MPref2::PreferencesWrite();
+    return exit == 0 && cvxTransferTest::addResidents(fileOf("Target")) && MPref2::PreferencesWrite();
 }
 
 struct Pair
@@ -176,8 +183,7 @@ TEST_P(TransferOneCommit, AMoveBetweenTwoFilesKilledAnywhereLeavesEachFilmInOneP
                 QDir(MPref2::PreferencesGetDatabaseFolder())
                     .entryList({QStringLiteral("*-mj*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden),
                 QStringList());
-            EXPECT_FALSE(QFileInfo::exists(
-                QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Moves.json"))));
+            EXPECT_EQ(cvxTransferTest::movesRecorded(), 0);
             QDir(program).removeRecursively();
             if (HasFailure())
                 return;
@@ -224,11 +230,6 @@ QStringList otherNamesOf(const QString& file)
     return {link, hard, info.absolutePath() + QStringLiteral("//") + info.fileName()};
 }
 
-QString recordFile()
-{
-    return QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Moves.json"));
-}
-
 } // namespace
 
 // A target profile naming the open profile's file under another name is that file: the move is
@@ -254,11 +255,31 @@ TEST(TransferOneFile, AMoveIntoTheOpenFileUnderAnotherNameIsRefusedInWords)
 }
 
 // An entry of the record whose target is a profile naming its source's file under another name
-// would have the start delete the only copy of its film: the record is in doubt, and nothing goes.
-TEST(TransferOneFile, ARecordedMoveIntoItsOwnFileUnderAnotherNameDeletesNothing)
+// was never a move: the start says so and deletes nothing for it, drops it, and finishes the other
+// moves it holds (Beta's, cut short into another file that holds its copy as recorded).
+TEST(TransferOneFile, ARecordedMoveIntoItsOwnFileUnderAnotherNameIsToldAndHoldsNoOtherMoveBack)
 {
     ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     const cvxProfileDatabase source = twoFilms(QStringLiteral("own.data"));
+    const QString elsewhere = cvxDatabaseTest::newFilmDatabase(QStringLiteral("own-elsewhere.data"));
+    ASSERT_TRUE(cvxTransferTest::addResidents(elsewhere));
+    cvxTest::sqlite3(elsewhere, QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie, "
+                                               "DateHeureMAJ) VALUES (21, 'Beta', 'NON', 'NON', 'NON', "
+                                               "'2026-12-02 11:00:00');"));
+    cvxSettingsTable other;
+    other.insert(QLatin1String(MPref2::kDatabaseType), QStringLiteral("RealSQL"));
+    other.insert(QLatin1String(MPref2::kDatabaseFilename), elsewhere);
+    ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Elsewhere"), other));
+    const auto entry = [](const QString& from, const QString& to, int film, const char* title, int newFilm) {
+        return QStringLiteral("{\"source\": {\"type\": \"RealSQL\", \"filename\": \"%1\"}, \"target\": "
+                              "{\"type\": \"RealSQL\", \"filename\": \"%2\"}, \"film\": %3, \"title\": "
+                              "\"%4\", \"stamp\": \"2026-12-01 10:00:00\", \"newFilm\": %5, \"newStamp\": "
+                              "\"2026-12-02 11:00:00\"}")
+            .arg(from, to)
+            .arg(film)
+            .arg(QLatin1String(title))
+            .arg(newFilm);
+    };
     for (const QString& name : otherNamesOf(source.filename)) {
         SCOPED_TRACE(name.toStdString());
         cvxSettingsTable second;
@@ -266,19 +287,28 @@ TEST(TransferOneFile, ARecordedMoveIntoItsOwnFileUnderAnotherNameDeletesNothing)
         second.insert(QLatin1String(MPref2::kDatabaseFilename), name);
         MPref2::PreferencesRemoveProfilTable(QStringLiteral("Second"));
         ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Second"), second));
-        ASSERT_TRUE(cvxTest::writeFile(
-            recordFile(), QStringLiteral("{\"moves\": [{\"source\": {\"type\": \"RealSQL\", \"filename\": \"%1\"}, "
-                                         "\"target\": {\"type\": \"RealSQL\", \"filename\": \"%2\"}, \"film\": 1, "
-                                         "\"title\": \"Alpha\", \"stamp\": \"2026-12-01 10:00:00\", \"newFilm\": 1, "
-                                         "\"newStamp\": \"2026-12-01 10:00:00\"}]}")
-                              .arg(source.filename, name)
-                              .toUtf8()));
+        (void)cvxTest::sqlite3(source.filename,
+                               QStringLiteral("INSERT OR IGNORE INTO films (ID, TitreVF, FilmVu, PretEnCours, "
+                                              "Sortie, DateHeureMAJ) VALUES (2, 'Beta', 'NON', 'NON', 'NON', "
+                                              "'2026-12-01 10:00:00');"));
+        ASSERT_TRUE(cvxTest::writeFile(recordFile(),
+                                       (QStringLiteral("{\"moves\": [") + entry(source.filename, name, 1, "Alpha", 1) +
+                                        u',' + entry(source.filename, elsewhere, 2, "Beta", 21) + QStringLiteral("]}"))
+                                           .toUtf8()));
         cvxDatabase open;
         ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk);
         const QString told = cvxFilmTransfer::FinishCutMoves(open, source).Message().text();
-        EXPECT_TRUE(told.contains(QStringLiteral("can't be read"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("1 movie(s) are recorded as moved into this profile's own file "
+                                                 "(as %1), which no move does: \"Alpha\". Nothing was deleted")
+                                      .arg(QDir::toNativeSeparators(name))))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("can't be read"))) << told.toStdString();
         EXPECT_EQ(timesIn(source.filename, QStringLiteral("Alpha")), 1);
-        ASSERT_TRUE(QFile::remove(recordFile()));
+        EXPECT_EQ(timesIn(source.filename, QStringLiteral("Beta")), 0);
+        EXPECT_EQ(timesIn(elsewhere, QStringLiteral("Beta")), 1);
+        EXPECT_EQ(cvxTransferTest::movesRecorded(), 0);
+        // Told once.
+        EXPECT_FALSE(cvxFilmTransfer::FinishCutMoves(open, source).Message());
     }
 }
 
@@ -297,4 +327,78 @@ TEST(TransferRecord, ALinkInTheRecordsPlaceIsToldAsALink)
     EXPECT_TRUE(told.contains(QStringLiteral("is a link, not the program's own file"))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("symbolic links"))) << told.toStdString();
     EXPECT_EQ(timesIn(source.filename, QStringLiteral("Alpha")), 1);
+}
+
+// Another program switches a side's journal between WAL and the rollback journal every 10 to 90 ms
+// (as far as the file's locks let it) while 200 films move between two files, from the tenth film
+// on (the move again for what a moment's lock left): no film is lost, none is twice, both files are
+// whole, and the record is empty once all are moved.
+TEST(TransferJournalMode, ASideWhoseJournalModeAnotherProgramSwitchesLosesNothing)
+{
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
+    for (const bool switchTarget : {true, false}) {
+        SCOPED_TRACE(switchTarget ? "the target switched" : "the source switched");
+        const QString name = switchTarget ? QStringLiteral("switched-t") : QStringLiteral("switched-s");
+        const cvxProfileDatabase source = cvxDatabaseTest::profileOver(
+            false, {}, {}, cvxDatabaseTest::newFilmDatabase(name + QStringLiteral("-source.data")));
+        const cvxProfileDatabase target = cvxDatabaseTest::profileOver(
+            false, {}, {}, cvxDatabaseTest::newFilmDatabase(name + QStringLiteral("-target.data")));
+        ASSERT_TRUE(cvxTransferTest::addResidents(target.filename));
+        int exit = -1;
+        (void)cvxTest::sqlite3(source.filename,
+                               QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+                                              "< 200) INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) SELECT "
+                                              "'Film ' || i, 'NON', 'NON', 'NON' FROM n;"),
+                               &exit);
+        ASSERT_EQ(exit, 0);
+        const QString switched = switchTarget ? target.filename : source.filename;
+        // From the tenth film on, as another program's.
+        std::atomic<int> switches = 0;
+        std::jthread other;
+        const auto startSwitching = [&](qint64 handled) {
+            if (handled != 10 || other.joinable())
+                return;
+            other = std::jthread([&switched, &switches](const std::stop_token& stop) {
+                std::uint32_t seed = 7;
+                for (int tried = 0; !stop.stop_requested(); ++tried) {
+                    // A switch the file's locks refuse at that moment is tried again.
+                    int code = -1;
+                    (void)cvxTest::sqlite3(
+                        switched,
+                        QLatin1String(tried % 2 == 0 ? "PRAGMA journal_mode = WAL;" : "PRAGMA journal_mode = DELETE;"),
+                        &code);
+                    if (code == 0)
+                        ++switches;
+                    seed = seed * 1103515245u + 12345u;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10 + (seed >> 16) % 81));
+                }
+            });
+        };
+        {
+            cvxDatabase open;
+            ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk);
+            for (int run = 0; run < 20; ++run) {
+                ASSERT_TRUE(open.SelectID(nullptr));
+                const QList<qint64> ids = open.IDList();
+                if (ids.isEmpty())
+                    break;
+                cvxFilmTransfer t(open, target, false, {}, source);
+                ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
+                const cvxFilmTransfer::Result r = t.Move(ids, {}, startSwitching);
+                EXPECT_EQ(r.tally.KeptApartCount(), 0);
+            }
+        }
+        other = {};
+        EXPECT_GT(switches, 0);
+        for (const QString& file : {source.filename, target.filename})
+            EXPECT_EQ(integrityOf(file), QStringLiteral("ok")) << file.toStdString();
+        EXPECT_EQ(cvxTest::sqlite3(source.filename, QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
+                  QStringLiteral("0"));
+        EXPECT_EQ(cvxTest::sqlite3(target.filename,
+                                   QStringLiteral("SELECT count(*), count(DISTINCT TitreVF) FROM films WHERE TitreVF "
+                                                  "LIKE 'Film %';"))
+                      .trimmed(),
+                  QStringLiteral("200|200"));
+        EXPECT_EQ(cvxTransferTest::movesRecorded(), 0);
+    }
 }

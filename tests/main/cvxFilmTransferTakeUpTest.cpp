@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -57,8 +60,8 @@ QString recordIn(const QString& program)
 }
 
 // A program folder whose profile "Source" holds a file in its data folder (internal) or beside it,
-// and "Other" a MariaDB base, after a move of Alpha and Beta from one to the other killed where one
-// film is left in both, its move recorded.
+// and "Other" a MariaDB base holding its residents, after a move of Alpha and Beta from one to the other killed where
+// one film is left in both, its move recorded.
 struct Cut
 {
     QString program;
@@ -97,6 +100,7 @@ bool prepare(Cut& cut, bool internal)
     if (!cut.base.isEmpty())
         (void)cvxTest::serverOutput(other, QStringLiteral("DELETE FROM emprunteurs; DELETE FROM affiches; "
                                                           "DELETE FROM films;"));
+    (void)cvxTest::serverOutput(other, cvxTransferTest::residentsInto(QStringLiteral("films")));
     cut.base = other.base;
     if (cut.base.isEmpty() || !MPref2::PreferencesAddProfilTable(QStringLiteral("Source"), source) ||
         !MPref2::PreferencesAddProfilTable(QStringLiteral("Other"), cvxTest::profileTable(other)))
@@ -238,7 +242,7 @@ TEST(TransferTakeUp, ACutMoveIsTakenUpWhateverCameBeforeTheStart)
              ASSERT_EQ(cvxTest::runProgram(QStringLiteral("mkfifo"), {recordIn(cut.program)}), QByteArray());
          },
          unreadable, Since::NothingMoved},
-        {"the record forged: a film moved into its own profile", true,
+        {"an entry of a film moved into its own profile beside the cut move's", true,
          [](Cut& cut) {
              // A film of the source as it stands, one in no other profile where there is one.
              const QStringList film =
@@ -249,14 +253,24 @@ TEST(TransferTakeUp, ACutMoveIsTakenUpWhateverCameBeforeTheStart)
                      .trimmed()
                      .split(QLatin1Char('|'));
              ASSERT_EQ(film.size(), 3);
-             const QString self = QStringLiteral("{\"type\": \"RealSQL\", \"filename\": \"%1\"}").arg(cut.sourceFile());
-             writeRecord(cut, QStringLiteral("{\"moves\": [{\"source\": %1, \"target\": %1, \"film\": %2, "
-                                             "\"title\": \"%3\", \"stamp\": \"%4\", \"newFilm\": %2, "
-                                             "\"newStamp\": \"%4\"}]}")
-                                  .arg(self, film[0], film[1], film[2])
-                                  .toUtf8());
+             QFile file(recordIn(cut.program));
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+             file.close();
+             const QJsonObject self{{"type", "RealSQL"}, {"filename", cut.sourceFile()}};
+             QJsonArray moves = record.value(QLatin1String("moves")).toArray();
+             ASSERT_EQ(moves.size(), 1);
+             moves.append(QJsonObject{{"source", self},
+                                      {"target", self},
+                                      {"film", film[0].toLongLong()},
+                                      {"title", film[1]},
+                                      {"stamp", film[2]},
+                                      {"newFilm", film[0].toLongLong()},
+                                      {"newStamp", film[2]}});
+             record.insert(QLatin1String("moves"), moves);
+             writeRecord(cut, QJsonDocument(record).toJson());
          },
-         unreadable, Since::NothingMoved},
+         QStringLiteral("recorded as moved into this profile's own file"), Since::AllMoved},
     };
     int n = 0;
     for (const Since& c : cases) {

@@ -74,8 +74,8 @@ QList<qint64> ofNumbers(const QList<qint64>& ids, const QList<int>& numbers)
     return out;
 }
 
-// A new base of the test server with the films' tables under the prefixes a_ and b_; empty on
-// failure.
+// A new base of the test server with the films' tables under the prefixes a_ and b_, the
+// residents under b_; empty on failure.
 QString baseOfTwoPrefixes(const QString& hint)
 {
     const QString base = cvxTest::MariaDb::createDatabase(hint);
@@ -85,11 +85,13 @@ QString baseOfTwoPrefixes(const QString& hint)
                                                                base, QLatin1String(prefix))
                                       .code != 0)
             return {};
+    if (!cvxTest::MariaDb::sql(residentsInto(QStringLiteral("b_films")), base).ok)
+        return {};
     return base;
 }
 
 // Three films in the open database: one with its entry data, one lent (a past loan and a
-// running one) with a poster, one taken out of the collection.
+// running one) with a poster, one taken out of the collection; the target holds its residents.
 class Transfer : public ::testing::TestWithParam<Engines>
 {
 protected:
@@ -110,6 +112,7 @@ protected:
         target = Store();
         ASSERT_TRUE(source.create(GetParam().source, QStringLiteral("source") + suffix));
         ASSERT_TRUE(target.create(GetParam().target, QStringLiteral("target") + suffix));
+        target.addResidents();
         open.CloseDatabase();
         ASSERT_EQ(source.profile().Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
 
@@ -205,7 +208,7 @@ TEST_P(Transfer, CopyCarriesDescriptionAndPosterButNoLoanEntryOrExit)
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(steps, (QList<qint64>{1, 2, 3}));
 
-    EXPECT_EQ(target.count("films"), 3);
+    EXPECT_EQ(target.count("films"), kResidents + 3);
     EXPECT_EQ(target.count("emprunteurs"), 0);
     EXPECT_EQ(target.count("affiches"), 1);
     EXPECT_EQ(
@@ -215,7 +218,8 @@ TEST_P(Transfer, CopyCarriesDescriptionAndPosterButNoLoanEntryOrExit)
     const QList<QStringList> rows =
         target.sql(QStringLiteral("SELECT TitreVF, FilmVu, Note, PretEnCours, Sortie, EntreeType, EntreeSource, "
                                   "SUBSTR(EntreeDate, 1, 10), EntreePrix = 0, SortieType, SortieDestinataire, "
-                                  "SUBSTR(SortieDate, 1, 10), SortiePrix = 0 FROM %1 ORDER BY TitreVF;")
+                                  "SUBSTR(SortieDate, 1, 10), SortiePrix = 0 FROM %1 WHERE TitreVF NOT LIKE "
+                                  "'Resident %' ORDER BY TitreVF;")
                        .arg(target.table("films")));
     const QList<QStringList> expected = {
         {"Lent", "NON", "3", "NON", "NON", "", "", "2031-07-14", "1", "", "", "0000-00-00", "1"},
@@ -246,8 +250,9 @@ TEST_P(Transfer, MoveCarriesFilmPosterAndEveryLoanThenDeletesFromTheOpenDatabase
     EXPECT_EQ(source.count("films"), 0);
     EXPECT_EQ(source.count("emprunteurs"), 0);
     EXPECT_EQ(source.count("affiches"), 0);
-    EXPECT_EQ(target.count("films"), 3);
+    EXPECT_EQ(target.count("films"), kResidents + 3);
     EXPECT_EQ(target.count("affiches"), 1);
+    EXPECT_EQ(movesRecorded(), 0);
     const QList<QStringList> loans = target.sql(
         QStringLiteral("SELECT f.TitreVF, f.PretEnCours, e.Emprunteur, SUBSTR(e.DateEmprunt, 1, 10), "
                        "SUBSTR(e.DateRetour, 1, 10) FROM %1 e JOIN %2 f ON f.ID = e.IDFilm ORDER BY e.DateEmprunt;")
@@ -307,6 +312,7 @@ TEST_P(Transfer, MoveFailingHalfWayLosesAndDoublesNothing)
         EXPECT_EQ(source.count("emprunteurs"), loansOfStaying);
         EXPECT_EQ(target.count("emprunteurs"), 2 - loansOfStaying);
         EXPECT_EQ(source.count("affiches") + target.count("affiches"), 1);
+        EXPECT_EQ(movesRecorded(), 0);
     }
 }
 
@@ -319,7 +325,7 @@ TEST_P(Transfer, CopyFailingHalfWayCountsOnlyTheFilmsCopied)
     EXPECT_EQ(r.tally.DoneCount(), 2);
     EXPECT_EQ(r.tally.NotDoneCount(), 1);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(target.count("films"), 2);
+    EXPECT_EQ(target.count("films"), kResidents + 2);
     EXPECT_EQ(target.count("films", QStringLiteral("TitreVF = 'Lent'")), 0);
     EXPECT_EQ(target.count("affiches"), 0);
     EXPECT_EQ(source.count("films"), 3);
@@ -339,8 +345,9 @@ TEST_P(Transfer, AFilmDeletedMeanwhileIsSkippedWithoutABox)
         EXPECT_EQ(r.tally.NotDoneCount(), 0);
         EXPECT_EQ(r.tally.KeptApartCount(), 0);
         EXPECT_TRUE(errors.isEmpty()) << errors.value(0).text().toStdString();
-        EXPECT_EQ(target.count("films"), move ? 4 : 2);
+        EXPECT_EQ(target.count("films"), kResidents + (move ? 4 : 2));
         EXPECT_EQ(source.count("films"), move ? 1 : 3);
+        EXPECT_EQ(movesRecorded(), 0);
     }
 }
 
@@ -392,6 +399,7 @@ TEST_P(TransferPosterBytes, TheTargetStoresTheSourcesPosterBytesAsTheyAre)
     Store target;
     ASSERT_TRUE(source.create(Engine::SQLite, QStringLiteral("source")));
     ASSERT_TRUE(target.create(GetParam().target, QStringLiteral("target")));
+    target.addResidents();
     cvxDatabase open;
     ASSERT_EQ(source.profile().Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
     cvxDBRecord rec;
@@ -409,6 +417,7 @@ TEST_P(TransferPosterBytes, TheTargetStoresTheSourcesPosterBytesAsTheyAre)
     const cvxFilmTransfer::Result r = GetParam().move ? t.Move({id}) : t.Copy({id}, QStringLiteral("2031-07-14"));
     ASSERT_EQ(r.tally.DoneCount(), 1);
     ASSERT_EQ(target.count("affiches"), 1);
+    EXPECT_EQ(movesRecorded(), 0);
 
     const QString size = QString::number(QFileInfo(jpeg).size());
     if (GetParam().target == Engine::MariaDB) {
@@ -521,6 +530,10 @@ TEST(TransferServerGone, ARunEndsOnceWithTheFilmsDoneAndNotDone)
         ASSERT_EQ((c.serverIsTarget ? file.profile() : onServer).Connect(open), cvxDatabase::DBOk);
         const QList<qint64> ids = numberedFilms(open, 6);
         ASSERT_EQ(ids.size(), 6);
+        if (c.serverIsTarget)
+            (void)server.query(residentsInto(QStringLiteral("p_films")), base);
+        else
+            ASSERT_TRUE(addResidents(file.file));
 
         cvxFilmTransfer t(open, c.serverIsTarget ? onServer : file.profile(), false);
         ASSERT_TRUE(t.OpenTarget()) << t.Refusal().text().toStdString();
@@ -545,10 +558,10 @@ TEST(TransferServerGone, ARunEndsOnceWithTheFilmsDoneAndNotDone)
         EXPECT_EQ(r.tally.DoneCount(), 2);
 
         // What the file side holds, through its own client; then the server's, once it is back.
-        EXPECT_EQ(file.count("films"), c.move ? 2 : 6);
+        EXPECT_EQ(file.count("films"), c.move ? kResidents + 2 : 6);
         ASSERT_TRUE(server.startAgain());
         EXPECT_EQ(server.query(QStringLiteral("SELECT count(*) FROM p_films;"), base),
-                  c.move ? QStringLiteral("4") : QStringLiteral("2"));
+                  QString::number(c.move ? 4 : kResidents + 2));
     }
 }
 
@@ -636,6 +649,7 @@ TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
         server.port = relay.port();
         Store file;
         ASSERT_TRUE(file.create(Engine::SQLite, QStringLiteral("kept") + suffix));
+        file.addResidents();
 
         cvxDatabase open;
         ASSERT_EQ(server.Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
@@ -672,6 +686,9 @@ TEST(TransferLostAnswer, AMoveWhoseDeleteGoesUnansweredNeverLosesTheFilm)
         EXPECT_EQ(r.tally.NotDone().size() + r.tally.KeptApart().size(), 3 - c.moved);
         // Not to be selected again for a move that would copy it a second time.
         EXPECT_EQ(r.tally.KeptApart(), c.copyKept ? ids.mid(0, 1) : QList<qint64>());
+        if (c.moved == 3) {
+            EXPECT_EQ(movesRecorded(), 0);
+        }
     }
 }
 
@@ -688,6 +705,7 @@ TEST(TransferLockedTarget, ARunEndsOnceWhenAnotherProgramHoldsTheTargetFile)
         ASSERT_TRUE(source.create(Engine::SQLite, QStringLiteral("held_source") + suffix));
         Store target;
         ASSERT_TRUE(target.create(Engine::SQLite, QStringLiteral("held_target") + suffix));
+        target.addResidents();
         cvxDatabase open;
         ASSERT_EQ(source.profile().Connect(open), cvxDatabase::DBOk);
         const QList<qint64> ids = numberedFilms(open, 6);
@@ -714,8 +732,9 @@ TEST(TransferLockedTarget, ARunEndsOnceWhenAnotherProgramHoldsTheTargetFile)
         EXPECT_EQ(r.tally.Failure().code, 5) << r.tally.Failure().text().toStdString();
         EXPECT_EQ(r.tally.Done(), ids.mid(0, 2));
         EXPECT_EQ(r.tally.NotDone(), ids.mid(2));
-        EXPECT_EQ(target.count("films"), 2);
+        EXPECT_EQ(target.count("films"), kResidents + 2);
         EXPECT_EQ(source.count("films"), move ? 4 : 6);
+        EXPECT_EQ(movesRecorded(), 0);
     }
 }
 
@@ -755,6 +774,10 @@ TEST(TransferLostAnswer, AnAddWhoseCommitGoesUnansweredIsLookedForBeforeItIsCoun
             ASSERT_NE(relay.port(), 0);
             cvxProfileDatabase relayed = server;
             relayed.port = relay.port();
+            Store onServer;
+            onServer.engine = Engine::MariaDB;
+            onServer.base = server.base;
+            onServer.addResidents();
             Store file;
             ASSERT_TRUE(file.create(Engine::SQLite, QStringLiteral("addsource") + suffix));
             cvxDatabase open;
@@ -792,15 +815,15 @@ TEST(TransferLostAnswer, AnAddWhoseCommitGoesUnansweredIsLookedForBeforeItIsCoun
                      : again.Copy(r.tally.NotDone(), QStringLiteral("2031-07-14"), {sink});
             EXPECT_TRUE(rerun.tally.AllDone());
 
-            Store onServer;
-            onServer.engine = Engine::MariaDB;
-            onServer.base = server.base;
-            EXPECT_EQ(onServer.count("films"), 3);
+            EXPECT_EQ(onServer.count("films"), kResidents + 3);
             for (int i = 1; i <= 3; ++i) {
                 const QString where = QStringLiteral("TitreVF = 'Film %1'").arg(i);
                 EXPECT_EQ(onServer.count("films", where), 1) << "Film " << i;
                 const bool kept = c.keptApart.contains(i);
                 EXPECT_EQ(file.count("films", where), !move || kept ? 1 : 0) << "Film " << i;
+            }
+            if (move && c.keptApart.isEmpty()) {
+                EXPECT_EQ(movesRecorded(), 0);
             }
         }
 }
@@ -854,6 +877,7 @@ TEST(TransferKill, AMoveKilledAtAnyStepAndRunAgainMakesNoFilmTwice)
                     false, {}, {}, cvxDatabaseTest::newFilmDatabase(name + QStringLiteral("s.data")));
                 const cvxProfileDatabase target = cvxDatabaseTest::profileOver(
                     false, {}, {}, cvxDatabaseTest::newFilmDatabase(name + QStringLiteral("t.data")));
+                ASSERT_TRUE(addResidents(target.filename));
                 int exit = -1;
                 cvxTest::sqlite3(source.filename,
                                  QStringLiteral("INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
@@ -960,7 +984,8 @@ TEST(TransferKill, AMoveBetweenTwoPrefixesOfOneBaseIsOneTransaction)
         const cvxTest::MariaDb::Result reset = cvxTest::MariaDb::sql(
             QStringLiteral(
                 "DELETE FROM a_films; DELETE FROM b_films; INSERT INTO a_films (TitreVF, FilmVu, "
-                "PretEnCours, Sortie) VALUES ('Alpha', 'NON', 'NON', 'NON'), ('Beta', 'NON', 'NON', 'NON');"),
+                "PretEnCours, Sortie) VALUES ('Alpha', 'NON', 'NON', 'NON'), ('Beta', 'NON', 'NON', 'NON');") +
+                residentsInto(QStringLiteral("b_films")),
             base);
         ASSERT_TRUE(reset.ok) << reset.errors.toStdString();
         ++runs;
@@ -1106,6 +1131,7 @@ TEST(TransferLostAnswer, AMoveBetweenTwoPrefixesWhoseCommitGoesUnansweredIsLooke
             EXPECT_EQ(times("a_", i), QLatin1String(kept ? "1" : "0")) << "Film " << i;
             EXPECT_EQ(times("b_", i), QLatin1String(kept ? "0" : "1")) << "Film " << i;
         }
+        EXPECT_EQ(movesRecorded(), 0);
     }
 }
 
@@ -1206,6 +1232,7 @@ TEST(TransferKill, AMoveThatCannotBeFinishedKeepsItsFilmApart)
         const cvxProfileDatabase elsewhere = cvxDatabaseTest::profileOver(
             false, {}, {},
             cvxDatabaseTest::newFilmDatabase(move ? QStringLiteral("m.data") : QStringLiteral("c.data")));
+        ASSERT_TRUE(addResidents(elsewhere.filename));
         cvxFilmTransfer t(open, elsewhere, false, {}, source);
         ASSERT_TRUE(t.OpenTarget());
         const cvxFilmTransfer::Result r = move ? t.Move({1, 2}) : t.Copy({1, 2}, QStringLiteral("2031-07-14"));

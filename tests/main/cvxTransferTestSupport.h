@@ -9,7 +9,10 @@
 #include "cvxServerProfile.h"
 #include "cvxTestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +37,45 @@ inline const char* name(Engine engine)
 
 // A prefix that has to be quoted in every statement.
 inline const QString kPrefix = QStringLiteral("cv`x_");
+
+// The films a move's target holds before the move ("Resident 1" to "Resident 20", IDs 1 to 20 in a
+// new database): a film moved there takes an ID its source doesn't give it, as in a profile in use.
+constexpr int kResidents = 20;
+
+// The statement that adds them to a table of films, as either engine's client runs it.
+inline QString residentsInto(const QString& films)
+{
+    QStringList rows;
+    for (int i = 1; i <= kResidents; ++i)
+        rows << QStringLiteral("('Resident %1', 'NON', 'NON', 'NON')").arg(i);
+    return QStringLiteral("INSERT INTO %1 (TitreVF, FilmVu, PretEnCours, Sortie) VALUES %2;")
+        .arg(films, rows.join(QLatin1String(", ")));
+}
+
+// The residents added to a SQLite file by its shell; false when it failed.
+inline bool addResidents(const QString& file)
+{
+    int exit = -1;
+    (void)cvxTest::sqlite3(file, residentsInto(QStringLiteral("films")), &exit);
+    return exit == 0;
+}
+
+// The program's record of the moves in progress, as the preferences folder holds it.
+inline QString recordFile()
+{
+    return QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Moves.json"));
+}
+
+// The moves that record names, read from its text: none when it is gone; -1 when it can't be read.
+inline qint64 movesRecorded(const QString& record = recordFile())
+{
+    QFile file(record);
+    if (!file.exists())
+        return 0;
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return QString::fromUtf8(file.readAll()).count(QRegularExpression(QStringLiteral("\"film\"\\s*:")));
+}
 
 class Store
 {
@@ -94,6 +136,9 @@ public:
         const QList<QStringList> rows = sql(statement);
         return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
     }
+
+    // The residents (kResidents films) added, as a target holds them before a move.
+    void addResidents() const { (void)sql(residentsInto(table("films"))); }
 
     [[nodiscard]] qint64 count(const char* name, const QString& where = QStringLiteral("1=1")) const
     {
@@ -157,7 +202,8 @@ inline void startKilledProgram()
     ASSERT_TRUE(MPref2::PreferencesRead());
 }
 
-// What a killed move's child does: every film of source into target, each moved whole.
+// What a killed move's child does: every film of source into target, each moved whole; the
+// record then names none of them.
 inline void moveEveryFilm(const cvxProfileDatabase& source, const cvxProfileDatabase& target)
 {
     cvxDatabase open;
@@ -167,6 +213,7 @@ inline void moveEveryFilm(const cvxProfileDatabase& source, const cvxProfileData
     cvxFilmTransfer t(open, target, false, {}, source);
     ASSERT_TRUE(t.OpenTarget());
     ASSERT_TRUE(t.Move(ids).tally.AllDone());
+    ASSERT_EQ(movesRecorded(), 0);
 }
 
 } // namespace cvxTransferTest
