@@ -246,9 +246,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SuperJournalFoundElsewhere,
 // still lists and which keeps the sqlite3 shell from taking the file; the other file is freed.
 TEST(SuperJournal, ALockItCannotTakeLeavesTheProgramsConnectionItsLock)
 {
+    ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     const QString folder = cvxTest::tempPath(QStringLiteral("cut"));
     const std::optional<CutCommit> cut = cutCommit(folder, folder + QStringLiteral("-moved"));
     ASSERT_TRUE(cut);
+    // A commit of the program's own, which the record holds: the one whose journals are freed.
+    recordMove(cut->b, cut->a);
     const QString journal = cut->a + QStringLiteral("-journal");
     ASSERT_TRUE(QFile::rename(journal, journal + QStringLiteral(".aside")));
     cvxDBConnection reader(QStringLiteral("QSQLITE"));
