@@ -1,6 +1,7 @@
 #include "cvxChildProcess.h"
 #include "cvxExportTestSupport.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxTestProcess.h"
 #include "cvxWaitFor.h"
 
 #include <QCoreApplication>
@@ -57,7 +58,7 @@ TEST(ExportKill, KilledMidRunLeavesNoHalfFile)
 {
     const QString db = seededDatabase();
     const QString folder = folderWithOlderFiles();
-    QProcess child;
+    cvxTest::Process child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CVX_EXPORT_KILL_DB"), db);
     env.insert(QStringLiteral("CVX_EXPORT_KILL_FOLDER"), folder);
