@@ -106,6 +106,11 @@ function(cvx_test_code_options target)
             set(ui ON)
         endif()
         set(headers)
+        if(ui)
+            cvx_test_code_pch(headers cvx_pch_testcode_ui "GTest::gtest;Qt6::Widgets" <gtest/gtest.h> <QtCore/qobject.h>
+                <QtWidgets/qwidget.h>)
+        endif()
+        cvx_test_code_pch(headers cvx_pch_testcode_core "GTest::gtest;Qt6::Core" <gtest/gtest.h> <QtCore/qobject.h>)
         if(ARG_HEADERS_ALONE)
             # A header alone reaches gtest only when it uses it.
             if(ui)
@@ -113,11 +118,6 @@ function(cvx_test_code_options target)
             endif()
             cvx_test_code_pch(headers cvx_pch_testheaders_core Qt6::Core <QtCore/qobject.h>)
         endif()
-        if(ui)
-            cvx_test_code_pch(headers cvx_pch_testcode_ui "GTest::gtest;Qt6::Widgets" <gtest/gtest.h> <QtCore/qobject.h>
-                <QtWidgets/qwidget.h>)
-        endif()
-        cvx_test_code_pch(headers cvx_pch_testcode_core "GTest::gtest;Qt6::Core" <gtest/gtest.h> <QtCore/qobject.h>)
         # Each file waits for the precompiled headers, or it would be compiled without one.
         list(TRANSFORM headers APPEND .gch OUTPUT_VARIABLE made)
         get_target_property(sources ${target} SOURCES)
