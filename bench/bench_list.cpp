@@ -255,7 +255,10 @@ static void BM_ListRowsLeaveAfterARun(benchmark::State& state)
         state.PauseTiming();
         cvxFilmListTable table = *read;
         list.Model()->SetTable(std::move(table));
-        list.TrierParDefaut();
+        if (!list.TrierParDefaut()) {
+            state.SkipWithError("the list did not sort");
+            break;
+        }
         list.selectAll();
         QSet<qint64> leaving;
         for (int i = 0; i < kLeaving; ++i)

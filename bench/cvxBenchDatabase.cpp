@@ -249,6 +249,7 @@ public:
     {
         for (const Run& run : runs) {
             const std::string& name = run.run_name.function_name;
+            reported.insert(name);
             if (run.error_occurred)
                 continue;
             if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : !medians.count(name))
@@ -270,6 +271,8 @@ public:
     bool ready = true;
     std::map<std::string, double> times;
     std::set<std::string> medians;
+    // Every benchmark that ran, an error or not.
+    std::set<std::string> reported;
 
 private:
     benchmark::BenchmarkReporter* mShown; // the library's own, kept for the whole run
@@ -286,20 +289,32 @@ int run(const std::function<bool()>& setUp, std::initializer_list<Ratio> ratios)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (!reporter.ready)
         return 1;
-    if (!reporter.console() || reporter.times.empty())
-        return 0;
+    // A pair whose two benchmarks ran holds its goal or fails the program, whatever the format;
+    // lines of our own go beside a document, not into it.
+    FILE* out = reporter.console() ? stdout : stderr;
+    int status = 0;
+    bool told = false;
     for (const Ratio& r : ratios) {
+        if (!reporter.reported.count(r.measured) || !reporter.reported.count(r.reference))
+            continue;
+        told = true;
         const auto m = reporter.times.find(r.measured);
         const auto ref = reporter.times.find(r.reference);
-        if (m == reporter.times.end() || ref == reporter.times.end() || ref->second <= 0)
+        if (m == reporter.times.end() || ref == reporter.times.end() || ref->second <= 0) {
+            std::fprintf(out, "ratio %s / %s: not measured, one of them failed (goal <= %.2f: not met)\n", r.measured,
+                         r.reference, r.goal);
+            status = 1;
             continue;
+        }
         const double ratio = m->second / ref->second;
-        std::printf("ratio %s / %s = %.2f (goal <= %.2f: %s)\n", r.measured, r.reference, ratio, r.goal,
-                    ratio <= r.goal ? "met" : "not met");
+        std::fprintf(out, "ratio %s / %s = %.2f (goal <= %.2f: %s)\n", r.measured, r.reference, ratio, r.goal,
+                     ratio <= r.goal ? "met" : "not met");
+        if (ratio > r.goal)
+            status = 1;
     }
-    if (loadKnown && ratios.size() > 0)
-        std::printf("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-    return 0;
+    if (loadKnown && told)
+        std::fprintf(out, "load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    return status;
 }
 
 int runBenchmarks(int argc, char** argv, const std::function<bool()>& setUp)

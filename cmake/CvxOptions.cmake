@@ -87,18 +87,37 @@ endfunction()
 # while the tests spend their time in the libraries, the engines and the waits. A failure names its
 # file and line through the test macros all the same.
 set(CVX_TEST_CODE_FLAGS "-O0;-g0" CACHE STRING "Compiler flags of the test code (the tests and their support)")
+# GCC collects its garbage as its heap passes a size it sets from the machine's memory: a test
+# file's macros and templates made it collect again and again, a tenth of the file's time. Half
+# a gigabyte before the first collection: most test files never collect.
+set(CVX_TEST_CODE_MEMORY $<$<CXX_COMPILER_ID:GNU>:--param=ggc-min-expand=100 --param=ggc-min-heapsize=524288>)
 # A check under an unbraced if before an else is a check that may never run.
 set(CVX_TEST_CODE_CHECKS -Werror=dangling-else)
+# cvx_test_code_options(<target> [HEADERS_ALONE])
+# HEADERS_ALONE: the target's files each include one header (cvx_test_headers_alone).
 function(cvx_test_code_options target)
+    cmake_parse_arguments(ARG "HEADERS_ALONE" "" "" ${ARGN})
     cvx_target_options(${target})
-    target_compile_options(${target} PRIVATE ${CVX_TEST_CODE_FLAGS} ${CVX_TEST_CODE_CHECKS})
+    target_compile_options(${target} PRIVATE ${CVX_TEST_CODE_FLAGS} ${CVX_TEST_CODE_MEMORY} ${CVX_TEST_CODE_CHECKS})
     if(CVX_TEST_UNITY_BATCH EQUAL 0)
         get_target_property(links ${target} LINK_LIBRARIES)
-        set(headers)
+        set(ui OFF)
         if(links MATCHES "Widgets|_ui(;|$)")
-            cvx_test_code_pch(headers cvx_pch_testcode_ui Qt6::Widgets <QtWidgets/qwidget.h>)
+            set(ui ON)
         endif()
-        cvx_test_code_pch(headers cvx_pch_testcode_core Qt6::Core)
+        set(headers)
+        if(ui)
+            cvx_test_code_pch(headers cvx_pch_testcode_ui "GTest::gtest;Qt6::Widgets" <gtest/gtest.h> <QtCore/qobject.h>
+                <QtWidgets/qwidget.h>)
+        endif()
+        cvx_test_code_pch(headers cvx_pch_testcode_core "GTest::gtest;Qt6::Core" <gtest/gtest.h> <QtCore/qobject.h>)
+        if(ARG_HEADERS_ALONE)
+            # A header alone reaches gtest only when it uses it.
+            if(ui)
+                cvx_test_code_pch(headers cvx_pch_testheaders_ui Qt6::Widgets <QtCore/qobject.h> <QtWidgets/qwidget.h>)
+            endif()
+            cvx_test_code_pch(headers cvx_pch_testheaders_core Qt6::Core <QtCore/qobject.h>)
+        endif()
         # Each file waits for the precompiled headers, or it would be compiled without one.
         list(TRANSFORM headers APPEND .gch OUTPUT_VARIABLE made)
         get_target_property(sources ${target} SOURCES)
@@ -109,22 +128,54 @@ function(cvx_test_code_options target)
     endif()
 endfunction()
 
-# cvx_test_code_pch(<list> <name> <link> <headers>...)
-# Makes (once) the precompiled header <name> of gtest, QObject and the headers given (the headers
-# themselves, not Qt's forwarding ones, which a file reaching the header need not reach), and
-# appends the header to include to <list>. Each test file is compiled on the first of its target's that
-# holds only headers the file's own includes reach anyway (cmake/pch-if-covered.sh), so that a file
-# that does not include what it uses still fails the build. A target gets only those whose
-# definitions it has: their macros hold in a file compiled on them.
-function(cvx_test_code_pch list name link)
+# cvx_test_code_pch(<list> <name> <links> <headers>...)
+# Makes (once) the precompiled header <name> of the headers given (the headers themselves, not
+# Qt's forwarding ones, which a file reaching the header need not reach), and appends the header to
+# include to <list>. Each test file is compiled on the first of its target's that holds only
+# headers the file's own includes reach anyway (cmake/pch-if-covered.sh), so that a file that does
+# not include what it uses still fails the build. A target gets only those whose definitions it
+# has: their macros hold in a file compiled on them.
+function(cvx_test_code_pch list name links)
     if(NOT TARGET ${name})
-        cvx_shared_pch(${name} "GTest::gtest;${link}" <gtest/gtest.h> <QtCore/qobject.h> ${ARGN})
-        target_compile_options(${name} PRIVATE ${CVX_TEST_CODE_FLAGS} ${CVX_TEST_CODE_CHECKS})
+        cvx_shared_pch(${name} "${links}" ${ARGN})
+        target_compile_options(${name} PRIVATE ${CVX_TEST_CODE_FLAGS} ${CVX_TEST_CODE_MEMORY} ${CVX_TEST_CODE_CHECKS})
         set(launcher ${CMAKE_SOURCE_DIR}/cmake/pch-if-covered.sh -- ${CMAKE_CXX_COMPILER_LAUNCHER})
         set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
     endif()
     get_target_property(dir ${name} BINARY_DIR)
     set(${list} ${${list}} ${dir}/CMakeFiles/${name}.dir/cmake_pch.hxx PARENT_SCOPE)
+endfunction()
+
+# cvx_test_headers_alone(<name> HEADERS ... LINKS ... [LIKE <test target>])
+# Each header compiles on its own, in a file of one line: a test file that includes one after what
+# that header uses itself would not show the header's missing include. Each line is compiled as a
+# test file is (cmake/pch-if-covered.sh), on a precompiled header only when the header reaches all
+# it holds: those of the headers are gtest's only where gtest's is the header's own. LIKE: with the
+# definitions and include folders of the test program whose files include them.
+function(cvx_test_headers_alone name)
+    cmake_parse_arguments(ARG "" "LIKE" "HEADERS;LINKS" ${ARGN})
+    set(units)
+    set(folders)
+    foreach(header IN LISTS ARG_HEADERS)
+        get_filename_component(header ${header} ABSOLUTE)
+        get_filename_component(stem ${header} NAME_WE)
+        get_filename_component(file ${header} NAME)
+        get_filename_component(folder ${header} DIRECTORY)
+        set(unit ${CMAKE_CURRENT_BINARY_DIR}/headers-alone/${stem}.cpp)
+        file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${file}\"\n")
+        list(APPEND units ${unit})
+        list(APPEND folders ${folder})
+    endforeach()
+    add_library(${name} OBJECT ${units})
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+    list(REMOVE_DUPLICATES folders)
+    target_include_directories(${name} PRIVATE ${folders})
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+    if(ARG_LIKE)
+        target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${ARG_LIKE},COMPILE_DEFINITIONS>)
+        target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${ARG_LIKE},INCLUDE_DIRECTORIES>)
+    endif()
+    cvx_test_code_options(${name} HEADERS_ALONE)
 endfunction()
 
 # Each test file is compiled on its own: the build itself shows a file that doesn't include what it
@@ -152,6 +203,21 @@ function(cvx_shared_pch name link)
     target_precompile_headers(${name} PRIVATE ${ARGN})
 endfunction()
 
+# cvx_library_pch(<target>)
+# The libraries, and the programs built as they are (the benchmarks, the fuzz replays), are compiled
+# on the precompiled headers of the libraries: the widget one where the target reaches Qt Widgets
+# (a large header: built once, for them all).
+function(cvx_library_pch target)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(links MATCHES "Widgets|_ui(;|$)")
+        cvx_shared_pch(cvx_pch_ui Qt6::Widgets ${CVX_PCH_CORE} ${CVX_PCH_WIDGETS})
+        target_precompile_headers(${target} REUSE_FROM cvx_pch_ui)
+    else()
+        cvx_shared_pch(cvx_pch_core Qt6::Core ${CVX_PCH_CORE})
+        target_precompile_headers(${target} REUSE_FROM cvx_pch_core)
+    endif()
+endfunction()
+
 # cvx_add_library(<folder> [UI] SOURCES ... LINKS ...)
 # Creates cvx_<folder> (or cvx_<folder>_ui with UI). Only UI libraries may reach Qt Widgets,
 # directly or through another library: the build refuses a wrong-way dependency.
@@ -176,14 +242,7 @@ function(cvx_add_library folder)
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_LINKS})
     cvx_target_options(${target})
-    if(ARG_UI)
-        # The widget headers make a large precompiled header: build it once, for every UI library.
-        cvx_shared_pch(cvx_pch_ui Qt6::Widgets ${CVX_PCH_CORE} ${CVX_PCH_WIDGETS})
-        target_precompile_headers(${target} REUSE_FROM cvx_pch_ui)
-    else()
-        cvx_shared_pch(cvx_pch_core Qt6::Core ${CVX_PCH_CORE})
-        target_precompile_headers(${target} REUSE_FROM cvx_pch_core)
-    endif()
+    cvx_library_pch(${target})
 endfunction()
 
 # cvx_add_test(<name> SOURCES ... LINKS ... [UI] [LABELS ...] [FIXTURES ...])
@@ -218,13 +277,19 @@ function(cvx_add_test name)
         if(NOT TARGET cvx_pch_test)
             # Built with the test code's own options, or the compiler would not take it.
             cvx_shared_pch(cvx_pch_test "GTest::gtest;Qt6::Core" ${CVX_PCH_CORE} <gtest/gtest.h>)
-            target_compile_options(cvx_pch_test PRIVATE ${CVX_TEST_CODE_FLAGS} ${CVX_TEST_CODE_CHECKS})
+            target_compile_options(cvx_pch_test PRIVATE ${CVX_TEST_CODE_FLAGS} ${CVX_TEST_CODE_MEMORY} ${CVX_TEST_CODE_CHECKS})
         endif()
         target_precompile_headers(${target} REUSE_FROM cvx_pch_test)
     endif()
     target_compile_definitions(${target} PRIVATE
         CVX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         CVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # The folder's own headers compile alone, as the support's do.
+    set(headers ${ARG_SOURCES})
+    list(FILTER headers INCLUDE REGEX "\\.h$")
+    if(headers)
+        cvx_test_headers_alone(${target}_headers HEADERS ${headers} LINKS ${links} LIKE ${target})
+    endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -261,6 +326,7 @@ function(cvx_add_benchmark name)
     add_executable(bench_${name} ${ARG_SOURCES})
     target_link_libraries(bench_${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
     cvx_target_options(bench_${name})
+    cvx_library_pch(bench_${name})
     add_test(NAME bench.${name}
         COMMAND bash -c "set -o pipefail; \"$1\" --benchmark_list_tests | grep '^BM_'" bench $<TARGET_FILE:bench_${name}>)
     set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 60 FIXTURES_REQUIRED tempfolders

@@ -14,6 +14,7 @@
 #include "cvxMenuAnswer.h"
 #include "cvxOwnMariaDb.h"
 #include "cvxPaintCount.h"
+#include "cvxTestProcess.h"
 #include "cvxWaitFor.h"
 #include "cvxWindow1Parts.h"
 
@@ -329,7 +330,7 @@ TEST(ProfileSwitch, AProfileLockedAtStartUpShowsNoneOfItsFilmsUntilItOpens)
     const QString films =
         filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil"), QStringLiteral("Casablanca")});
     // Another program holds the file in a write of its own.
-    QProcess holder;
+    cvxTest::Process holder;
     holder.start(QStringLiteral("sqlite3"), {films});
     ASSERT_TRUE(holder.waitForStarted());
     holder.write("BEGIN EXCLUSIVE; SELECT count(*) FROM films;\n");
@@ -519,7 +520,7 @@ TEST(ProfileSwitch, AProfileThatFailsIsNeverTheDefaultInTheSettingsFile)
         return defaultProfileIn(settingsFile);
     };
     const auto [films, other] = twoProfiles();
-    QProcess holder;
+    cvxTest::Process holder;
     holder.start(QStringLiteral("sqlite3"), {other});
     ASSERT_TRUE(holder.waitForStarted());
     holder.write("BEGIN EXCLUSIVE; SELECT count(*) FROM films;\n");

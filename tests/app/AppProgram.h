@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxTestProcess.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -84,7 +86,7 @@ public:
     }
 
 private:
-    QProcess m_process;
+    cvxTest::Process m_process;
     QByteArray m_errors;
 };
 

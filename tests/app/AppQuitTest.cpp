@@ -5,6 +5,7 @@
 #include "Window1.h"
 #include "cvxChildProcess.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 
 #include <QApplication>
 #include <QDir>
@@ -185,7 +186,7 @@ CVX_TEST_CHILD(TerminatedWithAnErrorWindowUpChild)
 
 TEST(Quit, TerminateEndsTheProgramWithAnErrorWindowUp)
 {
-    QProcess child;
+    cvxTest::Process child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("TerminatedWithAnErrorWindowUpChild"));
     ASSERT_TRUE(child.waitForStarted(10000));

@@ -20,6 +20,7 @@
 #include "cvxMariaDbServer.h"
 #include "cvxSearchButton.h"
 #include "cvxStatusBar.h"
+#include "cvxTestProcess.h"
 #include "cvxTextField.h"
 #include "cvxUpdateServer.h"
 #include "cvxVersionCheck.h"
@@ -201,7 +202,7 @@ TEST(Startup, DatabaseFailuresAreToldAndLeaveTheMainWindowWithoutDatabase)
     const QString missing = cvxTest::tempPath(QStringLiteral("gone/films.data"));
     const QString locked = filmDatabase({QStringLiteral("Alien")}, cvxTest::tempPath(QStringLiteral("locked.data")));
     // Another program holds the file in a write of its own until its input ends.
-    QProcess holder;
+    cvxTest::Process holder;
     holder.start(QStringLiteral("sqlite3"), {locked});
     ASSERT_TRUE(holder.waitForStarted());
     holder.write("BEGIN EXCLUSIVE; SELECT count(*) FROM films;\n");

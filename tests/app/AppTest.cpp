@@ -1,6 +1,7 @@
 #include "AppProgram.h"
 #include "AppTestSupport.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -24,7 +25,7 @@ using namespace cvxAppTest;
 // The program as a user starts it: it comes up, and a termination request ends it cleanly.
 TEST(Application, StartsAndQuitsCleanlyOnTerminate)
 {
-    QProcess program;
+    cvxTest::Process program;
     program.start(QStringLiteral(CVX_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted(10000));
     // A request before the program listens for it would end it as the default action does.
@@ -162,9 +163,9 @@ TEST(Application, TerminateEndsAStartUpThatHangsInQt)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
-    QProcess tracer;
-    // strace and the program in a group of their own, which goes with the test however it ends.
-    tracer.setChildProcessModifier([] { ::setpgid(0, 0); });
+    cvxTest::Process tracer;
+    // strace and the program lead a group of their own (cvxTest::Process), which goes with the
+    // test however it ends.
     tracer.start(strace,
                  {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
                   QStringLiteral("-e"), QStringLiteral("trace=clone3"), QStringLiteral("-e"),

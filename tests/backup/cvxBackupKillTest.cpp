@@ -4,6 +4,7 @@
 #include "cvxMariaDbServer.h"
 #include "cvxMigration.h"
 #include "cvxServerProfile.h"
+#include "cvxTestProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,7 +34,7 @@ void useParentsSettings()
 
 QProcess* startChild(const char* name, const QHash<QString, QString>& values, const cvxProfileDatabase& database = {})
 {
-    auto* child = new QProcess;
+    auto* child = new cvxTest::Process;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("CVX_KILL_CONFIG"), qEnvironmentVariable("XDG_CONFIG_HOME"));
     cvxTest::putInEnvironment(e, database);

@@ -1,6 +1,7 @@
 #include "WAffiche.h"
 #include "cvxAfficheGeometrie.h"
 #include "cvxChildProcess.h"
+#include "cvxTestProcess.h"
 
 #include "cvxTestEnvironment.h"
 #include "cvxWidgetGrab.h"
@@ -159,7 +160,7 @@ TEST(AfficheXvfb, CentredOnTheMainScreen)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess enfant;
+    cvxTest::Process enfant;
     enfant.setProcessEnvironment(env);
     enfant.start(QStringLiteral("xvfb-run"),
                  {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1080x24"),

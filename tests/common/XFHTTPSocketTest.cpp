@@ -2,6 +2,7 @@
 #include "cvxHttpFixtureServer.h"
 #include "cvxHttpGuard.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 #include "cvxWaitFor.h"
 
 #include <QDir>
@@ -345,7 +346,7 @@ TEST(XFHTTPSocket, SelfSignedCertificateEndsInTheErrorPath)
                               &exitCode);
     ASSERT_EQ(exitCode, 0);
 
-    QProcess server;
+    cvxTest::Process server;
     quint16 port = 0;
     for (int attempt = 0; attempt < 5 && server.state() != QProcess::Running; ++attempt) {
         QTcpServer probe;

@@ -1,4 +1,5 @@
 #include "cvxPosterCodec.h"
+#include "cvxTestProcess.h"
 
 #include "CommunImages.h"
 #include "cvxChildProcess.h"
@@ -150,7 +151,7 @@ public:
     QByteArray convert(const QStringList& arguments, const QString& output) const
     {
         const QString file = m_folder + QString(output).replace(u':', u'_');
-        QProcess process;
+        cvxTest::Process process;
         process.start(QStringLiteral("convert"),
                       QStringList{m_source} + arguments +
                           QStringList{output.contains(u':') ? output.section(u':', 0, 0) + u':' + file : file});

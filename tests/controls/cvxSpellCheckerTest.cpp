@@ -5,6 +5,7 @@
 #include "cvxMenuAnswer.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 #include "cvxTextArea.h"
 #include "cvxTexts.h"
 #include "cvxTextsLocale.h"
@@ -184,7 +185,7 @@ TEST(cvxTextArea, UnderlinesMisspeltWordsUnderTheCLocale)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    QProcess child;
+    cvxTest::Process child;
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("SpellingUnderTheCLocaleChild"));
     ASSERT_TRUE(child.waitForFinished(60000));

@@ -4,6 +4,7 @@
 #include "cvxCoverDrawingTestSupport.h"
 #include "cvxCoverDrawingText.h"
 #include "cvxDBRecord.h"
+#include "cvxTestProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -443,7 +444,7 @@ TEST(cvxCoverDrawing, PrintSheetIsFullSizeAndTheWorkingScaleComesBack)
 
 QString sortie(const QString& programme, const QStringList& arguments)
 {
-    QProcess p;
+    cvxTest::Process p;
     p.start(programme, arguments);
     p.waitForFinished();
     return QString::fromUtf8(p.readAllStandardOutput());

@@ -2,6 +2,7 @@
 // the round trip, and a table of hostile files read tolerantly.
 #include "cvxCoverTemplate.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ QString ecrire(const QString& chemin, const QByteArray& contenu)
 // "name=value" lines of the root's children, in order, as python3 reads the file.
 QStringList enfantsSelonPython(const QString& fichier)
 {
-    QProcess python;
+    cvxTest::Process python;
     python.start(QStringLiteral("python3"), {QStringLiteral("-c"),
                                              QStringLiteral("import sys, xml.etree.ElementTree as E\n"
                                                             "r = E.parse(sys.argv[1]).getroot()\n"

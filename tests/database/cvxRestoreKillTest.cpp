@@ -1,6 +1,7 @@
 #include "cvxChildProcess.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxTestProcess.h"
 #include "cvxWaitFor.h"
 
 #include <QCoreApplication>
@@ -207,7 +208,7 @@ TEST(RestoreKill, AWorkingCopyIsHeldBeforeAnyCleanUpSeesIt)
     const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
     qputenv("CVX_KILL_RESTORE_REPORT", QFile::encodeName(report));
 
-    QProcess child;
+    cvxTest::Process child;
     // Every lock the child takes waits two seconds first.
     child.start(strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("delay_enter=2000000"),
                                               "RestoreReportChild"));

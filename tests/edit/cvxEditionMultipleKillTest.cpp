@@ -2,6 +2,7 @@
 #include "cvxDatabase.h"
 #include "cvxEditionMultiple.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -81,7 +82,7 @@ TEST(EditionMultipleKill, KilledMidRunIsFinishedByRunningAgain)
 {
     const QString tuee = fixture(QStringLiteral("killed.data"));
     const QString entiere = fixture(QStringLiteral("whole.data"));
-    QProcess enfant;
+    cvxTest::Process enfant;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CVX_EDITION_KILL_DB"), tuee);
     enfant.setProcessEnvironment(env);

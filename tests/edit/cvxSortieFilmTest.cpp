@@ -2,6 +2,7 @@
 #include "cvxChildProcess.h"
 #include "cvxFilmStoreFixture.h"
 #include "cvxProfileDatabase.h"
+#include "cvxTestProcess.h"
 #include "cvxTexts.h"
 
 #include <QCoreApplication>
@@ -272,7 +273,7 @@ cvxSortieFilm::ValeursSortie killValues()
 void killChild(const char* test, const QString& file)
 {
     const QString marker = cvxTest::tempPath(QStringLiteral("marker"));
-    QProcess child;
+    cvxTest::Process child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CVX_SORTIE_KILL_DB"), file);
     env.insert(QStringLiteral("CVX_SORTIE_KILL_MARKER"), marker);

@@ -3,6 +3,7 @@
 #include "cvxFilmStoreFixture.h"
 #include "cvxProcessRun.h"
 #include "cvxProfileDatabase.h"
+#include "cvxTestProcess.h"
 #include "cvxTexts.h"
 
 #include <QCoreApplication>
@@ -314,7 +315,7 @@ TEST(UpdatePathKill, KilledMidRunLeavesEveryLinkAsBefore)
                                     "INSERT INTO films (TitreVF, Sortie, MediaType, MediaChemin) "
                                     "SELECT 'F' || i, 'NON', 'Fichier', 'D:\\Films\\' || i || '.avi' FROM n;"));
     const QString marker = cvxTest::tempPath(QStringLiteral("marker"));
-    QProcess child;
+    cvxTest::Process child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CVX_LINKRUN_KILL_DB"), file);
     env.insert(QStringLiteral("CVX_LINKRUN_KILL_MARKER"), marker);

@@ -3,6 +3,7 @@
 #include "cvxExportTestSupport.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxLinkRacer.h"
+#include "cvxTestProcess.h"
 #include "cvxWaitFor.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,7 @@ TEST(ExportKill, KilledMidRunLeavesNoHalfFile)
 {
     const QString db = seededDatabase();
     const QString folder = folderWithOlderFiles();
-    QProcess child;
+    cvxTest::Process child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CVX_EXPORT_KILL_DB"), db);
     env.insert(QStringLiteral("CVX_EXPORT_KILL_FOLDER"), folder);

@@ -1,5 +1,6 @@
 #include "cvxChildProcess.h"
 #include "cvxExportTestSupport.h"
+#include "cvxTestProcess.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -789,7 +790,7 @@ TEST_F(ExportRun, LargePostersAreDecodedWithinTheBudgetOnTheCoresTheProcessMayUs
         environment.insert(QStringLiteral("CVX_EXPORT_DB"), profile);
         environment.insert(QStringLiteral("CVX_EXPORT_FOLDER"), folder);
         environment.insert(QStringLiteral("CVX_EXPORT_FORMAT"), QStringLiteral("XML"));
-        QProcess child;
+        cvxTest::Process child;
         child.setProcessEnvironment(environment);
         QStringList arguments = cvxTest::childArguments("ExportBigPosters");
         if (*cpus != 0)

@@ -1,4 +1,5 @@
 #include "cvxImportReader.h"
+#include "cvxTestProcess.h"
 
 #include "cvxChildProcess.h"
 #include "cvxDatabase.h"
@@ -1443,7 +1444,7 @@ void runCapped(const std::vector<CappedRun>& runs, QStringList& lines)
     for (size_t first = 0; first < runs.size(); first += kAtOnce) {
         std::vector<std::unique_ptr<QProcess>> children;
         for (size_t r = first; r < std::min(first + kAtOnce, runs.size()); ++r) {
-            auto& child = children.emplace_back(std::make_unique<QProcess>());
+            auto& child = children.emplace_back(std::make_unique<cvxTest::Process>());
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("CVX_SPARE_MB"), QString::number(runs[r].spare));
             environment.insert(QStringLiteral("CVX_IMPORT_KIND"), QLatin1String(runs[r].kind));

@@ -4,6 +4,7 @@
 #include "cvxMariaDbServer.h"
 #include "cvxServerProfile.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 #include "cvxWaitFor.h"
 
 #include "cvxDatabase.h"
@@ -150,7 +151,7 @@ TEST(ImportWriterKill, SQLiteKilledMidRun)
     cvxProfileDatabase database;
     database.type = QStringLiteral("RealSQL");
     database.filename = db;
-    QProcess child;
+    cvxTest::Process child;
     ASSERT_TRUE(startMidRun(child, database));
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished());
@@ -184,7 +185,7 @@ TEST(ImportWriterKill, MariaDbKilledMidRun)
         cvxTest::serverFilmDatabase(QStringLiteral("importkill"), QStringLiteral("cvx_"));
     ASSERT_FALSE(database.base.isEmpty());
     const QString base = database.base;
-    QProcess child;
+    cvxTest::Process child;
     ASSERT_TRUE(startMidRun(child, database));
     const auto query = [&base](const QString& sql) {
         const MariaDb::Result r = MariaDb::sql(sql, base);

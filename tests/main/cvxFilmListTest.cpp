@@ -293,5 +293,28 @@ INSTANTIATE_TEST_SUITE_P(List, RowsLeaving,
                                            LeavingCase{"OneRowInThree", every(3, 1, 60), every(1, 1, 60), 35},
                                            LeavingCase{"SomeSelectedManyRuns", every(2, 2, 60),
                                                        every(5, 1, 60) << 2 << 4, 21},
-                                           LeavingCase{"NoneSelected", every(4, 1, 60), {}, 2}),
+                                           LeavingCase{"NoneSelected", every(4, 1, 60), {}, 2},
+                                           LeavingCase{"NoneSelectedManyRuns", every(2, 1, 60), {}, 2}),
                          [](const ::testing::TestParamInfo<LeavingCase>& p) { return std::string(p.param.name); });
+
+// A list whose selection model is gone (deleted with the view's model still set) takes its rows out
+// in one reset all the same, with no selection to let go or set again.
+TEST(RowsLeavingWithoutSelection, ManyRunsLeaveByOneReset)
+{
+    cvxFilmList list;
+    list.Model()->SetColumns({QStringLiteral("TitreVF")}, false);
+    QList<cvxFilmListRow> rows;
+    for (int id = 1; id <= 60; ++id)
+        rows << cvxFilmListRow{id, QStringLiteral("Film %1").arg(id), {QString(), QStringLiteral("Film %1").arg(id)}};
+    list.Model()->SetRows(std::move(rows));
+    delete list.selectionModel();
+    ASSERT_EQ(list.selectionModel(), nullptr);
+
+    const QList<qint64> leaving = every(2, 2, 60);
+    list.RetirerFilms(QSet<qint64>(leaving.cbegin(), leaving.cend()));
+
+    QList<qint64> left;
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        left << list.RowID(row);
+    EXPECT_EQ(left, every(2, 1, 59));
+}

@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Pair{"BothInTheRollbackJournal", "both in the rollback journal", false, false, false},
                       Pair{"FolderFoundElsewhere", "both in the rollback journal, the folder found at another path",
                            false, false, true}),
-    [](const ::testing::TestParamInfo<Pair>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Pair>& p) { return std::string(p.param.name); });
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -56,7 +57,7 @@ TEST(TransferBesideAnotherProgram, AMoveIntoAWalProfileThatAnotherProgramWritesK
     const QString source = profileOfFilms(QStringLiteral("Source"), "Moved", 1001, 1000 + kMoved, false);
     const QString target = profileOfFilms(QStringLiteral("Target"), "Kept", 1, 20, true);
     const QString stop = cvxTest::tempPath(QStringLiteral("stop"));
-    QProcess other;
+    cvxTest::Process other;
     other.start(QStringLiteral("sh"),
                 {QStringLiteral("-c"),
                  QStringLiteral("i=0; while [ ! -e \"$1\" ]; do i=$((i+1)); sqlite3 \"$2\" '.timeout 20000' "

@@ -2,6 +2,7 @@
 
 #include "cvxChildProcess.h"
 #include "cvxMainWindowFixture.h"
+#include "cvxTestProcess.h"
 #include "cvxXSession.h"
 
 #include <QElapsedTimer>
@@ -27,7 +28,7 @@ namespace cvxWindowManagerChild {
 // X server that a stopped window manager holds grabbed answers no one.
 inline QByteArray rootProperty(const char* name, int boundMs = 10000)
 {
-    QProcess xprop;
+    cvxTest::Process xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QLatin1String(name)});
     if (!xprop.waitForFinished(boundMs)) {
         xprop.kill();
@@ -176,7 +177,7 @@ inline void runUnderWindowManager(const char* child)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), session.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess process;
+    cvxTest::Process process;
     process.setProcessEnvironment(env);
     process.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments(child));
     const bool ended = process.waitForFinished(100000);

@@ -1,6 +1,7 @@
 #include "HTTPServer.h"
 #include "HTTPConnection.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 #include "cvxTransfert.h"
 
 #include <QDir>
@@ -402,7 +403,7 @@ print(*sorted(dropped), flush=True)
 // A client script of the test's, running until the test ends or closes its input.
 std::unique_ptr<QProcess> startScript(const char* script, const QList<qint64>& arguments)
 {
-    auto process = std::make_unique<QProcess>();
+    auto process = std::make_unique<cvxTest::Process>();
     QStringList args{QStringLiteral("-c"), QString::fromLatin1(script)};
     for (const qint64 argument : arguments)
         args << QString::number(argument);
@@ -606,7 +607,7 @@ TEST_F(MobileServer, AloneASteadySlowReaderIsNeverCutOff)
     ASSERT_TRUE(server.Listen(serverPort));
 
     // 8 KB/s for eight seconds: what the system takes in at once lasts far longer at that rate.
-    QProcess reader;
+    cvxTest::Process reader;
     reader.start(QStringLiteral("python3"),
                  {QStringLiteral("-c"), QString::fromLatin1(kSteadyReader), QString::number(serverPort),
                   QStringLiteral("8000"), QStringLiteral("64000")});
@@ -655,7 +656,7 @@ TEST_F(MobileServer, RequestsWhoseHeadersNeverEndTakeNoPlace)
     const std::unique_ptr<HTTPServer> patient = patientServer(patientPort);
     ASSERT_TRUE(patient);
 
-    QProcess requests;
+    cvxTest::Process requests;
     requests.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kUnfinishedRequests),
                                                QString::number(patientPort), QStringLiteral("200")});
     ASSERT_TRUE(requests.waitForStarted());
@@ -851,7 +852,7 @@ TEST_F(MobileServer, OneSenderFlatOutLeavesTheProgramRunning)
     });
     ticks.start(20);
 
-    QProcess sender;
+    cvxTest::Process sender;
     sender.start(QStringLiteral("python3"),
                  {QStringLiteral("-c"), QString::fromLatin1(kHeaderFlood), QString::number(port)});
     ASSERT_TRUE(sender.waitForStarted());
@@ -860,7 +861,7 @@ TEST_F(MobileServer, OneSenderFlatOutLeavesTheProgramRunning)
     ASSERT_EQ(sender.readLine(), "ready\n") << sender.readAllStandardError().toStdString();
 
     // A phone of another address, while the sender sends.
-    QProcess phone;
+    cvxTest::Process phone;
     phone.start(QStringLiteral("curl"),
                 {QStringLiteral("-s"), QStringLiteral("-D-"), QStringLiteral("--max-time"), QStringLiteral("10"),
                  QStringLiteral("--interface"), QStringLiteral("127.0.0.2"), url(QStringLiteral("/"))});
@@ -905,7 +906,7 @@ TEST_F(MobileServer, PhoneIsToldToWaitWhenDescriptorsRunOut)
     // The program has taken every descriptor but those left: none for the phone's connection, or
     // one for it and none for its file.
     for (const int left : {0, 1}) {
-        QProcess curl;
+        cvxTest::Process curl;
         curl.start(QStringLiteral("curl"), phone);
         ASSERT_TRUE(curl.waitForStarted());
         std::vector<int> taken;

@@ -3,6 +3,7 @@
 #include "cvxOwnMariaDb.h"
 #include "cvxPublishClient.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 #include "cvxTinyProxy.h"
 #include "cvxWaitFor.h"
 
@@ -815,7 +816,7 @@ TEST(PublishClient, TransportFailuresReachOnlyTheErrorHandler)
     ASSERT_TRUE(tlsProbe.listen(QHostAddress::LocalHost, 0));
     const quint16 tlsPort = tlsProbe.serverPort();
     tlsProbe.close();
-    QProcess tls;
+    cvxTest::Process tls;
     tls.start(QStringLiteral("openssl"), {"s_server", "-accept", QStringLiteral("127.0.0.1:%1").arg(tlsPort), "-cert",
                                           cert, "-key", key, "-www", "-quiet"});
     ASSERT_TRUE(tls.waitForStarted());
@@ -905,7 +906,7 @@ TEST(PublishClient, ThroughTheProxyOnlyWhenAsked)
                                              .arg(port)
                                              .arg(log)
                                              .toUtf8()));
-    QProcess proxy;
+    cvxTest::Process proxy;
     proxy.start(QStringLiteral("tinyproxy"), {"-d", "-c", conf});
     ASSERT_TRUE(proxy.waitForStarted());
     const auto stopProxy = qScopeGuard([&proxy] {
@@ -1069,7 +1070,7 @@ answer(424, '{}');
         (void)probe.listen(QHostAddress::LocalHost, 0);
         return int(probe.serverPort());
     }();
-    QProcess php;
+    cvxTest::Process php;
     php.start(QStringLiteral("php"),
               {"-S", QStringLiteral("127.0.0.1:%1").arg(port), "-t", root, root + QStringLiteral("router.php")});
     ASSERT_TRUE(php.waitForStarted());

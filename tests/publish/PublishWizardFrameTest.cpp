@@ -2,6 +2,7 @@
 #include "cvxChildProcess.h"
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 #include "cvxXSession.h"
 
 #include <QCoreApplication>
@@ -104,7 +105,7 @@ TEST(PublishWizardFrame, HasNoCloseBoxAndAClosingWindowManagerGetsCancel)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), session.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess child;
+    cvxTest::Process child;
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("WizardFrameChild"));
     const bool ended = child.waitForFinished(110000);

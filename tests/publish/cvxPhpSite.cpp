@@ -1,4 +1,5 @@
 #include "cvxPhpSite.h"
+#include "cvxTestProcess.h"
 
 #include "cvxTestEnvironment.h"
 
@@ -69,15 +70,15 @@ PhpServer::PhpServer(const QString& root, const QStringList& options, int worker
         return;
     const int port = probe.serverPort();
     probe.close();
-    m_process = std::make_unique<QProcess>();
+    m_process = std::make_unique<cvxTest::Process>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     if (workers > 1) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PHP_CLI_SERVER_WORKERS"), QString::number(workers));
         m_process->setProcessEnvironment(environment);
     }
-    // A group of its own: the workers outlive a server that is only asked to end.
-    m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    // It leads a group of its own (cvxTest::Process): the workers outlive a server that is only
+    // asked to end, so the group is ended below.
     m_process->start(QStringLiteral("php"),
                      options + QStringList{QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
                                            QStringLiteral("-t"), root});

@@ -1,4 +1,5 @@
 #include "cvxChildProcess.h"
+#include "cvxTestProcess.h"
 
 #include "cvxTestEnvironment.h"
 
@@ -210,7 +211,7 @@ std::vector<ChildEnd> runChildren(const char* name, const std::vector<QHash<QStr
                 if (!it.value().isNull())
                     environment.insert(it.key(), it.value());
             }
-            auto& child = children.emplace_back(std::make_unique<QProcess>());
+            auto& child = children.emplace_back(std::make_unique<cvxTest::Process>());
             child->setProcessEnvironment(environment);
             child->start(QCoreApplication::applicationFilePath(), childArguments(name));
         }

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,7 @@ public:
         int parti[2] = {-1, -1};
         if (::pipe2(parti, O_CLOEXEC) != 0)
             return;
+        const pid_t test = ::getpid();
         m_pid = ::fork();
         if (m_pid != 0) {
             ::close(parti[1]);
@@ -57,6 +59,10 @@ public:
             return;
         }
         ::close(parti[0]);
+        // It ends with the test process, a kill -9 too: it would go on swapping links for its time.
+        (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != test)
+            ::_exit(0);
         // Only system calls from here on: the child of a threaded process.
         timespec start = {};
         ::clock_gettime(CLOCK_MONOTONIC, &start);

@@ -1,5 +1,6 @@
 #include "cvxMariaDbServer.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -93,7 +94,7 @@ TEST(MariaDbFixture, AServerWhoseOwnerDiedWithItsFolderIsEnded)
     const QString state = cvxTest::tempPath(QStringLiteral("orphan-state"));
     const QString script = QStringLiteral(CVX_SOURCE_DIR "/tests/support/mariadb-fixture.sh");
     // The shell is the owner: it starts the server, removes its folder and ends.
-    QProcess owner;
+    cvxTest::Process owner;
     owner.start(QStringLiteral("bash"),
                 {QStringLiteral("-c"),
                  QStringLiteral("\"$0\" start \"$1\" && rm -rf \"$(sed -n 's/^dir=//p' \"$1/info\")\""), script,

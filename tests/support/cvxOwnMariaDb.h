@@ -4,6 +4,7 @@
 #include "cvxMariaDbServer.h"
 #include "cvxProfileDatabase.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -163,7 +164,7 @@ public:
     // Starts it again on the same port and data, and waits until it answers.
     [[nodiscard]] bool startAgain()
     {
-        m_again = std::make_unique<QProcess>();
+        m_again = std::make_unique<cvxTest::Process>();
         QStringList args{QStringLiteral("--defaults-file=") + value("dir") + QStringLiteral("/my.cnf")};
         if (::getuid() == 0)
             args << QStringLiteral("--user=root");

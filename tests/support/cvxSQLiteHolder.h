@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 #include "cvxWaitFor.h"
 
 #include <QProcess>
@@ -53,7 +54,7 @@ public:
     }
 
 private:
-    QProcess m_shell;
+    cvxTest::Process m_shell;
 };
 
 } // namespace cvxTest

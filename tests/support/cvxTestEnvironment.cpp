@@ -1,4 +1,5 @@
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 #include "cvxWaitFor.h"
 
 #include <QDir>
@@ -211,7 +212,7 @@ ProgramRun execute(const QString& program, const QStringList& arguments, const Q
 {
     constexpr int timeoutMs = 120000;
     ProgramRun run;
-    QProcess p;
+    cvxTest::Process p;
     p.start(program, arguments);
     if (!p.waitForStarted(10000))
         return run;

@@ -2,6 +2,7 @@
 // CTest environment) and a fresh temporary data folder per test. Tests of windows get a
 // QApplication; the others a QGuiApplication, so that they link no Qt Widgets.
 #include "cvxChildProcess.h"
+#include "cvxTestProcess.h"
 
 #ifdef CVX_TEST_WIDGETS
 #include <QApplication>
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
     // Listing the cases (CTest discovery) needs no display.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
+    // Before the first test: the programs a test starts end with this process, however it ends.
+    cvxTest::startProcessKeeper();
     TestApplication app(argc, argv);
     TestApplication::setApplicationName(QStringLiteral("Cinovaxel"));
     TestApplication::setOrganizationName(QStringLiteral("Cinovaxel"));

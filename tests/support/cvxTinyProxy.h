@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 
 #include <QFile>
 #include <QProcess>
@@ -57,7 +58,7 @@ public:
 private:
     void stop() { cvxTest::endProcess(m_process, 3000); }
 
-    QProcess m_process;
+    cvxTest::Process m_process;
     quint16 m_port = 0;
     QString m_log;
     bool m_ready = false;

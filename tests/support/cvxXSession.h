@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -139,7 +140,7 @@ private:
     // that wakes openbox.
     [[nodiscard]] QString untilStarted(const QProcessEnvironment& env)
     {
-        QProcess probe;
+        cvxTest::Process probe;
         probe.setProcessEnvironment(env);
         probe.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("cvx-session-probe"),
                                                  QStringLiteral("the session starts")});
@@ -173,8 +174,8 @@ private:
         return {};
     }
 
-    QProcess m_server;
-    QProcess m_manager;
+    cvxTest::Process m_server;
+    cvxTest::Process m_manager;
     QString m_managerLog;
     QString m_display;
 };

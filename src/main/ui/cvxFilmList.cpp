@@ -419,7 +419,7 @@ void cvxFilmList::RetirerFilms(const QSet<qint64>& ids, const std::function<void
         const int top = rowAt(0);
         Model()->RemoveRowsAt(leaving);
         const int count = model()->rowCount();
-        if (current >= 0 && count > 0)
+        if (selection && current >= 0 && count > 0)
             selection->setCurrentIndex(model()->index(std::min(after(current), count - 1), 0),
                                        QItemSelectionModel::NoUpdate);
         if (top >= 0 && count > 0)

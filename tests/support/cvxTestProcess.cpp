@@ -1,0 +1,148 @@
+#include "cvxTestProcess.h"
+
+#include <mutex>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace cvxTest {
+
+namespace {
+
+// The keeper reads the number of each program started, one a line, and keeps those that lead
+// their group, with the time each started (a number used again later is another program). When
+// its input ends, the test process is gone: it ends each group still led by its program. Builtins
+// only while it reads, so that a test starting a program a hundred times waits on no fork of it.
+constexpr char kKeeper[] = R"sh(
+trap '' INT HUP QUIT PIPE
+# leads <pid> <start>: the program started there still runs and leads its group.
+leads() {
+    stat=
+    { read -r stat </proc/"$1"/stat; } 2>/dev/null || return 1
+    p=$1 s=$2
+    set -- ${stat##*")"}
+    [ "$1" != Z ] && [ "$3" = "$p" ] && { [ -z "$s" ] || [ "${20}" = "$s" ]; }
+}
+groups= count=0
+while read -r pid; do
+    stat=
+    { read -r stat </proc/"$pid"/stat; } 2>/dev/null || continue
+    set -- ${stat##*")"}
+    [ "$3" = "$pid" ] || continue
+    groups="$groups $pid:${20}" count=$((count + 1))
+    if [ "$count" -ge 200 ]; then
+        kept= count=0
+        for g in $groups; do
+            leads "${g%:*}" "${g#*:}" && kept="$kept $g" count=$((count + 1))
+        done
+        groups=$kept
+    fi
+done
+left=
+for g in $groups; do
+    if leads "${g%:*}" "${g#*:}"; then
+        kill -s TERM -- "-${g%:*}" 2>/dev/null
+        left="$left $g"
+    fi
+done
+n=0
+while [ -n "$left" ] && [ "$n" -lt 30 ]; do
+    sleep 0.1
+    n=$((n + 1)) still=
+    for g in $left; do
+        leads "${g%:*}" "${g#*:}" && still="$still $g"
+    done
+    left=$still
+done
+for g in $left; do
+    kill -s KILL -- "-${g%:*}" 2>/dev/null
+done
+)sh";
+
+// The write end of the keeper's input; -1 without a keeper.
+int keeperInput = -1;
+
+void spawnKeeper()
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    // Nothing of the test's stays open in it: a pipe of CTest's would wait for the keeper's end.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A group of its own: the signal that ends a group of the test (a Ctrl-C, the keeper of a
+    // test's child ending that child's group) leaves it to end what is left.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t mask;
+    sigemptyset(&mask);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    sigfillset(&mask);
+    posix_spawnattr_setsigdefault(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char shell[] = "sh";
+    char command[] = "-c";
+    char name[] = "cvx-process-keeper";
+    char* arguments[] = {shell, command, const_cast<char*>(kKeeper), name, nullptr};
+    pid_t pid = 0;
+    const bool started = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes, arguments, environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[0]);
+    if (started)
+        keeperInput = ends[1];
+    else
+        ::close(ends[1]);
+}
+
+// In the child, between fork and exec: only calls that are safe there.
+void enterKeeping() noexcept
+{
+    ::setpgid(0, 0);
+    if (keeperInput < 0)
+        return;
+    char digits[24];
+    int n = 0;
+    for (pid_t pid = ::getpid(); pid > 0; pid /= 10)
+        digits[n++] = char('0' + pid % 10);
+    char line[24];
+    int length = 0;
+    while (n > 0)
+        line[length++] = digits[--n];
+    line[length++] = '\n';
+    (void)!::write(keeperInput, line, size_t(length));
+}
+
+} // namespace
+
+void startProcessKeeper()
+{
+    static std::once_flag once;
+    std::call_once(once, spawnKeeper);
+}
+
+Process::Process(QObject* parent)
+    : QProcess(parent)
+{
+    startProcessKeeper();
+    QProcess::setChildProcessModifier(enterKeeping);
+}
+
+void Process::setChildProcessModifier(const std::function<void()>& step)
+{
+    QProcess::setChildProcessModifier([step] {
+        enterKeeping();
+        step();
+    });
+}
+
+} // namespace cvxTest

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+
+#include <functional>
+
+namespace cvxTest {
+
+// A program a test starts (a server, a window manager, a child of the test itself, a tool): it
+// ends with the test process, however that ends, a kill -9 or a CTest timeout too. Each starts as
+// the leader of a process group of its own and tells a keeper process of the test its number
+// before it runs; when the test process is gone, the keeper ends every such group still led by
+// the program it started (SIGTERM, then SIGKILL 3 s later). The keeper holds nothing of the test's
+// but the end of a pipe, so a killed test leaves no program behind to hold its display or port.
+class Process : public QProcess
+{
+public:
+    explicit Process(QObject* parent = nullptr);
+
+    // A step of the caller's in the child before the program runs, beside the keeper's
+    // (async-signal-safe, as QProcess::setChildProcessModifier asks).
+    void setChildProcessModifier(const std::function<void()>& step);
+};
+
+// Starts the keeper of this test process, once: the test main does before the first test, so that
+// a test that counts its descriptors counts the keeper's too.
+void startProcessKeeper();
+
+} // namespace cvxTest
