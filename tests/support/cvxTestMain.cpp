@@ -4,6 +4,8 @@
 #include "cvxChildProcess.h"
 
 #ifdef CVX_TEST_WIDGETS
+#include "cvxKeyboardFocus.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -26,6 +28,10 @@ int main(int argc, char** argv)
     TestApplication app(argc, argv);
     TestApplication::setApplicationName(QStringLiteral("Cinovaxel"));
     TestApplication::setOrganizationName(QStringLiteral("Cinovaxel"));
+#ifdef CVX_TEST_WIDGETS
+    // The windows tested hand the keyboard on as the program's do.
+    cvxKeyboardFocus::Install();
+#endif
     if (const int child = cvxTest::runChildIfAsked(argc, argv); child >= 0)
         return child;
     cvxTest::installPerTestFolders();
