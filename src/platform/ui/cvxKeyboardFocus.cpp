@@ -124,6 +124,9 @@ public:
                 m_handOver.reset();
                 if (now != m_forwardFrom)
                     m_forwardFrom = nullptr;
+                // The keys held for the window that now has the keyboard go to it.
+                if (!m_held.empty())
+                    QTimer::singleShot(0, this, &Watch::settle);
             }
         });
         m_handOverBound.setSingleShot(true);
@@ -355,7 +358,8 @@ private:
         m_pendingFrom = from;
         m_forwardFrom = watch.window;
         m_forwardTo = next;
-        m_handOverBound.start(2000);
+        // On a loaded machine the display and the window manager may take seconds to settle.
+        m_handOverBound.start(5000);
     }
 
     // The window's parent on the display: the window manager's frame around a window of ours,
