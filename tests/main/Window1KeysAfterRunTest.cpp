@@ -241,8 +241,11 @@ CVX_TEST_CHILD(ShortcutsWorkAfterAStoppedRunsEndBoxChild)
     QObject::connect(&steps, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         auto* wait = qobject_cast<WWaitUpdate*>(modal);
+        // The wait has the keyboard in Qt; on the display it may stay with the main window, whose
+        // keys Qt gives the wait (a busy fluxbox leaves it there).
         if (!stopped && wait && wait->PBArreter->isVisible() && wait->ProgressBar1->value() >= 500 &&
-            QApplication::activeWindow() == wait && activeOnScreen() == wait->winId()) {
+            QApplication::activeWindow() == wait &&
+            (activeOnScreen() == wait->winId() || keyboardOnDisplay() == window->winId())) {
             stopped = true;
             xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
         }
