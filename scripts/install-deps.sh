@@ -38,6 +38,8 @@ packages=(
     # A real window manager for the tests of window placement under Xvfb, and xprop and xwininfo,
     # which read what it made of a window.
     openbox x11-utils
+    # Other window managers, for the tests of where the keyboard goes after a window of ours.
+    fluxbox icewm
     # Types keys and clicks as a user does, through the X server, for the tests of where keys go.
     xdotool
     # The generated web site's libraries, and the browser that shows its pages in tests.

@@ -3,8 +3,13 @@
 #include "MenuBar1.h"
 #include "WExporter.h"
 #include "WImporter.h"
+#include "WMigrationSandbox.h"
+#include "WSmartFolder.h"
+#include "WSortirFilm.h"
 #include "WStatistiques.h"
 #include "cvxDialogAnswer.h"
+#include "cvxFilmList.h"
+#include "cvxWindow1Parts.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -32,6 +37,10 @@ CVX_TEST_CHILD(JobWindowsGiveTheKeyboardBackChild)
     if (::testing::Test::HasFatalFailure())
         return;
     Window1* window = main.window;
+    cvxWindow1Parts::listAllFilms(window);
+    cvxWindow1Parts::LBListe(window)->selectAll();
+    // Holding the window manager still is openbox's alone.
+    const bool openbox = qEnvironmentVariable("CVX_WINDOW_MANAGER") == QLatin1String("openbox");
 
     // Each job's window is driven by a timer, which the window's own event loops run too: step
     // answers true once it has closed the window.
@@ -94,6 +103,12 @@ CVX_TEST_CHILD(JobWindowsGiveTheKeyboardBackChild)
                  QTimer::singleShot(0, buttons->button(QDialogButtonBox::Cancel), &QPushButton::click);
                  return true;
              }
+             if (!openbox) {
+                 if (QApplication::activeWindow() != exporter)
+                     return false;
+                 QTimer::singleShot(0, exporter->PBAnnuler, &QPushButton::click);
+                 return true;
+             }
              if (!backingOut && QApplication::activeWindow() == exporter) {
                  backingOut = true;
                  QTimer::singleShot(0, exporter->PBSauvegarde, &QPushButton::click);
@@ -105,6 +120,19 @@ CVX_TEST_CHILD(JobWindowsGiveTheKeyboardBackChild)
              return QApplication::activeWindow() == w && closeIt(w);
          }},
         {"FilmsStatistiques", [] { return WStatistiques::instance(); },
+         [&](QWidget* w) {
+             return QApplication::activeWindow() == w && closeIt(w);
+         }},
+        // The take-out window, the migration window and the search window, each run modally.
+        {"FilmsSortir", [window] { return window->findChild<WSortirFilm*>(); },
+         [&](QWidget* w) {
+             return QApplication::activeWindow() == w && closeIt(w);
+         }},
+        {"FichierMigrerLesBases", [window] { return window->findChild<WMigrationSandbox*>(); },
+         [&](QWidget* w) {
+             return QApplication::activeWindow() == w && closeIt(w);
+         }},
+        {"FilmsRechercher", [] { return qobject_cast<WSmartFolder*>(QApplication::activeModalWidget()); },
          [&](QWidget* w) {
              return QApplication::activeWindow() == w && closeIt(w);
          }},
@@ -149,21 +177,20 @@ CVX_TEST_CHILD(JobWindowsGiveTheKeyboardBackChild)
             ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 60000)) << "the window's own loop did not end";
             closer.stop();
             ASSERT_TRUE(gaveUp.isEmpty()) << gaveUp.toStdString();
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    return QApplication::activeWindow() == window &&
-                           QGuiApplication::focusWindow() == window->windowHandle() &&
-                           activeOnScreen() == window->winId();
-                },
-                10000))
-                << "active: "
-                << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
-                << ", on screen 0x" << std::hex << activeOnScreen() << " instead of 0x" << window->winId();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return hasTheKeyboard(window); }, 10000))
+                << keyboardAt() << "; main window 0x" << std::hex << window->winId();
         }
     }
 }
 
-TEST(JobWindowsUnderAWindowManager, TheMainWindowHasTheKeyboardBackAfterEachWindow)
+class JobWindows : public ::testing::TestWithParam<const char*>
 {
-    runUnderWindowManager("JobWindowsGiveTheKeyboardBackChild");
+};
+
+TEST_P(JobWindows, TheMainWindowHasTheKeyboardBackAfterEachWindow)
+{
+    runUnderWindowManager("JobWindowsGiveTheKeyboardBackChild", QLatin1String(GetParam()));
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, JobWindows, ::testing::ValuesIn(kWindowManagers),
+                         [](const ::testing::TestParamInfo<const char*>& row) { return std::string(row.param); });

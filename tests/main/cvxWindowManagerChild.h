@@ -1,10 +1,9 @@
 #pragma once
 
-#include "cvxChildProcess.h"
+#include "cvxKeyboardChild.h"
 #include "cvxMainWindowFixture.h"
-#include "cvxTestProcess.h"
-#include "cvxXSession.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -23,28 +22,6 @@
 // The parts of the tests that run the main window in a child process under a real X server and
 // window manager.
 namespace cvxWindowManagerChild {
-
-// The output of xprop on the root window, or empty when it has not answered within the bound: an
-// X server that a stopped window manager holds grabbed answers no one.
-inline QByteArray rootProperty(const char* name, int boundMs = 10000)
-{
-    cvxTest::Process xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QLatin1String(name)});
-    if (!xprop.waitForFinished(boundMs)) {
-        xprop.kill();
-        xprop.waitForFinished(5000);
-        return {};
-    }
-    return xprop.readAllStandardOutput();
-}
-
-// The window that has the keyboard as the window manager tells it: _NET_ACTIVE_WINDOW of the root.
-inline WId activeOnScreen()
-{
-    const QString root = QString::fromLatin1(rootProperty("_NET_ACTIVE_WINDOW"));
-    const qsizetype at = root.indexOf(QLatin1String("0x"));
-    return at < 0 ? 0 : WId(root.mid(at).section(u',', 0, 0).trimmed().toULongLong(nullptr, 16));
-}
 
 // The window manager held still, as a busy one is: what the windows do meanwhile, it hears of all
 // at once as it goes on. It goes on at release, when the value goes, or at the latest when the
@@ -156,7 +133,16 @@ struct MainWindow
         window->InitialiseLBListe();
         forwardToMainWindow(app, window);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window, 20000));
+        // With no window manager, a window has the keyboard once it asks, as a program started
+        // from a terminal does; it asks again until the display has mapped it.
+        const bool none = qEnvironmentVariable("CVX_WINDOW_MANAGER") == QLatin1String("none");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (none && !window->isActiveWindow())
+                    window->activateWindow();
+                return window->isActiveWindow();
+            },
+            20000));
     }
     ~MainWindow()
     {
@@ -164,27 +150,5 @@ struct MainWindow
         Commun::currentDB = nullptr;
     }
 };
-
-// Runs the child case of this test program under an X server of its own and a window manager;
-// skips the test when no X server can start.
-inline void runUnderWindowManager(const char* child)
-{
-    cvxTest::XSession session;
-    if (const QString why = session.startServer(); !why.isEmpty())
-        GTEST_SKIP() << "no X server could be started: " << why.toStdString();
-    if (const QString why = session.startWindowManager(); !why.isEmpty())
-        FAIL() << why.toStdString();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), session.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    cvxTest::Process process;
-    process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments(child));
-    const bool ended = process.waitForFinished(100000);
-    if (!ended)
-        cvxTest::endProcess(process);
-    EXPECT_TRUE(ended && process.exitCode() == 0)
-        << process.readAllStandardOutput().toStdString() << process.readAllStandardError().toStdString();
-}
 
 } // namespace cvxWindowManagerChild

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QShortcutEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -169,4 +171,41 @@ TEST(cvxRunGuard, TheRunsWindowDeletedBeforeItsGuard)
     EXPECT_FALSE(cvxRunGuard::Going());
     EXPECT_TRUE(before.Takes('b'));
     EXPECT_TRUE(before.window->close());
+}
+
+// Work that waits for a run's end (a late answer's window) waits for the run's last boxes too: the
+// end box the run shows once its guard has gone, and a box shown while the work waits, run their
+// loops without it; it runs once the last of them is answered.
+TEST(cvxRunGuard, WorkAfterTheRunWaitsForTheRunsLastBox)
+{
+    TypedWindow main;
+    int ran = 0;
+    bool ranInsideABox = false;
+    const auto box = [&](const QString& text) {
+        QMessageBox end(QMessageBox::Information, QStringLiteral("Copy"), text, QMessageBox::Ok, main.window.get());
+        // Answered once the events the box's loop runs first have run.
+        QTimer::singleShot(50, &end, &QDialog::accept);
+        end.exec();
+    };
+    auto run = std::make_unique<GuardedRun>(main.window.get());
+    cvxRunGuard::AfterRun(main.window.get(), [&] {
+        ++ran;
+        ranInsideABox = QApplication::activeModalWidget() != nullptr;
+    });
+    run.reset();
+    box(QStringLiteral("2 films copied."));
+    EXPECT_EQ(ran, 0) << "the work ran inside the end box";
+    // Came with no run going, while a box is up: it waits for the box.
+    QMessageBox second(QMessageBox::Information, QStringLiteral("Copy"), QStringLiteral("1 film kept."),
+                       QMessageBox::Ok, main.window.get());
+    QTimer::singleShot(0, &second, [&] {
+        cvxRunGuard::AfterRun(main.window.get(), [&] {
+            ++ran;
+            ranInsideABox = ranInsideABox || QApplication::activeModalWidget() != nullptr;
+        });
+        QTimer::singleShot(50, &second, &QDialog::accept);
+    });
+    second.exec();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran == 2; }, 5000)) << ran << " of 2 ran";
+    EXPECT_FALSE(ranInsideABox);
 }

@@ -5,6 +5,8 @@
 #include "cvxTestProcess.h"
 
 #ifdef CVX_TEST_WIDGETS
+#include "cvxKeyboardFocus.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -29,6 +31,10 @@ int main(int argc, char** argv)
     TestApplication app(argc, argv);
     TestApplication::setApplicationName(QStringLiteral("Cinovaxel"));
     TestApplication::setOrganizationName(QStringLiteral("Cinovaxel"));
+#ifdef CVX_TEST_WIDGETS
+    // The windows tested hand the keyboard on as the program's do.
+    cvxKeyboardFocus::Install();
+#endif
     if (const int child = cvxTest::runChildIfAsked(argc, argv); child >= 0)
         return child;
     cvxTest::installPerTestFolders();

@@ -44,20 +44,26 @@ public:
         return {};
     }
 
-    // Empty once the window manager manages the screen; otherwise what was seen of it.
-    [[nodiscard]] QString startWindowManager()
+    // Empty once the window manager manages the screen; otherwise what was seen of it. The manager
+    // is openbox, fluxbox or icewm; with "none" the windows stay unframed and the keyboard goes
+    // only where the clients put it.
+    [[nodiscard]] QString startWindowManager(const QString& manager = QStringLiteral("openbox"))
     {
+        m_managerName = manager;
+        if (manager == QLatin1String("none"))
+            return {};
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_display);
         m_manager.setProcessEnvironment(env);
         // What it says goes to a file, read when a test asks: its pipe is read only while this
         // thread runs events.
-        m_managerLog = cvxTest::tempPath(QStringLiteral("openbox%1.log").arg(m_display.mid(1)));
+        m_managerLog = cvxTest::tempPath(QStringLiteral("%1%2.log").arg(manager, m_display.mid(1)));
         m_manager.setStandardOutputFile(m_managerLog);
         m_manager.setStandardErrorFile(m_managerLog);
-        m_manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        m_manager.start(manager, manager == QLatin1String("openbox") ? QStringList{QStringLiteral("--sm-disable")}
+                                                                     : QStringList{});
         if (!m_manager.waitForStarted(10000))
-            return QStringLiteral("openbox could not be started: ") + m_manager.errorString();
+            return manager + QStringLiteral(" could not be started: ") + m_manager.errorString();
         QByteArray root;
         if (QTest::qWaitFor(
                 [&] {
@@ -70,12 +76,12 @@ public:
                 30000) &&
             m_manager.state() == QProcess::Running)
             return untilStarted(env);
-        return QStringLiteral(
-                   "openbox did not take the screen %1 (%2, exit %3); the root said \"%4\"; openbox said: %5")
+        return QStringLiteral("%6 did not take the screen %1 (%2, exit %3); the root said \"%4\"; it said: %5")
             .arg(m_display,
                  m_manager.state() == QProcess::Running ? QStringLiteral("running") : QStringLiteral("ended"))
             .arg(m_manager.exitCode())
-            .arg(QString::fromLocal8Bit(root.trimmed()), QString::fromLocal8Bit(cvxTest::readFile(m_managerLog)));
+            .arg(QString::fromLocal8Bit(root.trimmed()), QString::fromLocal8Bit(cvxTest::readFile(m_managerLog)),
+                 manager);
     }
 
     [[nodiscard]] const QString& display() const { return m_display; }
@@ -83,11 +89,13 @@ public:
     // Whether the window manager still runs, and what it said: a manager gone acts on no window.
     [[nodiscard]] QString managerState()
     {
+        if (m_managerName == QLatin1String("none"))
+            return QStringLiteral("no window manager");
         const bool running = m_manager.state() == QProcess::Running;
-        return QStringLiteral("openbox %1%2; it said: %3")
+        return QStringLiteral("%4 %1%2; it said: %3")
             .arg(running ? QStringLiteral("running") : QStringLiteral("ended"),
                  running ? QString() : QStringLiteral(" (exit %1)").arg(m_manager.exitCode()),
-                 QString::fromLocal8Bit(cvxTest::readFile(m_managerLog)));
+                 QString::fromLocal8Bit(cvxTest::readFile(m_managerLog)), m_managerName);
     }
 
     // The output of an X client run on this display.
@@ -164,12 +172,13 @@ private:
         const bool probeRan = probe.state() == QProcess::Running;
         cvxTest::endProcess(probe);
         if (!framed || !probeRan || !list.contains("0x"))
-            return QStringLiteral("openbox framed no window in 30 s (xmessage %1); the root said \"%2\"; %3")
-                .arg(probeRan ? QStringLiteral("running") : QString::fromLocal8Bit(probe.readAllStandardError()),
-                     QString::fromLocal8Bit(list.trimmed()), managerState());
+            return m_managerName +
+                   QStringLiteral(" framed no window in 30 s (xmessage %1); the root said \"%2\"; %3")
+                       .arg(probeRan ? QStringLiteral("running") : QString::fromLocal8Bit(probe.readAllStandardError()),
+                            QString::fromLocal8Bit(list.trimmed()), managerState());
         // Gone from the manager's list, which the tests read for their own windows.
         if (!QTest::qWaitFor([&] { return !(list = clients()).contains("0x"); }, 30000))
-            return QStringLiteral("openbox still lists the session's window: ") +
+            return m_managerName + QStringLiteral(" still lists the session's window: ") +
                    QString::fromLocal8Bit(list.trimmed());
         return {};
     }
@@ -177,6 +186,7 @@ private:
     cvxTest::Process m_server;
     cvxTest::Process m_manager;
     QString m_managerLog;
+    QString m_managerName;
     QString m_display;
 };
 

@@ -2,7 +2,8 @@
 # layering-check.sh <Qt Widgets library> <core static libraries...> -- <core test executables...>
 # Fails when a core library refers to a symbol that Qt Widgets defines (a core file that calls a
 # widget class builds, since the program links Widgets anyway), or when a test of core code
-# needs the Widgets library. The split it holds: docs/decisions/core-ui-split.md.
+# needs the Widgets library. The split it holds: docs/decisions/core-ui-split.md. Given another
+# library (libxcb), it checks the core libraries for that one's symbols alike.
 set -euo pipefail
 widgets="$1"
 shift
@@ -19,7 +20,7 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
     used=$(nm -u "$1" 2>/dev/null | awk '$1 == "U" { print $2 }' | sort -u | comm -12 - "$defined")
     checked=$((checked + 1))
     if [ -n "$used" ]; then
-        echo "$(basename "$1") is a core library and uses Qt Widgets:"
+        echo "$(basename "$1") is a core library and uses $(basename "$widgets"):"
         echo "$used" | c++filt | sed 's/^/    /'
         status=1
     fi

@@ -26,6 +26,7 @@
 #include "cvxDatabase.h"
 #include "cvxDownloadJob.h"
 #include "cvxFilmTransfer.h"
+#include "cvxKeyboardFocus.h"
 #include "cvxMigration.h"
 #include "cvxPictures.h"
 #include "cvxProfileDatabase.h"
@@ -122,6 +123,7 @@ App::App(cvxClock clock)
     QCoreApplication::setApplicationVersion(cvxUpdateServer::ProgramShortVersion());
     qApp->installEventFilter(this);
     cvxAppServices::Register(this);
+    cvxKeyboardFocus::Install();
 }
 
 App::~App()

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-class QDialog;
 class QFont;
 class QHelpEvent;
 class QRect;
@@ -26,24 +25,9 @@ void AlertBox(const QString& message, const QStringList& lignes, QWidget* parent
 // waited for at most half a second.
 void MontrerPeinte(QWidget* window);
 
-// Runs the dialog modally and answers its result. As it goes, the window that opened it takes the
-// keyboard back, as HandBackKeyboardWhenGone's windows do, with the keys typed meanwhile: a closing
-// dialog may leave no window active, and shortcuts then do nothing until a click. Returns once the
-// window under has the keyboard (at most a second after the dialog went).
-int ExecDialogue(QDialog& dialog, QWidget* ouvrant);
-
 // Shows the window as a sheet of the parent: modal to it and centred over it, or modal to the
-// application when there is none; it hands the keyboard back when it goes (below). Returns at once.
+// application when there is none. Returns at once.
 void ShowAsSheet(QWidget* window, QWidget* parent);
-
-// For the windows that run a job (print, export, import, publishing, backup, covers...): from now
-// on, each time the window goes (closed, accepted or rejected), the window under it takes the
-// keyboard back: at once from the display, and from the window manager once the events queued by
-// then have run. Left to the window manager, the focus may stay with a window that is going, and
-// the shortcuts then do nothing until a click; or it is no window's for a moment, and the keys
-// typed then are lost. Keys the going window still gets are the window under's. Once per window
-// however often it is asked.
-void HandBackKeyboardWhenGone(QWidget* window);
 
 // The open-file dialog for one existing file, modal within the parent. The filter is a Qt name
 // filter ("Image Files (*.jpg *.gif *.png)"), empty for every file. Empty when cancelled.

@@ -18,7 +18,7 @@ void AfficherErreur(qint64 code, const QString& titre, const QString& detail)
     ErreurDetail = detail;
     // The window copies the values when it is made, so they are stored first.
     WMessageErreur fenetre;
-    (void)Commun::ExecDialogue(fenetre, QApplication::activeWindow());
+    fenetre.exec();
 }
 
 void AfficherErreur(const cvxError& erreur)

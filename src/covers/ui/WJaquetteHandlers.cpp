@@ -99,7 +99,6 @@ WJaquette* WJaquette::Afficher(QWidget* parent, cvxDatabase* db)
     if (!w)
         return nullptr;
     w->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    Commun::HandBackKeyboardWhenGone(w);
     w->show();
     w->raise();
     w->activateWindow();
@@ -424,9 +423,9 @@ void WJaquette::PBImprimer_Action()
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     QPageSetupDialog setup(&printer, this);
-    if (Commun::ExecDialogue(setup, this) == QDialog::Accepted) {
+    if (setup.exec() == QDialog::Accepted) {
         QPrintDialog dialog(&printer, this);
-        if (Commun::ExecDialogue(dialog, this) == QDialog::Accepted) {
+        if (dialog.exec() == QDialog::Accepted) {
             RafraichirFenetre = false;
             mDessin.options = Options();
             mDessin.film = &tempFilm;

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QSet>
 #include <QTableView>
 #include <QTableWidget>
@@ -50,14 +51,27 @@ void Window1::SortirFilm()
     contexte.profil = cvxProfileDatabase::FromPreferences();
     contexte.titreFilm = mListeMenu->Titres().titleOf;
     WSortirFilm fenetre(contexte, this);
-    connect(&fenetre, &WSortirFilm::marquageTermine, this, [this](qint64 compteur, const cvxRunTally& bilan) {
+    // The keyboard comes back where the user left it (the quick search the take-out was started
+    // from), not where selecting the films not done puts it.
+    const QPointer<QWidget> kept = focusWidget();
+    const auto keep = [kept] {
+        if (kept && kept->isVisible())
+            kept->setFocus(Qt::OtherFocusReason);
+    };
+    connect(&fenetre, &WSortirFilm::marquageTermine, this, [this, keep](qint64 compteur, const cvxRunTally& bilan) {
         mListeMenu->MettreAJourFilms(bilan.MayHaveChanged());
         mListeMenu->SelectionnerNonFaits(bilan);
         StatusBar->setLeftMessage(Commun::LibelleDynamique(lsCommuns::kFilmsMisAJour(), QString::number(compteur)));
+        keep();
     });
-    connect(&fenetre, &WSortirFilm::suppressionTerminee, this, &Window1::SuppressionTerminee);
+    connect(&fenetre, &WSortirFilm::suppressionTerminee, this,
+            [this, keep](const QList<qint64>& supprimes, qint64 compteur, const cvxRunTally& bilan) {
+                SuppressionTerminee(supprimes, compteur, bilan);
+                keep();
+            });
     connect(&fenetre, &WSortirFilm::compteursAMettreAJour, this, &Window1::MaJCompteurs);
     fenetre.exec();
+    keep();
 }
 
 void Window1::SuppressionTerminee(const QList<qint64>& supprimes, qint64 compteur, const cvxRunTally& bilan)

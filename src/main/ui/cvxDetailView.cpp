@@ -138,7 +138,7 @@ void cvxDetailView::Print()
         return;
     auto* printer = new QPrinter(QPrinter::HighResolution);
     QPrintDialog dialog(printer, window());
-    if (Commun::ExecDialogue(dialog, this) != QDialog::Accepted) {
+    if (dialog.exec() != QDialog::Accepted) {
         delete printer;
         return;
     }

@@ -350,7 +350,7 @@ bool cvxFilmListMenu::MettreAJourFilms(const QList<qint64>& ids)
         MemoriseSelection();
     }
     mList->Retrier();
-    mList->setFocus();
+    // The keyboard stays where the user left it: the quick search a take-out was started from.
     wait->Release();
     emit selectionRewritten();
     emit countersChanged(true);

@@ -86,7 +86,6 @@ WMobile::WMobile(const cvxMobileChoix& choix, QWidget* parent)
 {
     setObjectName(QStringLiteral("WMobile"));
     setWindowTitle(lsMenus::kMenuMobile());
-    Commun::HandBackKeyboardWhenGone(this);
     // Closed only by its own buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::WindowModal);

@@ -554,7 +554,7 @@ void WImprimer::PBImprimer_Action()
     }
     QPrintDialog dialog(imprimante.get(), nullptr);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
-    if (Commun::ExecDialogue(dialog, this) != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted)
         return;
     // A printer that makes its copies itself gets the job once; otherwise each copy is a run of
     // its own, the printer's count at 1.

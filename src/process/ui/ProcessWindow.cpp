@@ -21,7 +21,6 @@ ProcessWindow::ProcessWindow(QWidget* parent)
     : QDialog(parent)
 {
     mRun.SetDiscardMessages(true);
-    Commun::HandBackKeyboardWhenGone(this);
 }
 
 ProcessWindow::~ProcessWindow()

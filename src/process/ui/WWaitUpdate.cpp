@@ -66,8 +66,6 @@ WWaitUpdate::WWaitUpdate(QWidget* parent)
     PBArreter->setGeometry(417, 58, 90, 30);
     PBArreter->hide();
     connect(PBArreter, &QPushButton::clicked, this, &WWaitUpdate::arreter);
-    // A wait that never took the keyboard leaves no window active at the Qt level when it goes.
-    Commun::HandBackKeyboardWhenGone(this);
 }
 
 WWaitUpdate::~WWaitUpdate() = default;

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <vector>
 
@@ -32,10 +34,33 @@ std::vector<Waiting>& waiting()
     return works;
 }
 
+void runWaiting();
+
+// A run tells its end in boxes once its guard has gone (the end box, the error box): the work
+// waits for the box up to go, or it would open its window inside the box's loop, over the box.
+bool waitForTheBox()
+{
+    static QPointer<QObject> watch;
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr || box->windowHandle() == nullptr)
+        return false;
+    if (watch == nullptr) {
+        watch = new QObject(box);
+        QObject::connect(box->windowHandle(), &QWindow::visibleChanged, watch, [](bool visible) {
+            if (visible)
+                return;
+            watch->deleteLater();
+            watch = nullptr;
+            QTimer::singleShot(0, qApp, &runWaiting);
+        });
+    }
+    return true;
+}
+
 void runWaiting()
 {
     // What a work does may start a run: the rest waits for that one.
-    while (!waiting().empty() && !cvxRunGuard::Going()) {
+    while (!waiting().empty() && !cvxRunGuard::Going() && !waitForTheBox()) {
         const Waiting work = waiting().front();
         waiting().erase(waiting().begin());
         if (work.context)

@@ -32,8 +32,9 @@ public:
 
     // A run goes: whatever would start work of its own waits or refuses.
     [[nodiscard]] static bool Going();
-    // Work that waits for the run's end: at once when no run goes, otherwise from the event loop
-    // once the last guard has gone; dropped when context goes first.
+    // Work that waits for the run's end: at once when no run goes and no box is up, otherwise from
+    // the event loop once the last guard and the boxes up then (the run's end box) have gone;
+    // dropped when context goes first.
     static void AfterRun(QObject* context, std::function<void()> then);
 
 protected:

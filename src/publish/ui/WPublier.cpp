@@ -34,7 +34,6 @@ WPublier::WPublier(QWidget* parent, int timeoutMs)
     using namespace cvxAnchors;
     setObjectName(QStringLiteral("WPublier"));
     setWindowTitle(lsMenus::kMenuPublier());
-    Commun::HandBackKeyboardWhenGone(this);
     setMinimumSize(978, 450);
     setMaximumSize(978, 32000);
     resize(978, 572);

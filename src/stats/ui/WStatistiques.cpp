@@ -165,7 +165,6 @@ void WStatistiques::ShowWithin(QWidget* parent)
         move(parent->geometry().center() - rect().center());
     }
     setWindowModality(Qt::WindowModal);
-    Commun::HandBackKeyboardWhenGone(this);
     show();
     raise();
 }

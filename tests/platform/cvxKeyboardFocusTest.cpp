@@ -1,0 +1,163 @@
+#include "cvxKeyboardFocus.h"
+
+#include "cvxKeyboardChild.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace cvxWindowManagerChild;
+
+namespace {
+
+void xdotool(const QStringList& arguments)
+{
+    QProcess::startDetached(QStringLiteral("xdotool"), arguments);
+}
+
+// A window of the program's kind: two lines of text, the second with the keyboard as the user left
+// it, and Ctrl+F as a window's shortcut, counted.
+struct Window
+{
+    Window()
+    {
+        widget.setWindowTitle(QStringLiteral("cvx-under"));
+        auto* layout = new QVBoxLayout(&widget);
+        layout->addWidget(new QLineEdit(&widget));
+        layout->addWidget(line);
+        find->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+        QObject::connect(find, &QAction::triggered, [this] { ++found; });
+        widget.addAction(find);
+        widget.setGeometry(100, 100, 400, 200);
+        widget.show();
+        widget.activateWindow();
+        line->setFocus();
+    }
+
+    QWidget widget;
+    QLineEdit* line = new QLineEdit(&widget);
+    QAction* find = new QAction(&widget);
+    int found = 0;
+};
+
+// The X server's time of the last key event the application read, as Qt gives it.
+class KeyTimes : public QObject
+{
+public:
+    KeyTimes() { qApp->installEventFilter(this); }
+    ~KeyTimes() override { qApp->removeEventFilter(this); }
+    quint64 last = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            last = static_cast<QKeyEvent*>(event)->timestamp();
+        return false;
+    }
+};
+
+// Answers the modal window up, once it has the keyboard in Qt and on the display, with the keys.
+class Answer : public QObject
+{
+public:
+    explicit Answer(QStringList keys)
+        : m_keys(std::move(keys))
+    {
+        QObject::connect(&m_steps, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (answered || !modal || QApplication::activeWindow() != modal || activeOnScreen() != modal->winId())
+                return;
+            answered = true;
+            xdotool(m_keys);
+        });
+        m_steps.start(10);
+    }
+    bool answered = false;
+
+private:
+    QStringList m_keys;
+    QTimer m_steps;
+};
+
+} // namespace
+
+// A box over a window answered with Return and keys typed at once, Ctrl+F among them, as the X
+// server's: the window under has the keyboard back in Qt and on the display, with its focus
+// widget, which gets the text, and its shortcut works. Then the same with a window that blocks
+// it and takes no keyboard coming right after the box, as a wait does: Qt refuses the focus the
+// display gives meanwhile, and is told once the wait has gone.
+CVX_TEST_CHILD(TheWindowUnderABoxHasTheKeyboardBackChild)
+{
+    Window under;
+    // Asked until the display has mapped it: with no window manager, no one else gives it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (!under.widget.isActiveWindow())
+                under.widget.activateWindow();
+            return hasTheKeyboard(&under.widget);
+        },
+        20000))
+        << keyboardAt();
+    KeyTimes times;
+    for (const bool waitAfter : {false, true}) {
+        SCOPED_TRACE(waitAfter ? "a wait after the box" : "the box alone");
+        under.line->clear();
+        under.found = 0;
+        const Answer answer({QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("key"),
+                             QStringLiteral("ctrl+f"), QStringLiteral("type"), QStringLiteral("ab")});
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Copy"), QStringLiteral("2 films copied."),
+                        QMessageBox::Ok, &under.widget);
+        box.exec();
+        ASSERT_TRUE(answer.answered);
+        if (waitAfter) {
+            QDialog wait(&under.widget);
+            wait.setWindowModality(Qt::ApplicationModal);
+            wait.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+            wait.show();
+            // The wait's own loop, without user input, until the display has moved the keyboard on.
+            QElapsedTimer clock;
+            clock.start();
+            while (keyboardOnDisplay() == box.winId() && !clock.hasExpired(5000))
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 200);
+            wait.hide();
+        }
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return under.line->text() == QLatin1String("ab") && under.found == 1; }, 10000))
+            << "the line holds \"" << under.line->text().toStdString() << "\", Ctrl+F " << under.found << "; "
+            << keyboardAt();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hasTheKeyboard(&under.widget); }, 10000)) << keyboardAt();
+        EXPECT_EQ(QApplication::focusWidget(), under.line);
+        // The user's last key is the one Qt read last.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return times.last != 0 && cvxKeyboardFocus::LastUserTime() == times.last; }, 10000))
+            << cvxKeyboardFocus::LastUserTime() << " against " << times.last;
+    }
+}
+
+class KeyboardFocus : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(KeyboardFocus, TheWindowUnderABoxHasTheKeyboardBack)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool is needed (scripts/install-deps.sh)";
+    runUnderWindowManager("TheWindowUnderABoxHasTheKeyboardBackChild", QLatin1String(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, KeyboardFocus, ::testing::ValuesIn(kWindowManagers),
+                         [](const ::testing::TestParamInfo<const char*>& row) { return std::string(row.param); });

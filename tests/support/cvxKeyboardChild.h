@@ -1,0 +1,142 @@
+#pragma once
+
+#include "cvxChildProcess.h"
+#include "cvxDialogAnswer.h"
+#include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
+#include "cvxXSession.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The tests that run a child of the test program under an X server of its own and a window
+// manager (or none), and read where the keyboard is.
+namespace cvxWindowManagerChild {
+
+// The output of xprop on the root window, or empty when it has not answered within the bound: an
+// X server that a stopped window manager holds grabbed answers no one.
+inline QByteArray rootProperty(const char* name, int boundMs = 10000)
+{
+    cvxTest::Process xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QLatin1String(name)});
+    if (!xprop.waitForFinished(boundMs)) {
+        xprop.kill();
+        xprop.waitForFinished(5000);
+        return {};
+    }
+    return xprop.readAllStandardOutput();
+}
+
+// The window that has the keyboard as the X server tells it (the focus window itself), 0 for none
+// or the root.
+inline WId keyboardOnDisplay()
+{
+    cvxTest::Process xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
+    if (!xdotool.waitForFinished(10000)) {
+        xdotool.kill();
+        xdotool.waitForFinished(5000);
+        return 0;
+    }
+    return WId(xdotool.readAllStandardOutput().trimmed().toULongLong());
+}
+
+// The window that has the keyboard as the window manager tells it (_NET_ACTIVE_WINDOW of the
+// root), or with no window manager as the X server does.
+inline WId activeOnScreen()
+{
+    const QString root = QString::fromLatin1(rootProperty("_NET_ACTIVE_WINDOW"));
+    if (!root.contains(QLatin1String("window id")))
+        return qEnvironmentVariable("CVX_WINDOW_MANAGER") == QLatin1String("none") ? keyboardOnDisplay() : 0;
+    const qsizetype at = root.indexOf(QLatin1String("0x"));
+    return at < 0 ? 0 : WId(root.mid(at).section(u',', 0, 0).trimmed().toULongLong(nullptr, 16));
+}
+
+// Where the keyboard is, in Qt and on the display, for a test's message.
+inline std::string keyboardAt()
+{
+    return QStringLiteral("Qt: active %1, focus window %2, focus widget %3, modal %4; display: active 0x%5, focus 0x%6")
+        .arg(cvxTest::describe(QApplication::activeWindow()), cvxTest::describe(QGuiApplication::focusWindow()),
+             cvxTest::describe(QApplication::focusWidget()), cvxTest::describe(QApplication::activeModalWidget()))
+        .arg(activeOnScreen(), 0, 16)
+        .arg(keyboardOnDisplay(), 0, 16)
+        .toStdString();
+}
+
+// True once the window has the keyboard in Qt (active, the focus window) and on the display (the
+// window manager's active window and the X server's focus).
+inline bool hasTheKeyboard(const QWidget* window)
+{
+    return QApplication::activeWindow() == window && QGuiApplication::focusWindow() == window->windowHandle() &&
+           activeOnScreen() == window->winId() && keyboardOnDisplay() == window->winId();
+}
+
+// The window managers the keyboard's tests run under, and none.
+inline const char* const kWindowManagers[] = {"openbox", "fluxbox", "icewm", "none"};
+
+// A load of the test's own beside the child, whatever the machine's: busy loops, bounded in time
+// should the test end without its clean-up.
+class BusyLoad
+{
+public:
+    explicit BusyLoad(int loops)
+    {
+        for (int i = 0; i < loops; ++i) {
+            auto& loop = m_loops.emplace_back(std::make_unique<cvxTest::Process>());
+            loop->start(QStringLiteral("timeout"), {QStringLiteral("300"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                    QStringLiteral("while :; do :; done")});
+        }
+    }
+    ~BusyLoad()
+    {
+        for (auto& loop : m_loops)
+            cvxTest::endProcess(*loop);
+    }
+    BusyLoad(const BusyLoad&) = delete;
+    BusyLoad& operator=(const BusyLoad&) = delete;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_loops;
+};
+
+// Runs the child case of this test program under an X server of its own and the window manager
+// (openbox, fluxbox, icewm or none), beside a load of its own; skips the test when no X server can
+// start. The child finds the manager's name in CVX_WINDOW_MANAGER.
+inline void runUnderWindowManager(const char* child, const QString& manager = QStringLiteral("openbox"))
+{
+    if (manager != QLatin1String("none") && QStandardPaths::findExecutable(manager).isEmpty())
+        FAIL() << manager.toStdString() << " is needed (scripts/install-deps.sh)";
+    cvxTest::XSession session;
+    if (const QString why = session.startServer(); !why.isEmpty())
+        GTEST_SKIP() << "no X server could be started: " << why.toStdString();
+    if (const QString why = session.startWindowManager(manager); !why.isEmpty())
+        FAIL() << why.toStdString();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), session.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("CVX_WINDOW_MANAGER"), manager);
+    const BusyLoad load(2);
+    cvxTest::Process process;
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments(child));
+    const bool ended = process.waitForFinished(100000);
+    if (!ended)
+        cvxTest::endProcess(process);
+    EXPECT_TRUE(ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        << (process.exitStatus() == QProcess::CrashExit ? "the child crashed; " : "") << "exit code "
+        << process.exitCode() << "; " << process.readAllStandardOutput().toStdString()
+        << process.readAllStandardError().toStdString();
+}
+
+} // namespace cvxWindowManagerChild
