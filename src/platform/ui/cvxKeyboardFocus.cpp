@@ -118,16 +118,13 @@ public:
                 m_xinput = reply->major_opcode;
             std::free(reply);
         }
-        // Once a window of ours has the keyboard, the display sends the going one no more keys.
+        // The hand-over outlasts a change of the keyboard: the display sends the going window no
+        // more keys, but those it sent before may still be unread (a wait that reads no input
+        // leaves them for later) and are the window under's all the same.
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-            if (now != nullptr) {
-                m_handOver.reset();
-                if (now != m_forwardFrom)
-                    m_forwardFrom = nullptr;
-                // The keys held for the window that now has the keyboard go to it.
-                if (!m_held.empty())
-                    QTimer::singleShot(0, this, &Watch::settle);
-            }
+            // The keys held for the window that now has the keyboard go to it.
+            if (now != nullptr && !m_held.empty())
+                QTimer::singleShot(0, this, &Watch::settle);
         });
         m_handOverBound.setSingleShot(true);
         QObject::connect(&m_handOverBound, &QTimer::timeout, this, [this] { endHandOver(); });
@@ -160,7 +157,13 @@ public:
             auto* key = static_cast<xcb_key_press_event_t*>(message);
             if (!sent)
                 noteUserTime(key->time);
-            if (m_handOver && key->event == m_handOver->from) {
+            // Straight to the window under only once Qt has it active and nothing blocks it, and
+            // none are held before: else Qt would drop the key or miss its shortcut, and the
+            // key is held as the going window's.
+            if (m_handOver && key->event == m_handOver->from && m_held.empty() && m_forwardTo != nullptr &&
+                QApplication::activeWindow() == m_forwardTo->window() &&
+                (QApplication::activeModalWidget() == nullptr ||
+                 QApplication::activeModalWidget() == m_forwardTo->window())) {
                 key->event = m_handOver->to;
                 key->child = XCB_NONE;
             }
