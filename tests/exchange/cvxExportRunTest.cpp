@@ -778,9 +778,16 @@ TEST_F(ExportRun, LargePostersAreDecodedWithinTheBudgetOnTheCoresTheProcessMayUs
 {
     const QString profile = bigPosterDatabase();
     const int machine = int(std::thread::hardware_concurrency());
+    // The cores this test may use, as nproc counts them: a run under taskset (a CI of two cores) has
+    // fewer than the machine.
+    cvxTest::Process nproc;
+    nproc.start(QStringLiteral("nproc"), QStringList{});
+    ASSERT_TRUE(nproc.waitForFinished(30000));
+    const int own = nproc.readAllStandardOutput().trimmed().toInt();
+    ASSERT_GT(own, 0);
     int n = 0;
     for (const char* cpus : {"", "0", "0,1"}) {
-        const int allowed = *cpus == 0 ? std::min(machine, 8) : int(QByteArray(cpus).count(',')) + 1;
+        const int allowed = *cpus == 0 ? std::min(own, 8) : int(QByteArray(cpus).count(',')) + 1;
         if (allowed > machine)
             continue;
         SCOPED_TRACE(cpus);

@@ -579,13 +579,17 @@ TEST(PublishEndToEnd, TheSitesLoginAndKeyShowNowhere)
         ASSERT_TRUE(MPref2::PreferencesWrite());
         const QByteArray file =
             cvxTest::readFile(MPref2::PreferencesGetPreferencesFolder() + QStringLiteral("/Cinovaxel_Preferences.xml"));
-        // Sealed, the address is random text in base64's letters, where a short secret shows now
-        // and then by chance: the rest of the file holds no secret, and the value is not the address.
+        // Sealed, a value is random text in base64's letters, where a short secret shows now and then
+        // by chance: the file without its sealed values holds no secret, and the address's value is
+        // not the address.
         const qsizetype from = file.indexOf("<url_site_publication>");
         const qsizetype to = file.indexOf("</url_site_publication>", from);
         ASSERT_TRUE(from >= 0 && to > from);
         const QByteArray sealed = file.mid(from, to - from);
-        const QByteArray rest = file.left(from) + file.mid(to);
+        const QByteArray rest =
+            QString::fromUtf8(file)
+                .replace(QRegularExpression(QStringLiteral("cvxs1:[A-Za-z0-9+/=]*")), QStringLiteral("cvxs1:"))
+                .toUtf8();
         for (const QString& secret : secrets)
             EXPECT_FALSE(rest.contains(secret.toUtf8())) << secret.toStdString();
         EXPECT_FALSE(sealed.contains(c.address.toUtf8())) << sealed.toStdString();
