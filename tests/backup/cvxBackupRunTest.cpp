@@ -1,7 +1,6 @@
 #include "cvxBackupRun.h"
 #include "cvxBackupTestSupport.h"
 #include "cvxChildProcess.h"
-#include "cvxDossierDuProgramme.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxLinkRacer.h"
 #include "cvxMariaDbServer.h"
@@ -798,13 +797,8 @@ TEST_F(BackupRun, ACleanUpRacedByLinksSwappedInLosesNothingOfWhatTheyName)
             rows = run({sqlite(QStringLiteral("Films"), films)});
         }
         ASSERT_FALSE(rows[0].error) << rows[0].comment.toStdString();
-        for (const QString& item : items)
-            for (const QString& reste : QStringList{item, item + QStringLiteral(".aside")})
-                (void)cvxDossierDuProgramme::Retirer(reste);
-        QStringList restes = cvxTest::listed(victime);
-        restes.sort();
         QStringList attendus = siens;
         attendus.sort();
-        ASSERT_EQ(restes, attendus) << "after " << tour << " backups";
+        ASSERT_EQ(cvxTest::listedAfterRace(items, victime), attendus) << "after " << tour << " backups";
     }
 }

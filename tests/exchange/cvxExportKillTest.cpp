@@ -1,5 +1,4 @@
 #include "cvxChildProcess.h"
-#include "cvxDossierDuProgramme.h"
 #include "cvxExportTestSupport.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxLinkRacer.h"
@@ -253,14 +252,9 @@ TEST(ExportKill, ACleanUpRacedByLinksSwappedInLosesNothingOfWhatTheyName)
             }
             EXPECT_FALSE(out.echec) << out.lines.join(u'\n').toStdString();
             EXPECT_GT(out.films, 0);
-            for (const QString& item : items)
-                for (const QString& reste : QStringList{item, item + QStringLiteral(".aside")})
-                    (void)cvxDossierDuProgramme::Retirer(reste);
-            QStringList restes = cvxTest::listed(victime);
-            restes.sort();
             QStringList attendus = siens;
             attendus.sort();
-            ASSERT_EQ(restes, attendus) << "after " << tour << " exports";
+            ASSERT_EQ(cvxTest::listedAfterRace(items, victime), attendus) << "after " << tour << " exports";
             for (const QString& nom : siens)
                 EXPECT_EQ(cvxTest::readFile(victime + u'/' + nom), "mine") << nom.toStdString();
         }

@@ -83,6 +83,15 @@ private:
     std::function<void(QWidget*)> m_shown;
 };
 
+// The SQL that adds count films, F00001 and on, neither seen, lent nor out.
+QString filmsOf(int count)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
+           QString::number(count) +
+           QStringLiteral(") INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
+                          "SELECT printf('F%05d', i), 'NON', 'NON', 'NON' FROM n;");
+}
+
 void xdotool(const QStringList& arguments)
 {
     QProcess::startDetached(QStringLiteral("xdotool"), arguments);
@@ -97,9 +106,7 @@ void xdotool(const QStringList& arguments)
 CVX_TEST_CHILD(KeysTypedAfterTheEndBoxReachTheMainWindowChild)
 {
     MainWindow main;
-    main.show(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
-                             "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
-                             "SELECT printf('F%05d', i), 'NON', 'NON', 'NON' FROM n;"));
+    main.show(filmsOf(4000));
     if (::testing::Test::HasFatalFailure())
         return;
     Window1* window = main.window;
@@ -223,9 +230,7 @@ CVX_TEST_CHILD(KeysTypedRightAfterTheEndBoxReachTheWindowUnderItChild)
 CVX_TEST_CHILD(ShortcutsWorkAfterAStoppedRunsEndBoxChild)
 {
     MainWindow main;
-    main.show(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4900) "
-                             "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
-                             "SELECT printf('F%05d', i), 'NON', 'NON', 'NON' FROM n;"));
+    main.show(filmsOf(4900));
     if (::testing::Test::HasFatalFailure())
         return;
     Window1* window = main.window;
@@ -390,9 +395,7 @@ CVX_TEST_CHILD(TheKeyboardStaysWithAnotherProgramClickedAfterTheBoxChild)
 CVX_TEST_CHILD(KeysAfterATakeOutReachTheQuickSearchChild)
 {
     MainWindow main;
-    main.show(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4900) "
-                             "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
-                             "SELECT printf('F%05d', i), 'NON', 'NON', 'NON' FROM n;"));
+    main.show(filmsOf(4900));
     if (::testing::Test::HasFatalFailure())
         return;
     Window1* window = main.window;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cvxDossierDuProgramme.h"
 #include "cvxTestEnvironment.h"
 
 #include <QByteArray>
@@ -26,6 +27,18 @@ inline QStringList listed(const QString& folder)
     int status = -1;
     const QByteArray out = runProgram(QStringLiteral("ls"), {QStringLiteral("-A"), folder}, &status);
     return status == 0 ? QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts) : QStringList{QStringLiteral("?")};
+}
+
+// What the linked folder holds once a race is over, sorted: the racer's folders, and the copies it
+// moved aside, taken away first.
+inline QStringList listedAfterRace(const QStringList& folders, const QString& target)
+{
+    for (const QString& folder : folders)
+        for (const QString& left : QStringList{folder, folder + QStringLiteral(".aside")})
+            (void)cvxDossierDuProgramme::Retirer(left);
+    QStringList names = listed(target);
+    names.sort();
+    return names;
 }
 
 // A local user's script racing the program: a child process that, again and again, moves each of
