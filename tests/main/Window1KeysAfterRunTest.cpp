@@ -83,13 +83,18 @@ private:
     std::function<void(QWidget*)> m_shown;
 };
 
-// The SQL that adds count films, F00001 and on, neither seen, lent nor out.
-QString filmsOf(int count)
+// The main window shown with count films, F00001 and on, neither seen, lent nor out, and all of
+// them listed: its list, or null after a failure the test has told.
+cvxFilmList* allFilmsListed(MainWindow& main, int count)
 {
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
-           QString::number(count) +
-           QStringLiteral(") INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
-                          "SELECT printf('F%05d', i), 'NON', 'NON', 'NON' FROM n;");
+    main.show(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
+              QString::number(count) +
+              QStringLiteral(") INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
+                             "SELECT printf('F%05d', i), 'NON', 'NON', 'NON' FROM n;"));
+    if (::testing::Test::HasFatalFailure())
+        return nullptr;
+    cvxWindow1Parts::listAllFilms(main.window);
+    return cvxWindow1Parts::LBListe(main.window);
 }
 
 void xdotool(const QStringList& arguments)
@@ -106,12 +111,10 @@ void xdotool(const QStringList& arguments)
 CVX_TEST_CHILD(KeysTypedAfterTheEndBoxReachTheMainWindowChild)
 {
     MainWindow main;
-    main.show(filmsOf(4000));
-    if (::testing::Test::HasFatalFailure())
+    cvxFilmList* list = allFilmsListed(main, 4000);
+    if (list == nullptr)
         return;
     Window1* window = main.window;
-    cvxWindow1Parts::listAllFilms(window);
-    cvxFilmList* list = cvxWindow1Parts::LBListe(window);
     ASSERT_EQ(list->model()->rowCount(), 4000);
     list->setFocus();
     list->selectAll();
@@ -230,12 +233,10 @@ CVX_TEST_CHILD(KeysTypedRightAfterTheEndBoxReachTheWindowUnderItChild)
 CVX_TEST_CHILD(ShortcutsWorkAfterAStoppedRunsEndBoxChild)
 {
     MainWindow main;
-    main.show(filmsOf(4900));
-    if (::testing::Test::HasFatalFailure())
+    cvxFilmList* list = allFilmsListed(main, 4900);
+    if (list == nullptr)
         return;
     Window1* window = main.window;
-    cvxWindow1Parts::listAllFilms(window);
-    cvxFilmList* list = cvxWindow1Parts::LBListe(window);
     ASSERT_EQ(list->model()->rowCount(), 4900);
     list->setFocus();
     list->selectAll();
@@ -395,12 +396,10 @@ CVX_TEST_CHILD(TheKeyboardStaysWithAnotherProgramClickedAfterTheBoxChild)
 CVX_TEST_CHILD(KeysAfterATakeOutReachTheQuickSearchChild)
 {
     MainWindow main;
-    main.show(filmsOf(4900));
-    if (::testing::Test::HasFatalFailure())
+    cvxFilmList* list = allFilmsListed(main, 4900);
+    if (list == nullptr)
         return;
     Window1* window = main.window;
-    cvxWindow1Parts::listAllFilms(window);
-    cvxFilmList* list = cvxWindow1Parts::LBListe(window);
     list->selectAll();
     QLineEdit* quickSearch = cvxWindow1Parts::EFRechercheListe(window);
     quickSearch->setFocus();
