@@ -515,6 +515,7 @@ public:
                 offersStop = w->PBArreter->isVisibleTo(w);
                 if (pressStop)
                     QTimer::singleShot(200, w, [this, w] {
+                        (void)cvxTest::grabToPng(w, QStringLiteral("WWaitUpdate-outside-a-run"));
                         stopped = clock.elapsed();
                         QTest::mouseClick(w->PBArreter, Qt::LeftButton);
                     });
