@@ -314,6 +314,10 @@ function(cvx_add_test name)
     # shell for every call, seconds each on a loaded machine. The developer's own browser is never
     # started: a test that opens an address gives its own.
     file(APPEND ${script} "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT_MODIFICATION \"PATH=path_list_prepend:/usr/bin;BROWSER=unset:\")\n")
+    # The keyboard under a window manager, or none, is read in real time beside a load of the test's
+    # own: the whole suite starting and ending beside it has lost keys of the hand-over, which stays
+    # a fault to mend; alone, such a test tells the hand-over's faults apart from that.
+    file(APPEND ${script} "  if(t MATCHES \"WindowManager\")\n    set_tests_properties(\"\${t}\" PROPERTIES RUN_SERIAL TRUE)\n  endif()\n")
     file(APPEND ${script} "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
