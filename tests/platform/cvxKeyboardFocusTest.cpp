@@ -69,19 +69,23 @@ protected:
     }
 };
 
-// Answers the modal window up, once it has the keyboard in Qt and on the display, with the keys.
+// Answers the modal window up, once it has the keyboard in Qt and on the display, with the keys;
+// at once, when blocking, while the application reads none of them.
 class Answer : public QObject
 {
 public:
-    explicit Answer(QStringList keys)
+    explicit Answer(QStringList keys, bool blocking = false)
         : m_keys(std::move(keys))
     {
-        QObject::connect(&m_steps, &QTimer::timeout, this, [this] {
+        QObject::connect(&m_steps, &QTimer::timeout, this, [this, blocking] {
             QWidget* modal = QApplication::activeModalWidget();
             if (answered || !modal || QApplication::activeWindow() != modal || activeOnScreen() != modal->winId())
                 return;
             answered = true;
-            xdotool(m_keys);
+            if (blocking)
+                QProcess::execute(QStringLiteral("xdotool"), m_keys);
+            else
+                xdotool(m_keys);
         });
         m_steps.start(10);
     }
@@ -98,7 +102,9 @@ private:
 // server's: the window under has the keyboard back in Qt and on the display, with its focus
 // widget, which gets the text, and its shortcut works. Then the same with a window that blocks
 // it and takes no keyboard coming right after the box, as a wait does: Qt refuses the focus the
-// display gives meanwhile, and is told once the wait has gone.
+// display gives meanwhile, and is told once the wait has gone. Then with a window that takes the
+// keyboard coming and going between the box's Return and the keys typed after it, which the display
+// sent the box and the application reads only then.
 CVX_TEST_CHILD(TheWindowUnderABoxHasTheKeyboardBackChild)
 {
     Window under;
@@ -112,14 +118,38 @@ CVX_TEST_CHILD(TheWindowUnderABoxHasTheKeyboardBackChild)
         20000))
         << keyboardAt();
     KeyTimes times;
-    for (const bool waitAfter : {false, true}) {
-        SCOPED_TRACE(waitAfter ? "a wait after the box" : "the box alone");
+    enum Case
+    {
+        BoxAlone,
+        WaitAfter,
+        WindowBetween
+    };
+    for (const Case after : {BoxAlone, WaitAfter, WindowBetween}) {
+        const bool waitAfter = after == WaitAfter;
+        SCOPED_TRACE(after == BoxAlone    ? "the box alone"
+                     : after == WaitAfter ? "a wait after the box"
+                                          : "a window between the box and the keys");
         under.line->clear();
         under.found = 0;
         const Answer answer({QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("key"),
-                             QStringLiteral("ctrl+f"), QStringLiteral("type"), QStringLiteral("ab")});
+                             QStringLiteral("ctrl+f"), QStringLiteral("type"), QStringLiteral("ab")},
+                            after == WindowBetween);
         QMessageBox box(QMessageBox::Information, QStringLiteral("Copy"), QStringLiteral("2 films copied."),
                         QMessageBox::Ok, &under.widget);
+        if (after == WindowBetween)
+            // As the box goes on its Return: the other keys wait, unread, until this window has
+            // had the keyboard on the display and gone.
+            QObject::connect(&box, &QDialog::finished, [&under] {
+                QDialog between(&under.widget);
+                between.setWindowModality(Qt::ApplicationModal);
+                between.show();
+                QElapsedTimer clock;
+                clock.start();
+                while (keyboardOnDisplay() != between.winId() && !clock.hasExpired(10000))
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+                EXPECT_EQ(keyboardOnDisplay(), between.winId()) << keyboardAt();
+                between.hide();
+            });
         box.exec();
         ASSERT_TRUE(answer.answered);
         if (waitAfter) {

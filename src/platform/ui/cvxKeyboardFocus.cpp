@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -10,15 +11,18 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace cvxKeyboardFocus {
 
 namespace {
+
+// The hand-overs as they happen (never the keys themselves: they may be a password).
+Q_LOGGING_CATEGORY(lcKeys, "cvx.platform.keyboard", QtWarningMsg)
 
 xcb_connection_t* display()
 {
@@ -160,11 +164,11 @@ public:
             // Straight to the window under only once Qt has it active and nothing blocks it, and
             // none are held before: else Qt would drop the key or miss its shortcut, and the
             // key is held as the going window's.
-            if (m_handOver && key->event == m_handOver->from && m_held.empty() && m_forwardTo != nullptr &&
+            if (going(key->event) && m_held.empty() && m_forwardTo != nullptr &&
                 QApplication::activeWindow() == m_forwardTo->window() &&
                 (QApplication::activeModalWidget() == nullptr ||
                  QApplication::activeModalWidget() == m_forwardTo->window())) {
-                key->event = m_handOver->to;
+                key->event = m_to;
                 key->child = XCB_NONE;
             }
             break;
@@ -220,9 +224,10 @@ protected:
         // Keys Qt read as the going window's, before it heard that the window under has the
         // keyboard: they are the window under's, given to it (shortcuts first, as Qt gives its
         // own) once Qt has it active.
-        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && m_forwardFrom != nullptr &&
-            watched == m_forwardFrom && !m_forwardFrom->isVisible() && m_forwardTo != nullptr) {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && m_forwardTo != nullptr &&
+            isGoing(watched)) {
             QWidget* target = m_forwardTo->focusWidget() != nullptr ? m_forwardTo->focusWidget() : m_forwardTo.data();
+            qCDebug(lcKeys) << "held for" << target;
             m_held.push_back({target, std::unique_ptr<QEvent>(event->clone())});
             QTimer::singleShot(0, this, &Watch::settle);
             return true;
@@ -242,11 +247,26 @@ protected:
     }
 
 private:
-    struct HandOver
+    // A window gone may be deleted already (a box on the stack of its caller): the display's keys
+    // for it are the window under's all the same.
+    bool going(xcb_window_t id) const
     {
-        xcb_window_t from;
-        xcb_window_t to;
-    };
+        return std::any_of(m_going.begin(), m_going.end(), [id](const Going& g) { return g.id == id; });
+    }
+
+    bool isGoing(const QObject* watched) const
+    {
+        for (const Going& g : m_going)
+            if (g.window == watched && !g.window->isVisible())
+                return true;
+        return false;
+    }
+
+    void shownAgain(const QWindow* window)
+    {
+        if (std::erase_if(m_going, [window](const Going& g) { return g.window == window; }) > 0 && m_going.empty())
+            endHandOver();
+    }
 
     void noteUserTime(std::uint32_t time)
     {
@@ -285,8 +305,8 @@ private:
             if (!visible)
                 gone(*watch);
             // Shown again, its keys are its own.
-            else if (m_forwardFrom == watch->window)
-                endHandOver();
+            else
+                shownAgain(watch->window);
         });
         return watch;
     }
@@ -310,8 +330,9 @@ private:
     // they were for is blocked or gone.
     void endHandOver()
     {
-        m_handOver.reset();
-        m_forwardFrom = nullptr;
+        qCDebug(lcKeys) << "end of hand-over, held" << m_held.size();
+        m_going.clear();
+        m_to = XCB_NONE;
         m_handOverBound.stop();
         std::vector<Held> held;
         held.swap(m_held);
@@ -356,10 +377,14 @@ private:
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, to, time);
         if (xcb_flush(connection) <= 0)
             return;
-        m_handOver = HandOver{from, to};
+        qCDebug(lcKeys) << "hand-over" << from << "to" << to << next << "time" << time;
+        // A window that comes and goes during a hand-over (a wait after a box) adds to it: the
+        // keys the display sent the window before it are still on their way, and are the keys of
+        // the window under as well.
+        m_going.push_back({from, watch.window});
+        m_to = to;
         m_pending = next;
         m_pendingFrom = from;
-        m_forwardFrom = watch.window;
         m_forwardTo = next;
         // On a loaded machine the display and the window manager may take seconds to settle.
         m_handOverBound.start(5000);
@@ -412,6 +437,9 @@ private:
     // is the judge, told again what it said, as its own event: Qt reads it as it reads the display's.
     void settle()
     {
+        qCDebug(lcKeys) << "settle: qtfocus" << QGuiApplication::focusWindow() << "active"
+                        << QApplication::activeWindow() << "modal" << QApplication::activeModalWidget() << "held"
+                        << m_held.size();
         // Qt hands the keyboard to the modal window that blocks the others; settled when it goes.
         QWidget* modal = QApplication::activeModalWidget();
         const auto blocked = [modal](const QWidget* w) {
@@ -498,11 +526,17 @@ private:
     std::uint8_t m_xinput = 0;
     std::uint32_t m_latest = 0;
     Focus m_focus;
-    std::optional<HandOver> m_handOver;
+    struct Going
+    {
+        xcb_window_t id;
+        QPointer<QWindow> window;
+    };
+    // The windows gone whose keys are the window under's, until the hand-over ends.
+    std::vector<Going> m_going;
+    xcb_window_t m_to = XCB_NONE;
     // The window under that the keyboard was asked for, until it has it.
     QPointer<QWidget> m_pending;
     xcb_window_t m_pendingFrom = XCB_NONE;
-    QPointer<QWindow> m_forwardFrom;
     QPointer<QWidget> m_forwardTo;
     std::vector<Held> m_held;
     QTimer m_handOverBound;
