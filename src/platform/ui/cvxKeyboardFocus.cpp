@@ -456,8 +456,10 @@ private:
             QWindow* window = ourWindow(focus);
             const QWidget* widget = widgetOf(window);
             if (window != nullptr && window->isVisible() && widget != nullptr) {
-                if (QGuiApplication::focusWindow() != window && !blocked(widget))
+                if (QGuiApplication::focusWindow() != window && !blocked(widget)) {
+                    qCDebug(lcKeys) << "Qt told of the keyboard at" << focus;
                     tellQt(connection, window);
+                }
                 m_pending = nullptr;
             } else if (m_pending != nullptr && m_pending->isVisible() && !blocked(m_pending) &&
                        (window != nullptr || nobodys(connection, focus) ||
@@ -465,6 +467,7 @@ private:
                 // The display turned the request down and the keyboard is nobody's (a window that
                 // took it after the user's last key, by the window manager's time, has gone): Qt
                 // asks for it as it does, through the window manager where there is one.
+                qCDebug(lcKeys) << "asked through Qt, the keyboard being at" << focus;
                 m_pending->activateWindow();
                 m_pending = nullptr;
             }
