@@ -185,8 +185,11 @@ endfunction()
 # in 16m36s with every file compiled without one, and in 12m08s to 14m30s so (on a machine whose
 # other cores were busy).
 # A number above 0 compiles that many files at a time as one unit, on the tests' precompiled
-# header: a quicker cold build while working, which no longer shows such a file.
-set(CVX_TEST_UNITY_BATCH 0 CACHE STRING "Test files compiled together as one unit (0: each alone, as CI builds them)")
+# header: a quicker cold build, which no longer shows such a file. CI builds so (.ci/run): on two
+# cores the test files were half of a cold build, and in units of 8 they cost half as much; the
+# build a developer runs (./test.sh) still compiles each alone. A unit shows what a file leaves in
+# its neighbours' way instead (a using-directive, a helper's name alike in two files).
+set(CVX_TEST_UNITY_BATCH 0 CACHE STRING "Test files compiled together as one unit (0: each alone)")
 
 # cvx_shared_pch(<name> <link> <headers>...)
 # A precompiled header is large (over 150 MB): the libraries and tests each share one of a kind
@@ -314,10 +317,11 @@ function(cvx_add_test name)
     # shell for every call, seconds each on a loaded machine. The developer's own browser is never
     # started: a test that opens an address gives its own.
     file(APPEND ${script} "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT_MODIFICATION \"PATH=path_list_prepend:/usr/bin;BROWSER=unset:\")\n")
-    # The keyboard under a window manager, or none, is read in real time beside a load of the test's
-    # own: the whole suite starting and ending beside it has lost keys of the hand-over, which stays
-    # a fault to mend; alone, such a test tells the hand-over's faults apart from that.
-    file(APPEND ${script} "  if(t MATCHES \"WindowManager\")\n    set_tests_properties(\"\${t}\" PROPERTIES RUN_SERIAL TRUE)\n  endif()\n")
+    # The other program clicked 50 ms after a box keeps the keyboard alone beside the test's own load;
+    # beside a whole suite's tests starting and ending, the main window has had it back about one run
+    # in forty, under openbox, fluxbox and icewm alike, with the other program on top and under the
+    # pointer: not explained yet, so those run alone.
+    file(APPEND ${script} "  if(t MATCHES \"TheKeyboardStaysWithAnotherProgram\")\n    set_tests_properties(\"\${t}\" PROPERTIES RUN_SERIAL TRUE)\n  endif()\n")
     file(APPEND ${script} "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

@@ -10,8 +10,11 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
-if [ ! -f build/build.ninja ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# CVX_TEST_UNITY_BATCH=N compiles the test files N at a time (cmake/CvxOptions.cmake).
+options=()
+[ -z "${CVX_TEST_UNITY_BATCH:-}" ] || options+=("-DCVX_TEST_UNITY_BATCH=$CVX_TEST_UNITY_BATCH")
+if [ ! -f build/build.ninja ] || [ "${#options[@]}" -gt 0 ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
 fi
 # CVX_BUILD_TARGETS="a b" builds only those targets (and what they need).
 targets=()

@@ -85,14 +85,14 @@ public:
 
     // Becomes the busy handler of the connection to that file, whose calls it marks (none for a
     // connection no other code reaches).
-    void Install(sqlite3* connection, const QString& file, Call* call = nullptr);
+    void Install(::sqlite3* connection, const QString& file, Call* call = nullptr);
 
 private:
     static int Handler(void* waiter, int tries);
     // The files of the connection found held once its wait is over.
     void MarkHeld() const;
 
-    sqlite3* mConnection = nullptr;
+    ::sqlite3* mConnection = nullptr;
     QString mFile;
     Call* mCall = nullptr;
     QElapsedTimer mClock;

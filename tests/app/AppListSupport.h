@@ -21,7 +21,7 @@ inline std::string listedTitles(Window1* w, const QString& database)
         ids << QString::number(model->data(model->index(row, 0), Qt::UserRole).toLongLong());
     if (ids.isEmpty())
         return {};
-    return cvxTest::sqlite3(
+    return cvxTest::sqliteShell(
                database,
                QStringLiteral("SELECT TitreVF FROM films WHERE ID IN (%1) ORDER BY TitreVF;").arg(ids.join(u',')))
         .trimmed()

@@ -268,7 +268,7 @@ TEST(ProfileSwitch, ClearsTheDetailPaneAndKeepsTheListFontSize)
 {
     const auto [films, other] = twoProfiles();
     // Alien seen: the films not seen are Brazil alone.
-    cvxTest::sqlite3(films, QStringLiteral("UPDATE films SET FilmVu = 'OUI' WHERE TitreVF = 'Alien';"));
+    cvxTest::sqliteShell(films, QStringLiteral("UPDATE films SET FilmVu = 'OUI' WHERE TitreVF = 'Alien';"));
     App app;
     DialogAnswerer answerer([](QWidget* modal) { modal->close(); }, [] { return true; });
     ASSERT_TRUE(app.start());

@@ -39,11 +39,11 @@ QString databasePath()
 void manyFilms(int films)
 {
     filmDatabase({});
-    sqlite3(databasePath(),
-            QStringLiteral("INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "SELECT printf('Film %05d', i), 'NON', 'NON', 'NON' FROM n;")
-                .arg(films));
+    sqliteShell(databasePath(),
+                QStringLiteral("INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "SELECT printf('Film %05d', i), 'NON', 'NON', 'NON' FROM n;")
+                    .arg(films));
 }
 
 bool windowUp(const App& app)
@@ -111,7 +111,7 @@ private:
 TEST(StartupSteps, AClickDuringStartUpWaitsForTheWholeWindow)
 {
     filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil"), QStringLiteral("Casablanca")});
-    sqlite3(databasePath(), QStringLiteral("UPDATE films SET FilmVu = 'OUI' WHERE TitreVF = 'Brazil';"));
+    sqliteShell(databasePath(), QStringLiteral("UPDATE films SET FilmVu = 'OUI' WHERE TitreVF = 'Brazil';"));
     writeSettings(Settings{});
 
     App app;
@@ -137,12 +137,12 @@ TEST(StartupSteps, TheStartUpListIsTheAllFilmsEntrysList)
     for (int i = 0; i < 18; ++i)
         titles << QStringLiteral("Film %1").arg(i);
     filmDatabase(titles);
-    sqlite3(databasePath(), QStringLiteral("INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) VALUES "
-                                           "('', 'NON', 'NON', 'NON'), ('', 'NON', 'OUI', 'NON'), "
-                                           "('Taken out', 'OUI', 'NON', 'NON'), ('', 'OUI', 'NON', 'NON');"));
+    sqliteShell(databasePath(), QStringLiteral("INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) VALUES "
+                                               "('', 'NON', 'NON', 'NON'), ('', 'NON', 'OUI', 'NON'), "
+                                               "('Taken out', 'OUI', 'NON', 'NON'), ('', 'OUI', 'NON', 'NON');"));
     writeSettings(Settings{}); // films taken out are not shown
-    const int expected = sqlite3(databasePath(), QStringLiteral("SELECT count(*) FROM films "
-                                                                "WHERE TitreVF <> '' AND Sortie <> 'OUI';"))
+    const int expected = sqliteShell(databasePath(), QStringLiteral("SELECT count(*) FROM films "
+                                                                    "WHERE TitreVF <> '' AND Sortie <> 'OUI';"))
                              .trimmed()
                              .toInt();
     ASSERT_EQ(expected, 18);

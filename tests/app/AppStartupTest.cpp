@@ -300,11 +300,11 @@ TEST(Startup, AnOldDatabaseGetsItsNewColumnsBeforeUse)
     // A database of the former format: today's tables without the columns added since.
     const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(path);
     ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
-    sqlite3(path, QStringLiteral("ALTER TABLE films DROP COLUMN Reference; ALTER TABLE films DROP COLUMN BAChemin; "
-                                 "ALTER TABLE films DROP COLUMN BAType; ALTER TABLE films DROP COLUMN MediaChemin; "
-                                 "ALTER TABLE films DROP COLUMN MediaType; "
-                                 "INSERT INTO films (TitreVF) VALUES ('Metropolis');"));
-    ASSERT_FALSE(sqlite3(path, QStringLiteral("SELECT group_concat(name, ' ') FROM pragma_table_info('films');"))
+    sqliteShell(path, QStringLiteral("ALTER TABLE films DROP COLUMN Reference; ALTER TABLE films DROP COLUMN BAChemin; "
+                                     "ALTER TABLE films DROP COLUMN BAType; ALTER TABLE films DROP COLUMN MediaChemin; "
+                                     "ALTER TABLE films DROP COLUMN MediaType; "
+                                     "INSERT INTO films (TitreVF) VALUES ('Metropolis');"));
+    ASSERT_FALSE(sqliteShell(path, QStringLiteral("SELECT group_concat(name, ' ') FROM pragma_table_info('films');"))
                      .contains(QLatin1String("BAChemin")));
     writeSettings(Settings{});
 
@@ -316,7 +316,7 @@ TEST(Startup, AnOldDatabaseGetsItsNewColumnsBeforeUse)
     EXPECT_TRUE(told.errors.isEmpty()) << told.errors.join(u'\n').toStdString();
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
     const QString columns =
-        sqlite3(path, QStringLiteral("SELECT group_concat(name, ' ') FROM pragma_table_info('films');"));
+        sqliteShell(path, QStringLiteral("SELECT group_concat(name, ' ') FROM pragma_table_info('films');"));
     for (const char* column : {"Reference", "BAChemin", "BAType", "MediaChemin", "MediaType"})
         EXPECT_TRUE(columns.contains(QLatin1String(column))) << column << " in " << columns.toStdString();
     EXPECT_EQ(listRows(app), 1);
@@ -505,7 +505,7 @@ TEST(Startup, FirstRunAssistantMakesTheProfileThatOpensOnANewFilm)
             .trimmed();
     EXPECT_TRUE(database.startsWith(dataFolder() + QStringLiteral("/Cinovaxel_databases/cinovaxel_db_")))
         << database.toStdString();
-    EXPECT_EQ(cvxTest::sqlite3(database, QStringLiteral(".tables")).simplified(),
+    EXPECT_EQ(cvxTest::sqliteShell(database, QStringLiteral(".tables")).simplified(),
               QStringLiteral("affiches emprunteurs films"));
     EXPECT_EQ(Commun::currentDB->errorCode(), 0);
 }
@@ -551,7 +551,7 @@ TEST(Startup, ExternalDatabasesAreMovedIntoTheDataFolderWhenTheUserAgrees)
 TEST(Startup, DamagedFlagsAreRepairedInTheUpgradeWindowOnceTheMainWindowShows)
 {
     const QString path = filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil")});
-    sqlite3(path, QStringLiteral("UPDATE films SET FilmVu = 'oui' WHERE TitreVF = 'Alien';"));
+    sqliteShell(path, QStringLiteral("UPDATE films SET FilmVu = 'oui' WHERE TitreVF = 'Alien';"));
     writeSettings(Settings{});
 
     App app;
@@ -569,7 +569,7 @@ TEST(Startup, DamagedFlagsAreRepairedInTheUpgradeWindowOnceTheMainWindowShows)
                 EXPECT_EQ(w->ProcessContainer()->PBOk()->text(), u"Update");
                 EXPECT_EQ(w->LBMessages->count(), 0);
                 untouched =
-                    sqlite3(path, QStringLiteral("SELECT FilmVu FROM films WHERE TitreVF = 'Alien';")).trimmed();
+                    sqliteShell(path, QStringLiteral("SELECT FilmVu FROM films WHERE TitreVF = 'Alien';")).trimmed();
                 w->ProcessContainer()->PBOk()->click();
                 EXPECT_TRUE(cvxTest::waitFor([w] { return w->ProcessFinished(); }));
                 for (int i = 0; i < w->LBMessages->count(); ++i)
@@ -584,7 +584,7 @@ TEST(Startup, DamagedFlagsAreRepairedInTheUpgradeWindowOnceTheMainWindowShows)
     EXPECT_EQ(untouched, QStringLiteral("oui"));
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines.last(), QStringLiteral("Field 'Movie seen' = 'NON'"));
-    EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT FilmVu FROM films WHERE TitreVF = 'Alien';")).trimmed(),
+    EXPECT_EQ(sqliteShell(path, QStringLiteral("SELECT FilmVu FROM films WHERE TitreVF = 'Alien';")).trimmed(),
               QStringLiteral("OUI"));
     EXPECT_FALSE(Commun::gPreferencesIncorrectes);
     EXPECT_EQ(listRows(app), 2);
@@ -1033,15 +1033,17 @@ TEST(Startup, AMoveCutShortIsFinishedBeforeTheListIsFilled)
         const QString open =
             filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil"), QStringLiteral("Casablanca")},
                          cvxTest::tempPath(tag + QStringLiteral("open.data")));
-        sqlite3(open, QStringLiteral("UPDATE films SET DateHeureMAJ = '2026-12-01 10:00:00' WHERE TitreVF = 'Alien';"));
+        sqliteShell(open,
+                    QStringLiteral("UPDATE films SET DateHeureMAJ = '2026-12-01 10:00:00' WHERE TitreVF = 'Alien';"));
         const QString other = cvxTest::tempPath(tag + QStringLiteral("other.data"));
         if (c.other == Unreadable) {
             ASSERT_TRUE(cvxTest::writeFile(other, "not a database"));
         }
         if (c.other == HoldsIt) {
             (void)filmDatabase({}, other);
-            sqlite3(other, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie, FilmVu, PretEnCours, DateHeureMAJ) "
-                                          "VALUES (7, 'Alien', 'NON', 'NON', 'NON', '2026-12-02 11:00:00');"));
+            sqliteShell(other,
+                        QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie, FilmVu, PretEnCours, DateHeureMAJ) "
+                                       "VALUES (7, 'Alien', 'NON', 'NON', 'NON', '2026-12-02 11:00:00');"));
         }
         Settings settings;
         settings.file = open;
@@ -1075,7 +1077,7 @@ TEST(Startup, AMoveCutShortIsFinishedBeforeTheListIsFilled)
         ASSERT_TRUE(app.start());
 
         EXPECT_EQ(listRows(app), c.rows);
-        EXPECT_EQ(sqlite3(open, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF = 'Alien';")).trimmed(),
+        EXPECT_EQ(sqliteShell(open, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF = 'Alien';")).trimmed(),
                   QLatin1String(c.named ? "1" : "0"));
         EXPECT_EQ(QFileInfo::exists(record), c.named != nullptr);
         if (c.named) {

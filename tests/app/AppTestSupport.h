@@ -52,7 +52,7 @@ inline void writeSettings(const Settings& s)
     ASSERT_TRUE(cvxTest::writeFile(dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml"), xml.toUtf8()));
 }
 
-using cvxTest::sqlite3;
+using cvxTest::sqliteShell;
 
 // A film database holding the titles; an internal one by default.
 inline QString filmDatabase(const QStringList& titles,
@@ -66,7 +66,7 @@ inline QString filmDatabase(const QStringList& titles,
         sql += QStringLiteral(
                    "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) VALUES ('%1', 'NON', 'NON', 'NON');")
                    .arg(title);
-    sqlite3(path, sql);
+    sqliteShell(path, sql);
     return path;
 }
 

@@ -52,7 +52,7 @@ QString profil(const QString& key)
 
 QString tables(const QString& database)
 {
-    return cvxTest::sqlite3(database, QStringLiteral(".tables")).simplified();
+    return cvxTest::sqliteShell(database, QStringLiteral(".tables")).simplified();
 }
 
 // The assistant, opened as the start-up opens it, with the boxes it shows answered and noted.
@@ -314,13 +314,14 @@ TEST_F(Assistant, OpeningADatabaseReplacesTheNewFileOnlyWithAFilmDatabase)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("notes.data"))) << messages[0].toStdString();
     EXPECT_EQ(tables(database), QStringLiteral("affiches emprunteurs films"));
-    EXPECT_EQ(cvxTest::sqlite3(database, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(cvxTest::sqliteShell(database, QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
+              QStringLiteral("0"));
 
     messages.clear();
     chosen = good;
     w->PBOuvrirBase->click();
     EXPECT_EQ(messages, QStringList());
-    EXPECT_EQ(cvxTest::sqlite3(database, QStringLiteral("SELECT TitreVF FROM films;")).trimmed(),
+    EXPECT_EQ(cvxTest::sqliteShell(database, QStringLiteral("SELECT TitreVF FROM films;")).trimmed(),
               QStringLiteral("Alien"));
     EXPECT_EQ(cvxTest::readFile(good), goodBytes);
     EXPECT_EQ(w->STCheminBase->text(), database);
@@ -330,7 +331,7 @@ TEST_F(Assistant, OpeningADatabaseReplacesTheNewFileOnlyWithAFilmDatabase)
     chosen = database;
     w->PBOuvrirBase->click();
     EXPECT_EQ(messages, QStringList());
-    EXPECT_EQ(cvxTest::sqlite3(database, QStringLiteral("SELECT TitreVF FROM films;")).trimmed(),
+    EXPECT_EQ(cvxTest::sqliteShell(database, QStringLiteral("SELECT TitreVF FROM films;")).trimmed(),
               QStringLiteral("Alien"));
 
     next(4);

@@ -69,14 +69,14 @@ protected:
     {
         initStore();
         file = filmFile(QStringLiteral("ext/films.data"), 0);
-        cvxTest::sqlite3(file, QString::fromLatin1(kFlags));
+        cvxTest::sqliteShell(file, QString::fromLatin1(kFlags));
         addProfile(QStringLiteral("Films"), QStringLiteral("RealSQL"), file, QStringLiteral("Externe"));
         MPref2::PreferencesSetGlobalValue(QLatin1String(MPref2::kProfilDefaut), QStringLiteral("Films"));
     }
     [[nodiscard]] QString flags() const
     {
-        return cvxTest::sqlite3(file,
-                                QStringLiteral("SELECT TitreVF, Sortie, PretEnCours, FilmVu FROM films ORDER BY ID;"));
+        return cvxTest::sqliteShell(
+            file, QStringLiteral("SELECT TitreVF, Sortie, PretEnCours, FilmVu FROM films ORDER BY ID;"));
     }
     [[nodiscard]] cvxDatabase::ErrorCodes answer() const
     {
@@ -105,7 +105,7 @@ TEST_F(UpdateDatabase, OpensReadyAndRepairsOnUpdate)
     for (const bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "stopped" : "run");
         if (stop)
-            cvxTest::sqlite3(file, QStringLiteral("DELETE FROM films;") + QString::fromLatin1(kFlags));
+            cvxTest::sqliteShell(file, QStringLiteral("DELETE FROM films;") + QString::fromLatin1(kFlags));
         const QString before = flags();
         WUpdateDatabase w;
         w.show();
@@ -140,9 +140,9 @@ TEST_F(UpdateDatabase, OpensReadyAndRepairsOnUpdate)
         EXPECT_EQ(w.ProcessContainer()->PBOk()->text(), u"Close");
         EXPECT_FALSE(w.ProcessContainer()->PBCancel()->isVisible());
         EXPECT_EQ(flags().toStdString(), "A|OUI|NON|OUI\nB|NON|NON|OUI\nC|NON|NON|NON\nD|OUI|OUI|NON\n");
-        EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT DISTINCT Sortie FROM films UNION "
-                                                        "SELECT DISTINCT PretEnCours FROM films UNION "
-                                                        "SELECT DISTINCT FilmVu FROM films ORDER BY 1;")),
+        EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT DISTINCT Sortie FROM films UNION "
+                                                            "SELECT DISTINCT PretEnCours FROM films UNION "
+                                                            "SELECT DISTINCT FilmVu FROM films ORDER BY 1;")),
                   QStringLiteral("NON\nOUI\n"));
         // The next connection passes: no window at the next start.
         EXPECT_EQ(answer(), cvxDatabase::DBOk);
@@ -179,23 +179,23 @@ TEST_F(UpdateDatabase, AFailedRepairIsOneErrorLine)
     } const cas[] = {
         {"refused statement",
          [](const QString& f) {
-             cvxTest::sqlite3(f, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF FilmVu ON films "
-                                                "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+             cvxTest::sqliteShell(f, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF FilmVu ON films "
+                                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
          },
          "refused"},
         {"read-only file", lectureSeule, "readonly"},
         // The fourth statement fails after three have run: all of them are undone.
         {"refused midway",
          [](const QString& f) {
-             cvxTest::sqlite3(f, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF PretEnCours ON films "
-                                                "BEGIN SELECT RAISE(ABORT, 'midway'); END;"));
+             cvxTest::sqliteShell(f, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF PretEnCours ON films "
+                                                    "BEGIN SELECT RAISE(ABORT, 'midway'); END;"));
          },
          "midway"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         file = filmFile(QString::fromLatin1(c.nom) + QStringLiteral("/films.data"), 0);
-        cvxTest::sqlite3(file, QString::fromLatin1(kFlags));
+        cvxTest::sqliteShell(file, QString::fromLatin1(kFlags));
         MPref2::PreferencesSetProfilValue(QLatin1String(MPref2::kDatabaseFilename), file, QStringLiteral("Films"));
         c.abimer(file);
         const QString before = flags();

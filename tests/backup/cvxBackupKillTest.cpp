@@ -140,11 +140,12 @@ TEST(MigrationKill, KilledMigrationLeavesTheOldFileOrAWholeCopy)
     initStore();
     const QString external = filmFile(QStringLiteral("ext/films.data"), 0);
     int exit = -1;
-    cvxTest::sqlite3(external,
-                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-                                    "INSERT INTO films (TitreVF, Synopsis) SELECT 'F' || i, printf('%.1000c', 's') "
-                                    "FROM n;"),
-                     &exit);
+    cvxTest::sqliteShell(
+        external,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                       "INSERT INTO films (TitreVF, Synopsis) SELECT 'F' || i, printf('%.1000c', 's') "
+                       "FROM n;"),
+        &exit);
     ASSERT_EQ(exit, 0);
     const QString pristine = cvxTest::tempPath(QStringLiteral("pristine.data"));
     ASSERT_TRUE(QFile::copy(external, pristine));
@@ -175,7 +176,7 @@ TEST(MigrationKill, KilledMigrationLeavesTheOldFileOrAWholeCopy)
     } else {
         EXPECT_EQ(place, QStringLiteral("Interne"));
         EXPECT_EQ(cmp(file, pristine), 0) << file.toStdString();
-        EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
+        EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
     }
     EXPECT_EQ(cmp(external, pristine), 0);
 }

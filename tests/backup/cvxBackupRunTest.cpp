@@ -219,10 +219,10 @@ TEST_F(BackupRun, MySQLProfilesAreCopiedFilmByFilm)
               (QStringList{QStringLiteral("0/1 "), QStringLiteral("0/3 Srv - 0/3"), QStringLiteral("1/3 Srv - 1/3"),
                            QStringLiteral("2/3 Srv - 2/3"), QStringLiteral("3/3 Srv - 3/3")}));
     const QString copy = QDir(folder).filePath(match.captured(1));
-    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
-    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT ID, TitreVF FROM films ORDER BY ID;")),
+    EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
+    EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("SELECT ID, TitreVF FROM films ORDER BY ID;")),
               QStringLiteral("1|five\n2|nine\n3|twelve\n"));
-    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT IDFilm, count(*) FROM emprunteurs GROUP BY IDFilm;")),
+    EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("SELECT IDFilm, count(*) FROM emprunteurs GROUP BY IDFilm;")),
               QStringLiteral("2|2\n3|1\n"));
     ASSERT_EQ(files(), QStringList{match.captured(1)});
     QFile::remove(copy);
@@ -301,10 +301,10 @@ TEST_F(BackupRun, MySQLCopyKeepsEveryFilmLoanAndPoster)
         expected += byID.value(r[0]) + QLatin1Char('\n');
     ASSERT_EQ(order.rows().size(), 1203);
 
-    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
+    EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
     // Written without a journal on the disk, the copy still opens with the usual one.
-    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("delete\n"));
-    const QString copied = cvxTest::sqlite3(
+    EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("delete\n"));
+    const QString copied = cvxTest::sqliteShell(
         copy, QStringLiteral("SELECT f.TitreVF, f.Commentaires, f.PretEnCours, "
                              "(SELECT COUNT(*) FROM affiches a WHERE a.IDFilm = f.ID), "
                              "(SELECT group_concat(Emprunteur || '/' || DateEmprunt || '/' || DateRetour, ',') "
@@ -313,16 +313,16 @@ TEST_F(BackupRun, MySQLCopyKeepsEveryFilmLoanAndPoster)
     EXPECT_EQ(copied.toStdString(), expected.toStdString());
     // The poster kept is the first one, whole.
     const QString picture = cvxTest::tempPath(QStringLiteral("poster.jpg"));
-    (void)cvxTest::sqlite3(copy, QStringLiteral("SELECT writefile('%1', Affiche) FROM affiches a JOIN films f "
-                                                "ON f.ID = a.IDFilm WHERE f.Commentaires = 'c101';")
-                                     .arg(picture));
+    (void)cvxTest::sqliteShell(copy, QStringLiteral("SELECT writefile('%1', Affiche) FROM affiches a JOIN films f "
+                                                    "ON f.ID = a.IDFilm WHERE f.Commentaires = 'c101';")
+                                         .arg(picture));
     EXPECT_TRUE(QString::fromUtf8(cvxTest::runProgram(QStringLiteral("file"), {QStringLiteral("-b"), picture}))
                     .contains(QStringLiteral("250x375")));
     // Byte for byte: encoding it again would lose quality at each backup.
-    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT lower(hex(Affiche)) = '%1', Taille = length(Affiche) "
-                                                    "FROM affiches a JOIN films f ON f.ID = a.IDFilm "
-                                                    "WHERE f.Commentaires = 'c101';")
-                                         .arg(firstPoster)),
+    EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("SELECT lower(hex(Affiche)) = '%1', Taille = length(Affiche) "
+                                                        "FROM affiches a JOIN films f ON f.ID = a.IDFilm "
+                                                        "WHERE f.Commentaires = 'c101';")
+                                             .arg(firstPoster)),
               QStringLiteral("1|1\n"));
 }
 
@@ -543,9 +543,9 @@ TEST_F(BackupRun, MySQLBackupWithoutThreadsCopiesEveryFilm)
     ASSERT_EQ(child.exitCode, 0) << "-1: it did not end\n" << child.output.toStdString() << child.errors.toStdString();
     const QStringList made = files();
     ASSERT_EQ(made.size(), 1) << made.join(u' ').toStdString();
-    EXPECT_EQ(cvxTest::sqlite3(QDir(folder).filePath(made.first()),
-                               QStringLiteral("SELECT count(*), max(TitreVF = 'T1203') FROM films;"
-                                              " SELECT count(*) FROM affiches;")),
+    EXPECT_EQ(cvxTest::sqliteShell(QDir(folder).filePath(made.first()),
+                                   QStringLiteral("SELECT count(*), max(TitreVF = 'T1203') FROM films;"
+                                                  " SELECT count(*) FROM affiches;")),
               QStringLiteral("1203|1\n301\n"));
 }
 
@@ -604,8 +604,8 @@ TEST_F(BackupRun, MySQLCopyTakesAFreeNameWhenItsOwnIsTaken)
         ASSERT_EQ(made.size(), 2) << made.join(u' ').toStdString();
         // Both are named as backups, the one taken first in the count.
         EXPECT_EQ(cvxTest::readFile(QDir(folder).filePath(made[0])).toStdString(), kSomeoneElses);
-        EXPECT_EQ(cvxTest::sqlite3(QDir(folder).filePath(made[1]),
-                                   QStringLiteral("PRAGMA integrity_check; SELECT count(*) FROM films;")),
+        EXPECT_EQ(cvxTest::sqliteShell(QDir(folder).filePath(made[1]),
+                                       QStringLiteral("PRAGMA integrity_check; SELECT count(*) FROM films;")),
                   QStringLiteral("ok\n3\n"));
         for (const QString& name : made)
             ASSERT_TRUE(QFile::remove(QDir(folder).filePath(name)));
@@ -628,8 +628,8 @@ CVX_TEST_CHILD(BackupOntoAFullDiskChild)
 TEST_F(BackupRun, FullDiskIsToldAsSuch)
 {
     const QString database = filmFile(QStringLiteral("films.data"), 0);
-    cvxTest::sqlite3(database, QStringLiteral("INSERT INTO films (TitreVF, Commentaires) VALUES ('big', "
-                                              "hex(randomblob(300000)));"));
+    cvxTest::sqliteShell(database, QStringLiteral("INSERT INTO films (TitreVF, Commentaires) VALUES ('big', "
+                                                  "hex(randomblob(300000)));"));
     const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
     cvxTest::setChildVariable("CVX_FULLDISK_DATABASE", database);
     cvxTest::setChildVariable("CVX_FULLDISK_FOLDER", folder);
@@ -731,10 +731,11 @@ TEST_F(BackupRun, MySQLBackupWithoutMemoryEndsToldSoOrDone)
         if (left.size() != 1)
             continue;
         EXPECT_EQ(line, QStringLiteral("1|Backup -> ") + left.first());
-        EXPECT_EQ(cvxTest::sqlite3(QDir(folders[r]).filePath(left.first()),
-                                   QStringLiteral("SELECT count(*) FROM films; SELECT count(*), sum(length(Affiche) = "
-                                                  "60000) FROM affiches;")),
-                  QStringLiteral("%1\n%1|%1\n").arg(kCappedFilms));
+        EXPECT_EQ(
+            cvxTest::sqliteShell(QDir(folders[r]).filePath(left.first()),
+                                 QStringLiteral("SELECT count(*) FROM films; SELECT count(*), sum(length(Affiche) = "
+                                                "60000) FROM affiches;")),
+            QStringLiteral("%1\n%1|%1\n").arg(kCappedFilms));
     }
     // The room goes from too little for the copy to enough.
     EXPECT_GT(told, 0);

@@ -36,7 +36,7 @@ inline QString filmFile(const QString& relative, int films)
     const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(path);
     EXPECT_EQ(dbError.code, 0) << dbError.message.toStdString();
     for (int i = 0; i < films; ++i)
-        cvxTest::sqlite3(path, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('F%1');").arg(i));
+        cvxTest::sqliteShell(path, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('F%1');").arg(i));
     return path;
 }
 

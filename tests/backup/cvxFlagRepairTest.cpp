@@ -57,7 +57,7 @@ TEST(FlagRepair, ListsOnlyWhatWasCommittedAndTellsFailuresAsSuch)
         if (c.setup) {
             const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(path);
             ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
-            cvxTest::sqlite3(path, QString::fromUtf8(c.setup));
+            cvxTest::sqliteShell(path, QString::fromUtf8(c.setup));
         }
         const cvxFlagRepair::Outcome outcome = cvxFlagRepair::Run(sqliteProfile(path));
         EXPECT_EQ(outcome.lines, c.lines);
@@ -66,7 +66,7 @@ TEST(FlagRepair, ListsOnlyWhatWasCommittedAndTellsFailuresAsSuch)
             EXPECT_EQ(outcome.errorLine(), QString::fromUtf8(c.error));
         }
         if (c.flagsAfter) {
-            EXPECT_EQ(cvxTest::sqlite3(path, QStringLiteral("SELECT Sortie, PretEnCours, FilmVu FROM films;")),
+            EXPECT_EQ(cvxTest::sqliteShell(path, QStringLiteral("SELECT Sortie, PretEnCours, FilmVu FROM films;")),
                       QString::fromLatin1(c.flagsAfter));
         }
     }

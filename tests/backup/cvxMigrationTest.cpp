@@ -70,7 +70,8 @@ TEST(Migration, CopiesTheChosenFileAndSwitchesTheProfile)
             EXPECT_EQ(cmp(external, target), 0);
             EXPECT_EQ(profileValue(MPref2::kDatabaseFilename, QStringLiteral("Ext")), QDir::toNativeSeparators(target));
             EXPECT_EQ(profileValue(MPref2::kDatabaseEmplacement, QStringLiteral("Ext")), QStringLiteral("Interne"));
-            EXPECT_EQ(cvxTest::sqlite3(target, QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3\n"));
+            EXPECT_EQ(cvxTest::sqliteShell(target, QStringLiteral("SELECT count(*) FROM films;")),
+                      QStringLiteral("3\n"));
         } else {
             EXPECT_NE(dbError.code, 0);
             EXPECT_FALSE(dbError.message.isEmpty());

@@ -610,7 +610,7 @@ TEST_F(CoverWindow, AFilmGoneMeanwhileLeavesTheWindowOnTheOneItShows)
 {
     WJaquette* w = open(ids);
     ASSERT_NE(w, nullptr);
-    cvxTest::sqlite3(file, QStringLiteral("DELETE FROM films WHERE ID = %1;").arg(ids.at(1)));
+    cvxTest::sqliteShell(file, QStringLiteral("DELETE FROM films WHERE ID = %1;").arg(ids.at(1)));
     QString seen;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {

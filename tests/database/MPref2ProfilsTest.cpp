@@ -93,7 +93,7 @@ TEST_F(Profils, NewProfileHoldsEveryKeyAndItsOwnDatabase)
         EXPECT_EQ(file.absolutePath(), QDir(c.folder).absolutePath());
         EXPECT_TRUE(QRegularExpression(QLatin1String(c.name)).match(file.fileName()).hasMatch())
             << file.fileName().toStdString();
-        EXPECT_EQ(sqlite3(file.filePath(), QStringLiteral(".tables")).simplified(),
+        EXPECT_EQ(sqliteShell(file.filePath(), QStringLiteral(".tables")).simplified(),
                   QStringLiteral("affiches emprunteurs films"));
     }
 }

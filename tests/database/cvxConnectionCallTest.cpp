@@ -44,9 +44,9 @@ public:
         mFile = newFilmDatabase(QStringLiteral("waiting.data"));
         const QString otherFile = newFilmDatabase(QStringLiteral("other.data"));
         int exit = -1;
-        cvxTest::sqlite3(mFile, kThreeFilms.arg(QString()), &exit);
-        cvxTest::sqlite3(otherFile, kThreeFilms.arg(QString()) + QStringLiteral("DELETE FROM films WHERE ID = 3;"),
-                         &exit);
+        cvxTest::sqliteShell(mFile, kThreeFilms.arg(QString()), &exit);
+        cvxTest::sqliteShell(otherFile, kThreeFilms.arg(QString()) + QStringLiteral("DELETE FROM films WHERE ID = 3;"),
+                             &exit);
         if (exit != 0)
             return QStringLiteral("films not added");
         if (connectFile(waiting, mFile) != cvxDatabase::DBOk || connectFile(other, otherFile) != cvxDatabase::DBOk)
@@ -57,7 +57,7 @@ public:
     void Release() override { mHolder.Release(); }
     QString TitleOfFilmTwo() override
     {
-        return cvxTest::sqlite3(mFile, QStringLiteral("SELECT TitreVF FROM films WHERE ID = 2;")).trimmed();
+        return cvxTest::sqliteShell(mFile, QStringLiteral("SELECT TitreVF FROM films WHERE ID = 2;")).trimmed();
     }
 
 private:
@@ -244,7 +244,7 @@ TEST(cvxConnectionCall, AHeldAttachedFileIsKnownHeldByItsOwnName)
     const QString target = newFilmDatabase(QStringLiteral("target.data"));
     const QString source = newFilmDatabase(QStringLiteral("source.data"));
     int exit = -1;
-    cvxTest::sqlite3(source, kThreeFilms.arg(QString()), &exit);
+    cvxTest::sqliteShell(source, kThreeFilms.arg(QString()), &exit);
     ASSERT_EQ(exit, 0);
     cvxDatabase db;
     ASSERT_EQ(connectFile(db, target), cvxDatabase::DBOk);
@@ -272,8 +272,10 @@ TEST(cvxConnectionCall, AHeldAttachedFileIsKnownHeldByItsOwnName)
     db.DetachFile();
     holder.Release();
     cvxBusyWait::ForgetHeld();
-    EXPECT_EQ(cvxTest::sqlite3(source, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QStringLiteral("3"));
-    EXPECT_EQ(cvxTest::sqlite3(target, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(cvxTest::sqliteShell(source, QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
+              QStringLiteral("3"));
+    EXPECT_EQ(cvxTest::sqliteShell(target, QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
+              QStringLiteral("0"));
 }
 
 namespace {

@@ -8,7 +8,7 @@ using namespace cvxDatabaseTest;
 TEST(cvxDBSchema, CreatedSQLiteFileHasExactlyTheSchema)
 {
     const QString path = newFilmDatabase();
-    const QString schema = sqlite3(path, QStringLiteral(".schema\n"));
+    const QString schema = sqliteShell(path, QStringLiteral(".schema\n"));
     const QString golden = QString::fromUtf8(cvxTest::readFile(CVX_FIXTURE("schema-sqlite.sql")));
     EXPECT_EQ(schema, golden);
 }
@@ -16,10 +16,10 @@ TEST(cvxDBSchema, CreatedSQLiteFileHasExactlyTheSchema)
 TEST(cvxDBSchema, NewFilmTakesTheDefaultsOfEachColumn)
 {
     const QString path = newFilmDatabase();
-    const QString row = sqlite3(path, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('A');\n"
-                                                     ".mode list\n"
-                                                     "SELECT ID, DateHeureMAJ, FilmVu, Sortie, EntreeDate, Duree, "
-                                                     "quote(Synopsis) FROM films;\n"));
+    const QString row = sqliteShell(path, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('A');\n"
+                                                         ".mode list\n"
+                                                         "SELECT ID, DateHeureMAJ, FilmVu, Sortie, EntreeDate, Duree, "
+                                                         "quote(Synopsis) FROM films;\n"));
     EXPECT_EQ(row, QStringLiteral("1|0000-00-00 00:00:00|NON||0000-00-00|0|NULL\n"));
 }
 
@@ -46,11 +46,11 @@ TEST(cvxDBSchema, CreatingOverAnExistingFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = newFilmDatabase(QString::fromLatin1(c.name) + QLatin1String(".data"));
-        sqlite3(path, QString::fromLatin1(c.setup));
+        sqliteShell(path, QString::fromLatin1(c.setup));
         const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(path, c.existing);
         EXPECT_EQ(dbError.code, c.code) << dbError.message.toStdString();
         EXPECT_EQ(dbError.code == 0, dbError.message.isEmpty());
-        EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT count(*) FROM films;")), QLatin1String(c.filmsAfter));
+        EXPECT_EQ(sqliteShell(path, QStringLiteral("SELECT count(*) FROM films;")), QLatin1String(c.filmsAfter));
     }
     const QString other = cvxTest::tempPath(QStringLiteral("notes.txt"));
     cvxTest::writeFile(other, QByteArray(4096, 'x'));

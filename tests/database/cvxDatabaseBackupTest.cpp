@@ -15,17 +15,17 @@ namespace {
 QString collection(const QString& name)
 {
     const QString path = newFilmDatabase(name);
-    sqlite3(path, QStringLiteral("INSERT INTO films (TitreVF, Synopsis, Sortie, PretEnCours) VALUES "
-                                 "('Amélie', 'Прощай, 你好 😀', 'NON', 'OUI'), ('Heat', NULL, 'NON', 'NON');"
-                                 "INSERT INTO affiches (IDFilm, Taille, Affiche) VALUES (1, 3, x'FFD8FF');"
-                                 "INSERT INTO emprunteurs (Emprunteur, DateEmprunt, IDFilm) VALUES ('Zoé', "
-                                 "'2024-01-31', 1);"));
+    sqliteShell(path, QStringLiteral("INSERT INTO films (TitreVF, Synopsis, Sortie, PretEnCours) VALUES "
+                                     "('Amélie', 'Прощай, 你好 😀', 'NON', 'OUI'), ('Heat', NULL, 'NON', 'NON');"
+                                     "INSERT INTO affiches (IDFilm, Taille, Affiche) VALUES (1, 3, x'FFD8FF');"
+                                     "INSERT INTO emprunteurs (Emprunteur, DateEmprunt, IDFilm) VALUES ('Zoé', "
+                                     "'2024-01-31', 1);"));
     return path;
 }
 
 QString dump(const QString& path)
 {
-    return sqlite3(path, QStringLiteral(".dump"));
+    return sqliteShell(path, QStringLiteral(".dump"));
 }
 
 QStringList filesIn(const QString& folder)
@@ -84,7 +84,7 @@ TEST(cvxDatabaseBackup, RestoreRoundTripGivesTheSameDatabase)
     QDir().mkpath(folder);
     const QString backup = QDir(folder).filePath(cvxDatabase::BackupSQLiteDatabase(path, folder, QStringLiteral("P")));
 
-    sqlite3(path, QStringLiteral("DELETE FROM films; DELETE FROM affiches;"));
+    sqliteShell(path, QStringLiteral("DELETE FROM films; DELETE FROM affiches;"));
     ASSERT_NE(dump(path), original);
     cvxError dbError{99, {}, QStringLiteral("x"), {}};
     EXPECT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, path, dbError));
@@ -124,7 +124,7 @@ TEST(cvxDatabaseBackup, RestoreWithoutAUsableTrashLeavesNothingInTheCurrentFolde
     const QString folder = cvxTest::tempPath(QStringLiteral("backups"));
     QDir().mkpath(folder);
     const QString backup = QDir(folder).filePath(cvxDatabase::BackupSQLiteDatabase(path, folder, QStringLiteral("P")));
-    sqlite3(path, QStringLiteral("DELETE FROM films;"));
+    sqliteShell(path, QStringLiteral("DELETE FROM films;"));
     ASSERT_TRUE(cvxTest::writeFile(cvxTest::dataDir() + QStringLiteral("/Trash"), "not a folder"));
     const QString work = cvxTest::tempPath(QStringLiteral("work"));
     QDir().mkpath(work);
@@ -150,7 +150,7 @@ TEST(cvxDatabaseBackup, FailedRestoreKeepsTheCurrentDatabase)
     const QString garbage = cvxTest::tempPath(QStringLiteral("other/garbage.data"));
     cvxTest::writeFile(garbage, QByteArray(4096, 'g'));
     const QString noFilms = cvxTest::tempPath(QStringLiteral("other/nofilms.data"));
-    sqlite3(noFilms, QStringLiteral("CREATE TABLE t (x);"));
+    sqliteShell(noFilms, QStringLiteral("CREATE TABLE t (x);"));
 
     struct Case
     {
@@ -235,8 +235,8 @@ CVX_TEST_CHILD(FullDiskChild)
     const QString path = QDir(disk).filePath(QStringLiteral("films.data"));
     ASSERT_FALSE(cvxDatabase::CreateSQLiteDatabase(path));
     // Over half the disk: a second copy can't fit beside it.
-    sqlite3(path, QStringLiteral("INSERT INTO films (TitreVF, Commentaires, Sortie, PretEnCours, FilmVu) VALUES "
-                                 "('big', hex(randomblob(150000)), 'NON', 'NON', 'NON');"));
+    sqliteShell(path, QStringLiteral("INSERT INTO films (TitreVF, Commentaires, Sortie, PretEnCours, FilmVu) VALUES "
+                                     "('big', hex(randomblob(150000)), 'NON', 'NON', 'NON');"));
     QStringList said;
     cvxError dbError;
     EXPECT_FALSE(cvxDatabase::RestoreSQLiteDatabase(qEnvironmentVariable("CVX_FULLDISK_BACKUP"), path, dbError));
@@ -246,7 +246,7 @@ CVX_TEST_CHILD(FullDiskChild)
     said << QStringLiteral("beside: ") + db.BackupDatabase().text();
     db.CloseDatabase();
     // The database is untouched by both.
-    said << QStringLiteral("films: ") + sqlite3(path, QStringLiteral("SELECT TitreVF FROM films;")).trimmed();
+    said << QStringLiteral("films: ") + sqliteShell(path, QStringLiteral("SELECT TitreVF FROM films;")).trimmed();
     ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_FULLDISK_REPORT"), said.join(u'\n').toUtf8()));
 }
 
@@ -255,8 +255,8 @@ CVX_TEST_CHILD(FullDiskChild)
 TEST(cvxDatabaseBackup, FullDiskIsToldAsSuch)
 {
     const QString backup = newFilmDatabase(QStringLiteral("backup.data"));
-    sqlite3(backup, QStringLiteral("INSERT INTO films (TitreVF, Commentaires) VALUES ('other', "
-                                   "hex(randomblob(1000000)));"));
+    sqliteShell(backup, QStringLiteral("INSERT INTO films (TitreVF, Commentaires) VALUES ('other', "
+                                       "hex(randomblob(1000000)));"));
     const QString disk = cvxTest::tempPath(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
     const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));

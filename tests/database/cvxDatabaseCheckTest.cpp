@@ -19,9 +19,9 @@ TEST(cvxDatabaseCheck, ChecksThatCannotRunAreErrors)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = newFilmDatabase(QString::fromLatin1(c.name) + QLatin1String(".data"));
-        sqlite3(path, QStringLiteral("INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) "
-                                     "VALUES ('A', 'NON', 'NON', 'NON');") +
-                          QLatin1String(c.setup));
+        sqliteShell(path, QStringLiteral("INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) "
+                                         "VALUES ('A', 'NON', 'NON', 'NON');") +
+                              QLatin1String(c.setup));
         cvxDatabase db;
         EXPECT_EQ(connectFile(db, path), c.answer);
         EXPECT_NE(db.errorCode(), 0);
@@ -53,9 +53,9 @@ TEST(cvxDatabaseCheck, ProfileConnectionAnswersOnOneChannel)
         profile.filename = cvxTest::tempPath(QString::fromLatin1(c.name) + QLatin1String(".data"));
         if (c.setup) {
             profile.filename = newFilmDatabase(QString::fromLatin1(c.name) + QLatin1String(".data"));
-            sqlite3(profile.filename, QStringLiteral("INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) "
-                                                     "VALUES ('A', 'NON', 'NON', 'NON');") +
-                                          QLatin1String(c.setup));
+            sqliteShell(profile.filename, QStringLiteral("INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) "
+                                                         "VALUES ('A', 'NON', 'NON', 'NON');") +
+                                              QLatin1String(c.setup));
         }
         cvxDatabase db;
         EXPECT_EQ(profile.Connect(db), c.answer);

@@ -135,7 +135,7 @@ TEST(cvxDatabase, FileThatCannotBeOpened)
     const QString garbage = cvxTest::tempPath(QStringLiteral("garbage.data"));
     cvxTest::writeFile(garbage, QByteArray(8192, '\x5a'));
     const QString truncated = newFilmDatabase(QStringLiteral("truncated.data"));
-    sqlite3(truncated, film(1, "NON", "NON", "NON"));
+    sqliteShell(truncated, film(1, "NON", "NON", "NON"));
     QFile::resize(truncated, 100);
 
     struct Case
@@ -165,7 +165,7 @@ TEST(cvxDatabase, FileThatCannotBeOpened)
 TEST(cvxDatabase, ReconnectsAfterCloseButNeverCreatesTheFile)
 {
     const QString path = newFilmDatabase();
-    sqlite3(path, film(1, "NON", "NON", "NON") + film(2, "NON", "NON", "NON"));
+    sqliteShell(path, film(1, "NON", "NON", "NON") + film(2, "NON", "NON", "NON"));
     cvxDatabase db;
     ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk);
     db.CloseDatabase();
@@ -179,8 +179,8 @@ TEST(cvxDatabase, ReconnectsAfterCloseButNeverCreatesTheFile)
 TEST(cvxDatabase, RepairBringsEveryFlagToOuiOrNon)
 {
     const QString path = newFilmDatabase();
-    sqlite3(path, film(1, "Sorti", "OUI", "NON") + film(2, "sorti", nullptr, "oui") + film(3, nullptr, "x", "Non") +
-                      film(4, "", "non", nullptr) + film(5, "OUI", "NON", "OUI") + film(6, "Oui", "", "NON"));
+    sqliteShell(path, film(1, "Sorti", "OUI", "NON") + film(2, "sorti", nullptr, "oui") + film(3, nullptr, "x", "Non") +
+                          film(4, "", "non", nullptr) + film(5, "OUI", "NON", "OUI") + film(6, "Oui", "", "NON"));
     cvxDatabase db;
     ASSERT_EQ(connectFile(db, path), cvxDatabase::DBIntegrityError);
 
@@ -193,7 +193,7 @@ TEST(cvxDatabase, RepairBringsEveryFlagToOuiOrNon)
                          QStringLiteral("Field 'Currently lend' = 'NON'"),
                          QStringLiteral("Field 'Movie seen' = 'NON'"),
                      }));
-    EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT Sortie, PretEnCours, FilmVu FROM films ORDER BY ID;")),
+    EXPECT_EQ(sqliteShell(path, QStringLiteral("SELECT Sortie, PretEnCours, FilmVu FROM films ORDER BY ID;")),
               QStringLiteral("OUI|OUI|NON\nOUI|NON|OUI\nNON|NON|NON\nNON|NON|NON\nOUI|NON|OUI\nOUI|NON|NON\n"));
     EXPECT_EQ(connectFile(db, path), cvxDatabase::DBOk);
     EXPECT_EQ(db.lastID, 7);
@@ -202,7 +202,7 @@ TEST(cvxDatabase, RepairBringsEveryFlagToOuiOrNon)
 TEST(cvxDatabase, AFileFoundIntactIsCheckedAgainOnceAnotherProgramChangedIt)
 {
     const QString path = newFilmDatabase();
-    sqlite3(path, film(1, "NON", "NON", "NON") + film(2, "OUI", "NON", "OUI"));
+    sqliteShell(path, film(1, "NON", "NON", "NON") + film(2, "OUI", "NON", "OUI"));
     {
         cvxDatabase first;
         ASSERT_EQ(connectFile(first, path), cvxDatabase::DBOk);
@@ -211,11 +211,11 @@ TEST(cvxDatabase, AFileFoundIntactIsCheckedAgainOnceAnotherProgramChangedIt)
     }
     // Same length, same size of file: only the flag's value differs.
     const qint64 size = QFileInfo(path).size();
-    sqlite3(path, QStringLiteral("UPDATE films SET FilmVu = 'Vu!' WHERE ID = 2;"));
+    sqliteShell(path, QStringLiteral("UPDATE films SET FilmVu = 'Vu!' WHERE ID = 2;"));
     ASSERT_EQ(QFileInfo(path).size(), size);
     cvxDatabase third;
     EXPECT_EQ(connectFile(third, path), cvxDatabase::DBIntegrityError);
-    sqlite3(path, QStringLiteral("UPDATE films SET FilmVu = 'OUI' WHERE ID = 2;"));
+    sqliteShell(path, QStringLiteral("UPDATE films SET FilmVu = 'OUI' WHERE ID = 2;"));
     cvxDatabase fourth;
     EXPECT_EQ(connectFile(fourth, path), cvxDatabase::DBOk);
 }
@@ -233,8 +233,8 @@ TEST(cvxDatabase, UpgradeAddsOnlyTheMissingColumns)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = newFilmDatabase(QString::fromLatin1(c.name) + QLatin1String(".data"));
-        sqlite3(path, QLatin1String(kOldFilms) + QLatin1String(c.present) + QLatin1String(");") +
-                          film(1, "NON", "NON", "NON"));
+        sqliteShell(path, QLatin1String(kOldFilms) + QLatin1String(c.present) + QLatin1String(");") +
+                              film(1, "NON", "NON", "NON"));
         cvxDatabase db;
         ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOldFormat);
         QString done;
@@ -242,28 +242,30 @@ TEST(cvxDatabase, UpgradeAddsOnlyTheMissingColumns)
         EXPECT_TRUE(outcome.isEmpty()) << outcome.text().toStdString();
         EXPECT_EQ(done, QStringLiteral("Database updated"));
         EXPECT_EQ(connectFile(db, path), cvxDatabase::DBOk);
-        EXPECT_EQ(sqlite3(path, QStringLiteral("SELECT count(*) FROM pragma_table_info('films');"
-                                               "SELECT TitreVF, Reference, BAChemin, BAType, MediaChemin, MediaType "
-                                               "FROM films;")),
-                  QStringLiteral("10\nFilm 1|||||\n"));
+        EXPECT_EQ(
+            sqliteShell(path, QStringLiteral("SELECT count(*) FROM pragma_table_info('films');"
+                                             "SELECT TitreVF, Reference, BAChemin, BAType, MediaChemin, MediaType "
+                                             "FROM films;")),
+            QStringLiteral("10\nFilm 1|||||\n"));
     }
     // A current database needs nothing and stays as it is.
     const QString current = newFilmDatabase();
-    const QString before = sqlite3(current, QStringLiteral(".schema"));
+    const QString before = sqliteShell(current, QStringLiteral(".schema"));
     cvxDatabase db;
     ASSERT_EQ(connectFile(db, current), cvxDatabase::DBOk);
     EXPECT_TRUE(db.UpdateDBSchema().isEmpty());
-    EXPECT_EQ(sqlite3(current, QStringLiteral(".schema")), before);
+    EXPECT_EQ(sqliteShell(current, QStringLiteral(".schema")), before);
 }
 
 TEST(cvxDatabase, CountsOfFilmsPostersAndLoans)
 {
     const QString path = newFilmDatabase();
-    sqlite3(path, film(1, "NON", "NON", "NON") + film(2, "NON", "OUI", "NON") + film(3, "NON", "NON", "NON") +
-                      QStringLiteral("INSERT INTO affiches (IDFilm, Taille, Affiche) VALUES (1, 900, zeroblob(900)), "
-                                     "(2, 100, zeroblob(100));"
-                                     "INSERT INTO emprunteurs (Emprunteur, DateEmprunt, IDFilm) VALUES ('Ann', "
-                                     "'2024-01-01', 2);"));
+    sqliteShell(path,
+                film(1, "NON", "NON", "NON") + film(2, "NON", "OUI", "NON") + film(3, "NON", "NON", "NON") +
+                    QStringLiteral("INSERT INTO affiches (IDFilm, Taille, Affiche) VALUES (1, 900, zeroblob(900)), "
+                                   "(2, 100, zeroblob(100));"
+                                   "INSERT INTO emprunteurs (Emprunteur, DateEmprunt, IDFilm) VALUES ('Ann', "
+                                   "'2024-01-01', 2);"));
     cvxDatabase db;
     ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk);
     qint64 films = 0, posters = 0, loans = 0, bytes = 0;
@@ -272,7 +274,7 @@ TEST(cvxDatabase, CountsOfFilmsPostersAndLoans)
     EXPECT_EQ(db.CountAll(), 3);
 
     // A table that cannot be counted leaves the caller's figure alone; an empty sum reads 0.
-    sqlite3(path, QStringLiteral("DROP TABLE emprunteurs; DELETE FROM affiches;"));
+    sqliteShell(path, QStringLiteral("DROP TABLE emprunteurs; DELETE FROM affiches;"));
     loans = -5;
     db.DBCount(films, posters, loans, bytes);
     EXPECT_EQ(std::vector<qint64>({films, posters, loans, bytes}), std::vector<qint64>({3, 0, -5, 0}));
@@ -282,9 +284,9 @@ TEST(cvxDatabase, CountsOfFilmsPostersAndLoans)
 TEST(cvxDatabase, ObjectsOnSeveralThreadsKeepTheirOwnConnections)
 {
     const QString path = newFilmDatabase();
-    sqlite3(path, film(1, "NON", "NON", "NON") + film(2, "NON", "NON", "NON"));
+    sqliteShell(path, film(1, "NON", "NON", "NON") + film(2, "NON", "NON", "NON"));
     const QString other = newFilmDatabase(QStringLiteral("other.data"));
-    sqlite3(other, film(5, "NON", "NON", "NON"));
+    sqliteShell(other, film(5, "NON", "NON", "NON"));
 
     const auto work = [](const QString& file, qint64 expected, int* failures) {
         for (int i = 0; i < 40; ++i) {
@@ -324,7 +326,7 @@ TEST(cvxDatabase, ALargeFilesFlagsAreCheckedInEveryRangeOfItsFilms)
         QString inserts;
         for (const int id : ids)
             inserts += id == c.badFilm ? film(id, "NON", "Prêté", "NON") : film(id, "NON", "OUI", "NON");
-        sqlite3(path, inserts);
+        sqliteShell(path, inserts);
         cvxDatabase db;
         EXPECT_EQ(connectFile(db, path), c.expected);
     }
@@ -335,7 +337,7 @@ TEST(cvxDatabase, ALargeFilesFlagsAreCheckedInEveryRangeOfItsFilms)
 TEST(cvxDatabase, AProfileWhoseJournalIsALinkSaysSo)
 {
     const QString path = newFilmDatabase(QStringLiteral("A.data"));
-    sqlite3(path, film(1, "NON", "NON", "NON"));
+    sqliteShell(path, film(1, "NON", "NON", "NON"));
     const QString target = cvxTest::tempPath(QStringLiteral("elsewhere.bin"));
     const QByteArray journal = QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0');
     ASSERT_TRUE(cvxTest::writeFile(target, journal));

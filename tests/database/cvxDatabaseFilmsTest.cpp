@@ -412,12 +412,12 @@ TEST_P(Films, ReadingManyFilms)
 TEST(FilmsSQLite, NumbersStoredAsTextReadAsTheirLeadingNumber)
 {
     const QString file = cvxDatabaseTest::newFilmDatabase();
-    cvxDatabaseTest::sqlite3(file,
-                             QStringLiteral("INSERT INTO films (ID, TitreVF, Duree, Note, NombreSupport, Sortie, "
-                                            "PretEnCours, FilmVu) VALUES (5, 'x', '95 min', '', '2 discs', 'NON', "
-                                            "'NON', 'NON'), (6, 'y', 0, 0, 1, 'NON', 'OUI', 'NON');"
-                                            "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateRetour) VALUES "
-                                            "(6, 'Ann', '');"));
+    cvxDatabaseTest::sqliteShell(file,
+                                 QStringLiteral("INSERT INTO films (ID, TitreVF, Duree, Note, NombreSupport, Sortie, "
+                                                "PretEnCours, FilmVu) VALUES (5, 'x', '95 min', '', '2 discs', 'NON', "
+                                                "'NON', 'NON'), (6, 'y', 0, 0, 1, 'NON', 'OUI', 'NON');"
+                                                "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateRetour) VALUES "
+                                                "(6, 'Ann', '');"));
     cvxDatabase db;
     ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
     const cvxDBRecord& rec = db.ReadID(5, false);
@@ -435,9 +435,10 @@ TEST(FilmsSQLite, RepeatedReadsFollowTheFileTheConnectionAndOtherWriters)
     const QString first = cvxDatabaseTest::newFilmDatabase();
     const QString second = cvxDatabaseTest::newFilmDatabase(QStringLiteral("other.data"));
     const auto seed = [](const QString& file, const char* title) {
-        cvxDatabaseTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) "
-                                                      "VALUES (1, '%1', 'NON', 'NON', 'NON');")
-                                           .arg(QLatin1String(title)));
+        cvxDatabaseTest::sqliteShell(file,
+                                     QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) "
+                                                    "VALUES (1, '%1', 'NON', 'NON', 'NON');")
+                                         .arg(QLatin1String(title)));
     };
     seed(first, "Alpha");
     seed(second, "Beta");
@@ -445,7 +446,7 @@ TEST(FilmsSQLite, RepeatedReadsFollowTheFileTheConnectionAndOtherWriters)
     cvxDatabase db;
     ASSERT_EQ(cvxDatabaseTest::connectFile(db, first), cvxDatabase::DBOk);
     EXPECT_EQ(db.ReadID(1, false).TitreVF, QStringLiteral("Alpha"));
-    cvxDatabaseTest::sqlite3(first, QStringLiteral("UPDATE films SET TitreVF = 'Gamma' WHERE ID = 1;"));
+    cvxDatabaseTest::sqliteShell(first, QStringLiteral("UPDATE films SET TitreVF = 'Gamma' WHERE ID = 1;"));
     EXPECT_EQ(db.ReadID(1, false).TitreVF, QStringLiteral("Gamma"));
     (void)db.ReadID(2, false);
     EXPECT_EQ(db.errorCode(), cvxDatabase::kCodeFilmNotFound);
@@ -602,12 +603,12 @@ TEST(FilmsSQLite, FailedDeletionKeepsTheWholeFilm)
     rec.Affiche = poster();
     rec.Emprunteur = QStringLiteral("Ann");
     const qint64 id = db.AddRecord(rec);
-    cvxDatabaseTest::sqlite3(file, QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON films BEGIN "
-                                                  "SELECT RAISE(ABORT, 'kept'); END;"));
+    cvxDatabaseTest::sqliteShell(file, QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON films BEGIN "
+                                                      "SELECT RAISE(ABORT, 'kept'); END;"));
     db.DeleteID(id);
     EXPECT_NE(db.errorCode(), 0);
-    EXPECT_EQ(cvxDatabaseTest::sqlite3(file, QStringLiteral("SELECT (SELECT count(*) FROM films), (SELECT count(*) "
-                                                            "FROM affiches), (SELECT count(*) FROM emprunteurs);")),
+    EXPECT_EQ(cvxDatabaseTest::sqliteShell(file, QStringLiteral("SELECT (SELECT count(*) FROM films), (SELECT count(*) "
+                                                                "FROM affiches), (SELECT count(*) FROM emprunteurs);")),
               QStringLiteral("1|1|1\n"));
 
     cvxDatabase unconnected;
@@ -749,12 +750,13 @@ TEST(FilmsSQLite, APosterAddedAsReadKeepsItsStoredJpegBytes)
         ASSERT_TRUE(picture.save(file, c.format, 97));
         const QString from = cvxDatabaseTest::newFilmDatabase(tag + QStringLiteral("-from.data"));
         const QString to = cvxDatabaseTest::newFilmDatabase(tag + QStringLiteral("-to.data"));
-        cvxDatabaseTest::sqlite3(from, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) "
-                                                      "VALUES (1, 'x', 'NON', 'NON', 'NON');"
-                                                      "INSERT INTO affiches (IDFilm, DateHeureMAJ, Type, Taille, "
-                                                      "Affiche) VALUES (1, '2020-05-06 07:08:09', 'JPG', "
-                                                      "length(readfile('%1')), readfile('%1'));")
-                                           .arg(file));
+        cvxDatabaseTest::sqliteShell(from,
+                                     QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) "
+                                                    "VALUES (1, 'x', 'NON', 'NON', 'NON');"
+                                                    "INSERT INTO affiches (IDFilm, DateHeureMAJ, Type, Taille, "
+                                                    "Affiche) VALUES (1, '2020-05-06 07:08:09', 'JPG', "
+                                                    "length(readfile('%1')), readfile('%1'));")
+                                         .arg(file));
         cvxDatabase source;
         cvxDatabase target;
         ASSERT_EQ(cvxDatabaseTest::connectFile(source, from), cvxDatabase::DBOk);
@@ -767,9 +769,9 @@ TEST(FilmsSQLite, APosterAddedAsReadKeepsItsStoredJpegBytes)
         ASSERT_EQ(target.errorCode(), 0) << target.errorMessage().toStdString();
 
         const QString stored = cvxTest::tempPath(tag + QStringLiteral(".stored"));
-        EXPECT_EQ(cvxDatabaseTest::sqlite3(to, QStringLiteral("SELECT hex(substr(Affiche, 1, 3)), "
-                                                              "writefile('%1', Affiche) = Taille FROM affiches;")
-                                                   .arg(stored)),
+        EXPECT_EQ(cvxDatabaseTest::sqliteShell(to, QStringLiteral("SELECT hex(substr(Affiche, 1, 3)), "
+                                                                  "writefile('%1', Affiche) = Taille FROM affiches;")
+                                                       .arg(stored)),
                   QStringLiteral("FFD8FF|1\n"));
         EXPECT_EQ(md5(stored) == md5(file), c.sameBytes);
         EXPECT_EQ(QImage(stored).width(), c.replaced ? 30 : 61);
@@ -817,7 +819,7 @@ TEST(FilmsSQLite, AnAttachedCommitIsOneOnlyWhereSQLiteWritesItsSuperJournal)
         const QString other =
             cvxDatabaseTest::newFilmDatabase(QStringLiteral("other") + suffix + QStringLiteral(".data"));
         if (c.shell)
-            cvxDatabaseTest::sqlite3(other, QLatin1String(c.shell));
+            cvxDatabaseTest::sqliteShell(other, QLatin1String(c.shell));
         SetConnection db;
         ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
         ASSERT_TRUE(db.AttachFile(other)) << db.errorMessage().toStdString();

@@ -29,8 +29,8 @@ CVX_TEST_CHILD(FilmSavesOnFullDiskChild)
 {
     const QString path = QDir(qEnvironmentVariable("CVX_FULLDISK_FOLDER")).filePath(QStringLiteral("films.data"));
     ASSERT_FALSE(cvxDatabase::CreateSQLiteDatabase(path));
-    cvxTest::sqlite3(path, QStringLiteral("INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) "
-                                          "VALUES ('Alien', 'NON', 'NON', 'NON');"));
+    cvxTest::sqliteShell(path, QStringLiteral("INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) "
+                                              "VALUES ('Alien', 'NON', 'NON', 'NON');"));
     cvxDatabase db;
     ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk) << db.LastError().text().toStdString();
     QStringList said;
@@ -45,8 +45,9 @@ CVX_TEST_CHILD(FilmSavesOnFullDiskChild)
     db.UpdateRecord(edited);
     said << QStringLiteral("update: %1").arg(db.errorMessage());
     db.CloseDatabase();
-    said << QStringLiteral("films: ") +
-                cvxTest::sqlite3(path, QStringLiteral("SELECT TitreVF, length(Commentaires) FROM films;")).trimmed();
+    said
+        << QStringLiteral("films: ") +
+               cvxTest::sqliteShell(path, QStringLiteral("SELECT TitreVF, length(Commentaires) FROM films;")).trimmed();
     ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_FULLDISK_REPORT"), said.join(u'\n').toUtf8()));
 }
 

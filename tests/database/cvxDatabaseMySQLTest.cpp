@@ -250,10 +250,10 @@ TEST(cvxDatabaseMySQL, RepairRollsBackOnEitherEngine)
 {
     CVX_REQUIRE_MARIADB();
     const QString path = newFilmDatabase();
-    sqlite3(path, QStringLiteral("INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) VALUES ('A', 'Sorti', "
-                                 "'x', 'NON');"
-                                 "CREATE TRIGGER refuse BEFORE UPDATE OF PretEnCours ON films "
-                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    sqliteShell(path, QStringLiteral("INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) VALUES ('A', 'Sorti', "
+                                     "'x', 'NON');"
+                                     "CREATE TRIGGER refuse BEFORE UPDATE OF PretEnCours ON films "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     const QString base = filmDatabase();
     const QString films = quoted(kServerPrefix + QLatin1String("films"));
     run(insertFilm(1, "Sorti", "x", "NON") +
@@ -271,7 +271,7 @@ TEST(cvxDatabaseMySQL, RepairRollsBackOnEitherEngine)
         EXPECT_EQ(db.UpdateDBIntegrity(), QStringList());
         EXPECT_NE(db.errorCode(), 0);
         EXPECT_TRUE(db.errorMessage().contains(QLatin1String("refused"))) << db.errorMessage().toStdString();
-        const QString row = sqlite ? sqlite3(path, QStringLiteral("SELECT Sortie, PretEnCours FROM films;"))
+        const QString row = sqlite ? sqliteShell(path, QStringLiteral("SELECT Sortie, PretEnCours FROM films;"))
                                    : run(QStringLiteral("SELECT Sortie, PretEnCours FROM %1").arg(films), base);
         EXPECT_EQ(row, sqlite ? QStringLiteral("Sorti|x\n") : QStringLiteral("Sorti\tx\n"));
     }

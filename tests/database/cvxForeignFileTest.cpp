@@ -25,7 +25,7 @@ QString film(const char* id, const char* title)
 QString unkeyedFile(const char* name, const QString& setup)
 {
     const QString path = newFilmDatabase(QLatin1String(name) + QLatin1String(".data"));
-    sqlite3(path, QLatin1String(kUnkeyedFilms) + setup);
+    sqliteShell(path, QLatin1String(kUnkeyedFilms) + setup);
     return path;
 }
 
@@ -76,7 +76,7 @@ TEST(ForeignFile, OpeningAndReadingChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = unkeyedFile(c.name, c.setup);
-        const QString before = sqlite3(path, QStringLiteral(".dump"));
+        const QString before = sqliteShell(path, QStringLiteral(".dump"));
         cvxDatabase db;
         ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk) << db.errorMessage().toStdString();
         EXPECT_EQ(listOf(db).size(), c.rows);
@@ -86,7 +86,7 @@ TEST(ForeignFile, OpeningAndReadingChangeNothing)
         int read = 0;
         EXPECT_TRUE(db.ReadFilms(db.IDList(), [&read](cvxDBRecord&) { return ++read > 0; }));
         db.CloseDatabase();
-        EXPECT_EQ(sqlite3(path, QStringLiteral(".dump")), before);
+        EXPECT_EQ(sqliteShell(path, QStringLiteral(".dump")), before);
     }
 }
 
@@ -94,7 +94,7 @@ TEST(ForeignFile, AWriteByAnIDThatFilmsShareChangesNone)
 {
     const QString path = unkeyedFile("shared", film("5", "'A'") + film("5", "'B'") + film("6", "'C'"));
     const QString rows = QStringLiteral("SELECT ID, TitreVF, TitreVO FROM films ORDER BY rowid;");
-    const QString before = sqlite3(path, rows);
+    const QString before = sqliteShell(path, rows);
     cvxDatabase db;
     ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk);
     cvxDBRecord rec = db.ReadID(5, false);
@@ -104,7 +104,7 @@ TEST(ForeignFile, AWriteByAnIDThatFilmsShareChangesNone)
     EXPECT_FALSE(db.errorMessage().isEmpty());
     db.DeleteID(5);
     EXPECT_EQ(db.errorCode(), cvxDatabase::kCodeSharedID);
-    EXPECT_EQ(sqlite3(path, rows), before);
+    EXPECT_EQ(sqliteShell(path, rows), before);
 
     // A film of its own ID is written as ever.
     rec = db.ReadID(6, false);
@@ -113,7 +113,7 @@ TEST(ForeignFile, AWriteByAnIDThatFilmsShareChangesNone)
     EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
     db.DeleteID(7);
     EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
-    EXPECT_EQ(sqlite3(path, rows), QStringLiteral("5|A|\n5|B|\n6|C|edited\n"));
+    EXPECT_EQ(sqliteShell(path, rows), QStringLiteral("5|A|\n5|B|\n6|C|edited\n"));
 }
 
 // The "latest additions" look for IDs above lastID, the ID after the highest integer ID.
@@ -135,7 +135,7 @@ TEST(ForeignFile, LastIDFollowsTheHighestIntegerID)
         SCOPED_TRACE(c.name);
         const QString path =
             c.keyed ? newFilmDatabase(QLatin1String(c.name) + QLatin1String(".data")) : unkeyedFile(c.name, {});
-        sqlite3(path, c.films);
+        sqliteShell(path, c.films);
         cvxDatabase db;
         ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk);
         EXPECT_EQ(db.lastID, c.lastID);
@@ -153,6 +153,6 @@ TEST(ForeignFile, ALargeFilesFilmsOfNoIntegerIDAreListedAndChecked)
     EXPECT_EQ(listOf(db).size(), 4);
     EXPECT_EQ(db.errorCode(), 0) << db.errorMessage().toStdString();
 
-    sqlite3(path, QStringLiteral("UPDATE films SET FilmVu = 'Vu' WHERE ID = 20000.5;"));
+    sqliteShell(path, QStringLiteral("UPDATE films SET FilmVu = 'Vu' WHERE ID = 20000.5;"));
     EXPECT_EQ(connectFile(db, path), cvxDatabase::DBIntegrityError);
 }

@@ -21,16 +21,17 @@ const char* const kChangingCalls[] = {"rename", "renameat", "renameat2", "link",
 QString filmCount(const QString& path)
 {
     int exit = -1;
-    const QString count = sqlite3(path, QStringLiteral("SELECT count(*) FROM films;"), &exit).trimmed();
+    const QString count = sqliteShell(path, QStringLiteral("SELECT count(*) FROM films;"), &exit).trimmed();
     return exit == 0 ? count : QStringLiteral("unreadable");
 }
 
 QString databaseWith(const QString& path, int films)
 {
     const QString made = newFilmDatabase(path);
-    sqlite3(made, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                 "INSERT INTO films (TitreVF, Synopsis) SELECT 'F' || i, hex(randomblob(2000)) FROM n;")
-                      .arg(films));
+    sqliteShell(made,
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "INSERT INTO films (TitreVF, Synopsis) SELECT 'F' || i, hex(randomblob(2000)) FROM n;")
+                    .arg(films));
     return made;
 }
 

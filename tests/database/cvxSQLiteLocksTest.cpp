@@ -21,7 +21,7 @@ namespace {
 QString walProfile()
 {
     const QString file = newFilmDatabase(QStringLiteral("wal.data"));
-    EXPECT_EQ(sqlite3(file, QStringLiteral("PRAGMA journal_mode=WAL;")).trimmed(), QStringLiteral("wal"));
+    EXPECT_EQ(sqliteShell(file, QStringLiteral("PRAGMA journal_mode=WAL;")).trimmed(), QStringLiteral("wal"));
     return file;
 }
 
@@ -54,7 +54,7 @@ TEST_P(WhileAConnectionHoldsIt, SQLiteKeepsItsLockAndAnotherProgramLeavesTheWal)
     GetParam().run(holder, file);
     EXPECT_GT(cvxTest::locksHeldOn(file), 0) << "no lock of the program on the file";
     int exit = -1;
-    EXPECT_EQ(sqlite3(file, QStringLiteral("SELECT count(*) FROM films;"), &exit).trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(sqliteShell(file, QStringLiteral("SELECT count(*) FROM films;"), &exit).trimmed(), QStringLiteral("0"));
     EXPECT_EQ(exit, 0);
     EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral("-wal"))) << "the WAL went while the program has it";
 }
@@ -109,11 +109,11 @@ TEST(SQLiteLocks, AWalProfileWrittenByTwoProgramsKeepsEveryFilm)
             rec.TitreVF = QStringLiteral("Ours %1").arg(round);
             ASSERT_GT(db.AddRecord(rec), 0) << db.errorMessage().toStdString();
             int exit = -1;
-            const QString seen = sqlite3(file,
-                                         QStringLiteral(".timeout 10000\nINSERT INTO films (TitreVF) VALUES "
-                                                        "('Theirs %1');\nSELECT count(*) FROM films;")
-                                             .arg(round),
-                                         &exit)
+            const QString seen = sqliteShell(file,
+                                             QStringLiteral(".timeout 10000\nINSERT INTO films (TitreVF) VALUES "
+                                                            "('Theirs %1');\nSELECT count(*) FROM films;")
+                                                 .arg(round),
+                                             &exit)
                                      .trimmed();
             ASSERT_EQ(exit, 0);
             EXPECT_EQ(seen, QString::number(2 * round));
@@ -121,11 +121,11 @@ TEST(SQLiteLocks, AWalProfileWrittenByTwoProgramsKeepsEveryFilm)
         }
         EXPECT_EQ(db.CountAll(), 2 * kRounds);
     }
-    EXPECT_EQ(sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF LIKE 'Ours %';")).trimmed(),
+    EXPECT_EQ(sqliteShell(file, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF LIKE 'Ours %';")).trimmed(),
               QString::number(kRounds));
-    EXPECT_EQ(sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF LIKE 'Theirs %';")).trimmed(),
+    EXPECT_EQ(sqliteShell(file, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF LIKE 'Theirs %';")).trimmed(),
               QString::number(kRounds));
-    EXPECT_EQ(sqlite3(file, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
+    EXPECT_EQ(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
 }
 
 namespace {
@@ -160,13 +160,13 @@ TEST_P(ACopyOfAWalProfile, HoldsTheFilmsOfItsWal)
         rec.TitreVF = QStringLiteral("Ours %1").arg(film);
         ASSERT_GT(holder.AddRecord(rec), 0) << holder.errorMessage().toStdString();
     }
-    (void)sqlite3(file, QStringLiteral("INSERT INTO films (TitreVF, PretEnCours, Sortie, FilmVu) VALUES "
-                                       "('Theirs 1', 'NON', 'NON', 'NON'), ('Theirs 2', 'NON', 'NON', 'NON');"));
+    (void)sqliteShell(file, QStringLiteral("INSERT INTO films (TitreVF, PretEnCours, Sortie, FilmVu) VALUES "
+                                           "('Theirs 1', 'NON', 'NON', 'NON'), ('Theirs 2', 'NON', 'NON', 'NON');"));
     ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral("-wal")));
     const QString copy = GetParam().copy(file);
     ASSERT_FALSE(copy.isEmpty());
-    EXPECT_EQ(sqlite3(copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QStringLiteral("5"));
-    EXPECT_EQ(sqlite3(copy, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
+    EXPECT_EQ(sqliteShell(copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QStringLiteral("5"));
+    EXPECT_EQ(sqliteShell(copy, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

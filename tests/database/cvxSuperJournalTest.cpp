@@ -116,8 +116,8 @@ std::optional<CutCommit> cutCommit(const QString& folder, const QString& moved)
         return std::nullopt;
     const QString a = QDir(folder).canonicalPath() + QStringLiteral("/a.data");
     const QString b = QDir(folder).canonicalPath() + QStringLiteral("/b.data");
-    cvxTest::sqlite3(a, QStringLiteral("CREATE TABLE t(x); INSERT INTO t VALUES (1);"));
-    cvxTest::sqlite3(b, QStringLiteral("CREATE TABLE t(x);"));
+    cvxTest::sqliteShell(a, QStringLiteral("CREATE TABLE t(x); INSERT INTO t VALUES (1);"));
+    cvxTest::sqliteShell(b, QStringLiteral("CREATE TABLE t(x);"));
     const cvxTest::ProgramRun killed = cvxTest::execute(
         strace,
         {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
@@ -144,7 +144,7 @@ QByteArray bytesOf(const QString& path)
 QString shell(const QString& file, const char* sql)
 {
     int exit = -1;
-    return cvxTest::sqlite3(file, QLatin1String(sql), &exit).trimmed();
+    return cvxTest::sqliteShell(file, QLatin1String(sql), &exit).trimmed();
 }
 
 struct Found
@@ -266,7 +266,7 @@ TEST(SuperJournal, ALockItCannotTakeLeavesTheProgramsConnectionItsLock)
     cvxSuperJournal::FreeFoundElsewhere(cut->a);
     EXPECT_GT(cvxTest::locksHeldOn(cut->a), 0) << "the connection's lock was let go";
     int exit = -1;
-    (void)cvxTest::sqlite3(cut->a, QStringLiteral(".timeout 0\nBEGIN EXCLUSIVE;"), &exit);
+    (void)cvxTest::sqliteShell(cut->a, QStringLiteral(".timeout 0\nBEGIN EXCLUSIVE;"), &exit);
     EXPECT_NE(exit, 0) << "the sqlite3 shell took a file the program reads";
     EXPECT_EQ(shell(cut->b, "SELECT count(*) FROM sqlite_schema WHERE name = 'u';"), QStringLiteral("0"));
     query.finish();

@@ -124,7 +124,8 @@ TEST(CaseFoldLike, PatternRulesOnAConnection)
     const QString file = cvxDatabaseTest::newFilmDatabase();
     cvxDatabase db;
     ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
-    cvxDatabaseTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, TitreVO) VALUES (1, 'x', NULL);"));
+    cvxDatabaseTest::sqliteShell(file,
+                                 QStringLiteral("INSERT INTO films (ID, TitreVF, TitreVO) VALUES (1, 'x', NULL);"));
 
     struct Case
     {

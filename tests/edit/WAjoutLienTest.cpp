@@ -224,7 +224,7 @@ TEST(AjoutLien, TheEditWindowsLinkGoesThroughTheEditor)
     const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
     const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
     ASSERT_EQ(dbError.code, 0);
-    cvxTest::sqlite3(
+    cvxTest::sqliteShell(
         file, QStringLiteral("INSERT INTO films (ID, TitreVF, BAType, BAChemin, PretEnCours, Sortie, FilmVu) VALUES "
                              "(1, 'Alien', 'fichier', '/ba/alien.mkv', 'NON', 'NON', 'NON');"));
     cvxSettingsTable table;
@@ -258,7 +258,7 @@ TEST(AjoutLien, TheEditWindowsLinkGoesThroughTheEditor)
         edition->PBOk->click();
     });
     WEdition::EditerFilm(QStringLiteral("Modifier"), QStringLiteral("1"), nullptr);
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT BAType || '|' || BAChemin FROM films;")),
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT BAType || '|' || BAChemin FROM films;")),
               QStringLiteral("|\n"))
         << "a link without a path keeps no kind";
     Commun::currentDB = nullptr;

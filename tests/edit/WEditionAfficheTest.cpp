@@ -24,7 +24,7 @@ TEST(EditionAffiche, APosterClickShowsItAtFullSize)
     const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
     const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
     ASSERT_EQ(dbError.code, 0);
-    cvxTest::sqlite3(
+    cvxTest::sqliteShell(
         file,
         QStringLiteral(
             "INSERT INTO films (ID, TitreVF, PretEnCours, Sortie, FilmVu) VALUES (1, 'Alien', 'NON', 'NON', 'NON');"));

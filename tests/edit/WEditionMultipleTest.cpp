@@ -88,7 +88,7 @@ protected:
     // Every film's row, column by column, as the sqlite3 shell reads it.
     QMap<qint64, Ligne> lignes() const
     {
-        const QString json = cvxTest::sqlite3(file, QStringLiteral(".mode json\nSELECT * FROM films ORDER BY ID;"));
+        const QString json = cvxTest::sqliteShell(file, QStringLiteral(".mode json\nSELECT * FROM films ORDER BY ID;"));
         QMap<qint64, Ligne> resultat;
         for (const QJsonValue& v : QJsonDocument::fromJson(json.toUtf8()).array()) {
             Ligne ligne;
@@ -102,9 +102,9 @@ protected:
     }
     QString autresTables() const
     {
-        return cvxTest::sqlite3(file,
-                                QStringLiteral("SELECT IDFilm, length(Affiche), DateHeureMAJ FROM affiches;"
-                                               "SELECT IDFilm, Emprunteur, DateEmprunt, DateRetour FROM emprunteurs;"));
+        return cvxTest::sqliteShell(
+            file, QStringLiteral("SELECT IDFilm, length(Affiche), DateHeureMAJ FROM affiches;"
+                                 "SELECT IDFilm, Emprunteur, DateEmprunt, DateRetour FROM emprunteurs;"));
     }
 
     // Runs OK and waits for the window to close.
@@ -416,7 +416,7 @@ TEST_F(EditionMultiple, CounterRunsToTheLastFilmAndStopEndsAfterTheNext)
         EXPECT_EQ(w.STEtat->text(), arreter ? QStringLiteral("3/4") : QStringLiteral("4/4"));
         if (arreter) {
             EXPECT_EQ(vus, (QStringList{"0/4@0/4", "1/4@1/4", "3/4@2/4"}));
-            EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT Reference FROM films ORDER BY ID;")),
+            EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT Reference FROM films ORDER BY ID;")),
                       QStringLiteral("stop\nstop\nstop\ntous\n"));
             // The film the stop left is told, and is the one to do again.
             ASSERT_EQ(boites.size(), 1);
@@ -426,7 +426,7 @@ TEST_F(EditionMultiple, CounterRunsToTheLastFilmAndStopEndsAfterTheNext)
             EXPECT_EQ(w.Resultat()->bilan.NotDone(), QList<qint64>{4});
         } else {
             EXPECT_EQ(vus, (QStringList{"0/4@0/4", "1/4@1/4", "2/4@2/4", "4/4@3/4"}));
-            EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT Reference FROM films ORDER BY ID;")),
+            EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT Reference FROM films ORDER BY ID;")),
                       QStringLiteral("tous\ntous\ntous\ntous\n"));
         }
     }
@@ -484,7 +484,7 @@ TEST_F(EditionMultiple, RefusedValuesWriteNothing)
             w.EFAnnee->setText(QStringLiteral("2100"));
             w.EFNbDVD->setText(QString());
             ASSERT_TRUE(executer(w));
-            EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT DISTINCT Annee FROM films WHERE ID < 4;")),
+            EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT DISTINCT Annee FROM films WHERE ID < 4;")),
                       QStringLiteral("2100\n"));
         }
     }
@@ -497,30 +497,32 @@ TEST_F(EditionMultiple, RefusedValuesWriteNothing)
     w.EFReference->setText(QStringLiteral("sans date"));
     ASSERT_TRUE(executer(w));
     EXPECT_TRUE(erreurs.isEmpty());
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT Reference || '|' || EntreeDate FROM films WHERE ID = 1;")),
-              QStringLiteral("sans date|2019-03-07\n"));
+    EXPECT_EQ(
+        cvxTest::sqliteShell(file, QStringLiteral("SELECT Reference || '|' || EntreeDate FROM films WHERE ID = 1;")),
+        QStringLiteral("sans date|2019-03-07\n"));
 }
 
 // A film that can't be written is counted and told once, by its title; a film deleted meanwhile
 // is left out; the others are written.
 TEST_F(EditionMultiple, FailedFilmsAreToldOnceAtTheEnd)
 {
-    cvxTest::sqlite3(file, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON films WHEN OLD.ID = 2 "
-                                          "BEGIN SELECT RAISE(ABORT, 'read-only film'); END;"));
+    cvxTest::sqliteShell(file, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON films WHEN OLD.ID = 2 "
+                                              "BEGIN SELECT RAISE(ABORT, 'read-only film'); END;"));
     database->selectedID = {1, 2, 999, 3};
     WEditionMultiple w(*database);
     // As the main window's list would name them.
     w.titreFilm = [this](qint64 id) {
-        return cvxTest::sqlite3(file, QStringLiteral("SELECT TitreVF FROM films WHERE ID = %1;").arg(id)).trimmed();
+        return cvxTest::sqliteShell(file, QStringLiteral("SELECT TitreVF FROM films WHERE ID = %1;").arg(id)).trimmed();
     };
     w.show();
     choisir(w.CBGenre, QStringLiteral("SF"));
     ASSERT_TRUE(executer(w));
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT Genre FROM films ORDER BY ID;")),
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT Genre FROM films ORDER BY ID;")),
               QStringLiteral("SF\nComédie, Drame\nSF\nSF\n"));
     ASSERT_EQ(erreurs.size(), 1);
     EXPECT_TRUE(erreurs.first().contains(u"read-only film")) << erreurs.first().toStdString();
-    const QString titre = cvxTest::sqlite3(file, QStringLiteral("SELECT TitreVF FROM films WHERE ID = 2;")).trimmed();
+    const QString titre =
+        cvxTest::sqliteShell(file, QStringLiteral("SELECT TitreVF FROM films WHERE ID = 2;")).trimmed();
     EXPECT_TRUE(erreurs.first().endsWith(QStringLiteral("\r\r2 movie(s) updated\r1 movie(s) not updated: \"%1\"\r"
                                                         "They are left selected in the list.")
                                              .arg(titre)))

@@ -142,7 +142,7 @@ protected:
         ouverte = vue;
     }
 
-    QString shell(const QString& sql) const { return cvxTest::sqlite3(file, sql).trimmed(); }
+    QString shell(const QString& sql) const { return cvxTest::sqliteShell(file, sql).trimmed(); }
     void profil(const char* cle, const QVariant& valeur)
     {
         MPref2::PreferencesSetProfilValue(QLatin1String(cle), valeur);

@@ -101,7 +101,7 @@ protected:
         return c;
     }
 
-    QString sql(const QString& statement) { return cvxTest::sqlite3(file, statement).trimmed(); }
+    QString sql(const QString& statement) { return cvxTest::sqliteShell(file, statement).trimmed(); }
 
     // Runs the window modally as the main window does, the user's steps once it shows; the run
     // ends it, or the steps close it.

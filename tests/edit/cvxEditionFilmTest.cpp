@@ -105,10 +105,10 @@ TEST(EditionFilm, AChangeRefusedForAHeldFilmIsNoConnectionError)
         std::function<QString()> stored;
         if (c.hold == Hold::File) {
             file = cvxDatabaseTest::newFilmDatabase(QStringLiteral("held.data"));
-            (void)cvxTest::sqlite3(file, insert.arg(QString()));
+            (void)cvxTest::sqliteShell(file, insert.arg(QString()));
             ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk) << db.errorMessage().toStdString();
             stored = [&file] {
-                return cvxTest::sqlite3(file, QStringLiteral("SELECT TitreVF FROM films;")).trimmed();
+                return cvxTest::sqliteShell(file, QStringLiteral("SELECT TitreVF FROM films;")).trimmed();
             };
         } else {
             server = cvxTest::serverFilmDatabase(QStringLiteral("changeheld"), "p_");

@@ -23,12 +23,12 @@ QString fixture(const QString& name)
     const QString path = cvxTest::tempPath(name);
     const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(path);
     EXPECT_EQ(dbError.code, 0) << dbError.message.toStdString();
-    cvxTest::sqlite3(path,
-                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                    "INSERT INTO films (ID, TitreVF, Genre, Reference, Note, FilmVu, Sortie, "
-                                    "PretEnCours) SELECT i, 'Film ' || i, 'Drame', 'R' || i, i % 11, 'NON', "
-                                    "'NON', 'NON' FROM n;")
-                         .arg(kFilmCount));
+    cvxTest::sqliteShell(path,
+                         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                        "INSERT INTO films (ID, TitreVF, Genre, Reference, Note, FilmVu, Sortie, "
+                                        "PretEnCours) SELECT i, 'Film ' || i, 'Drame', 'R' || i, i % 11, 'NON', "
+                                        "'NON', 'NON' FROM n;")
+                             .arg(kFilmCount));
     return path;
 }
 
@@ -61,10 +61,10 @@ QString lignes(const QString& path)
 {
     // Every column but the time of the write.
     const QString colonnes =
-        cvxTest::sqlite3(path, QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('films') "
-                                              "WHERE name <> 'DateHeureMAJ';"))
+        cvxTest::sqliteShell(path, QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('films') "
+                                                  "WHERE name <> 'DateHeureMAJ';"))
             .trimmed();
-    return cvxTest::sqlite3(path, QStringLiteral("SELECT %1 FROM films ORDER BY ID;").arg(colonnes));
+    return cvxTest::sqliteShell(path, QStringLiteral("SELECT %1 FROM films ORDER BY ID;").arg(colonnes));
 }
 
 } // namespace
@@ -90,8 +90,8 @@ TEST(EditionMultipleKill, KilledMidRunIsFinishedByRunningAgain)
     ASSERT_TRUE(enfant.waitForStarted());
     const auto faits = [&tuee] {
         // The child holds the write lock now and then: wait for it rather than read nothing.
-        return cvxTest::sqlite3(tuee,
-                                QStringLiteral(".timeout 5000\nSELECT COUNT(*) FROM films WHERE Reference = 'NEW';"))
+        return cvxTest::sqliteShell(
+                   tuee, QStringLiteral(".timeout 5000\nSELECT COUNT(*) FROM films WHERE Reference = 'NEW';"))
             .toInt();
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return faits() >= 40; }, 30000));
@@ -101,14 +101,14 @@ TEST(EditionMultipleKill, KilledMidRunIsFinishedByRunningAgain)
     const int nouveaux = faits();
     EXPECT_LT(nouveaux, kFilmCount) << "killed before the end";
 
-    EXPECT_EQ(cvxTest::sqlite3(tuee, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
+    EXPECT_EQ(cvxTest::sqliteShell(tuee, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
     EXPECT_EQ(
-        cvxTest::sqlite3(tuee, QStringLiteral("SELECT COUNT(*) FROM films WHERE NOT ("
-                                              "(Genre = 'Western' AND Reference = 'NEW' AND Note = 10) OR "
-                                              "(Genre = 'Drame' AND Reference = 'R' || ID AND Note = ID % 11));")),
+        cvxTest::sqliteShell(tuee, QStringLiteral("SELECT COUNT(*) FROM films WHERE NOT ("
+                                                  "(Genre = 'Western' AND Reference = 'NEW' AND Note = 10) OR "
+                                                  "(Genre = 'Drame' AND Reference = 'R' || ID AND Note = ID % 11));")),
         QStringLiteral("0\n"));
     // The films written are the first ones, in order.
-    EXPECT_EQ(cvxTest::sqlite3(tuee, QStringLiteral("SELECT MAX(ID) FROM films WHERE Reference = 'NEW';")).toInt(),
+    EXPECT_EQ(cvxTest::sqliteShell(tuee, QStringLiteral("SELECT MAX(ID) FROM films WHERE Reference = 'NEW';")).toInt(),
               nouveaux);
 
     executer(tuee, false);

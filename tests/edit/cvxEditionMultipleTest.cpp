@@ -10,15 +10,16 @@ namespace {
 // Each stored value's type and bytes, as the sqlite3 shell reads them, column by column.
 QStringList octets(const QString& file, const QString& table, const QStringList& sauf = {})
 {
-    QStringList colonnes = cvxTest::sqlite3(file, QStringLiteral("select name from pragma_table_info('%1')").arg(table))
-                               .trimmed()
-                               .split(u'\n');
+    QStringList colonnes =
+        cvxTest::sqliteShell(file, QStringLiteral("select name from pragma_table_info('%1')").arg(table))
+            .trimmed()
+            .split(u'\n');
     colonnes.removeIf([&sauf](const QString& c) { return sauf.contains(c); });
     QStringList valeurs;
     for (const QString& c : colonnes)
         valeurs << QStringLiteral("'%1=' || typeof(%1) || ':' || hex(%1)").arg(c);
-    return cvxTest::sqlite3(file, QStringLiteral("select ") + valeurs.join(QStringLiteral(" || ' ' || ")) +
-                                      QStringLiteral(" from ") + table + QStringLiteral(" order by ID"))
+    return cvxTest::sqliteShell(file, QStringLiteral("select ") + valeurs.join(QStringLiteral(" || ' ' || ")) +
+                                          QStringLiteral(" from ") + table + QStringLiteral(" order by ID"))
         .trimmed()
         .split(u' ');
 }
@@ -31,7 +32,7 @@ TEST(EditionMultipleFilm, OnlyTheTickedColumnIsWrittenOverTheStoredForms)
 {
     const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
     ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(file).code, 0);
-    cvxTest::sqlite3(
+    cvxTest::sqliteShell(
         file,
         QStringLiteral(
             "insert into films (ID, TitreVF, TitreVO, Genre, Duree, Acteurs, Realisateurs, EntreeDate, EntreePrix, "
@@ -54,7 +55,7 @@ TEST(EditionMultipleFilm, OnlyTheTickedColumnIsWrittenOverTheStoredForms)
         db, 1, cvxEditionMultiple::VersColonnes(saisie, QStringLiteral("JJ/MM/AAAA")), erreur))
         << erreur.text().toStdString();
 
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("select Genre, DateHeureMAJ > '2024' from films")).trimmed(),
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("select Genre, DateHeureMAJ > '2024' from films")).trimmed(),
               QStringLiteral("Western|1"));
     EXPECT_EQ(octets(file, QStringLiteral("films"), {QStringLiteral("Genre"), QStringLiteral("DateHeureMAJ")}), film);
     EXPECT_EQ(octets(file, QStringLiteral("emprunteurs")), pret);

@@ -218,11 +218,11 @@ CVX_FILM_STORE_ENGINES(SortieStore);
 TEST(SortieDeletionFailure, AFilmThatCannotBeDeletedStaysWholeAndIsReported)
 {
     const QString file = cvxDatabaseTest::newFilmDatabase();
-    cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('A'), ('B'), ('C');"
-                                          "INSERT INTO emprunteurs (Emprunteur, IDFilm) VALUES ('Bob', 2);"
-                                          "INSERT INTO affiches (IDFilm, Affiche) VALUES (2, X'FF');"
-                                          "CREATE TRIGGER keep BEFORE DELETE ON films WHEN old.ID = 2 "
-                                          "BEGIN SELECT RAISE(ABORT, 'kept by the test'); END;"));
+    cvxTest::sqliteShell(file, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('A'), ('B'), ('C');"
+                                              "INSERT INTO emprunteurs (Emprunteur, IDFilm) VALUES ('Bob', 2);"
+                                              "INSERT INTO affiches (IDFilm, Affiche) VALUES (2, X'FF');"
+                                              "CREATE TRIGGER keep BEFORE DELETE ON films WHEN old.ID = 2 "
+                                              "BEGIN SELECT RAISE(ABORT, 'kept by the test'); END;"));
     cvxProfileDatabase p;
     p.type = QStringLiteral("RealSQL");
     p.filename = file;
@@ -232,9 +232,9 @@ TEST(SortieDeletionFailure, AFilmThatCannotBeDeletedStaysWholeAndIsReported)
     EXPECT_TRUE(bilan.premiereErreur.text().contains(QLatin1String("kept by the test")))
         << bilan.premiereErreur.text().toStdString();
     // Its loan and poster went back with it.
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT (SELECT count(*) FROM films) || ' ' || "
-                                                    "(SELECT count(*) FROM emprunteurs WHERE IDFilm = 2) || ' ' || "
-                                                    "(SELECT count(*) FROM affiches WHERE IDFilm = 2);"))
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT (SELECT count(*) FROM films) || ' ' || "
+                                                        "(SELECT count(*) FROM emprunteurs WHERE IDFilm = 2) || ' ' || "
+                                                        "(SELECT count(*) FROM affiches WHERE IDFilm = 2);"))
                   .trimmed(),
               QStringLiteral("1 1 1"));
 }
@@ -245,13 +245,13 @@ namespace {
 QString killFixture()
 {
     const QString file = cvxDatabaseTest::newFilmDatabase();
-    cvxTest::sqlite3(file,
-                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
-                                    "INSERT INTO films (ID, TitreVF, Sortie, PretEnCours) "
-                                    "SELECT i, 'F' || i, 'NON', CASE i % 2 WHEN 0 THEN 'OUI' ELSE 'NON' END FROM n;"
-                                    "INSERT INTO affiches (IDFilm, Affiche) SELECT ID, zeroblob(20000) FROM films;"
-                                    "INSERT INTO emprunteurs (Emprunteur, DateEmprunt, IDFilm) "
-                                    "SELECT 'Bob', '2020-01-01', ID FROM films WHERE PretEnCours = 'OUI';"));
+    cvxTest::sqliteShell(file,
+                         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                        "INSERT INTO films (ID, TitreVF, Sortie, PretEnCours) "
+                                        "SELECT i, 'F' || i, 'NON', CASE i % 2 WHEN 0 THEN 'OUI' ELSE 'NON' END FROM n;"
+                                        "INSERT INTO affiches (IDFilm, Affiche) SELECT ID, zeroblob(20000) FROM films;"
+                                        "INSERT INTO emprunteurs (Emprunteur, DateEmprunt, IDFilm) "
+                                        "SELECT 'Bob', '2020-01-01', ID FROM films WHERE PretEnCours = 'OUI';"));
     return file;
 }
 
@@ -285,7 +285,7 @@ void killChild(const char* test, const QString& file)
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished());
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
 }
 
 bool childRun(QString& file, QString& marker)
@@ -338,9 +338,9 @@ TEST(SortieKill, KilledDeletionLeavesWholeFilms)
 {
     const QString file = killFixture();
     killChild("SortieKillDeletionChild", file);
-    const QString left = cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films;")).trimmed();
+    const QString left = cvxTest::sqliteShell(file, QStringLiteral("SELECT count(*) FROM films;")).trimmed();
     EXPECT_LT(left.toInt(), 200);
-    EXPECT_EQ(cvxTest::sqlite3(
+    EXPECT_EQ(cvxTest::sqliteShell(
                   file, QStringLiteral("SELECT count(*) FROM affiches WHERE IDFilm NOT IN (SELECT ID FROM films);"
                                        "SELECT count(*) FROM emprunteurs WHERE IDFilm NOT IN "
                                        "(SELECT ID FROM films);"
@@ -355,11 +355,11 @@ TEST(SortieKill, KilledDeletionLeavesWholeFilms)
     p.filename = file;
     const auto bilan = cvxSortieFilm::SupprimerFilms(p, allIds(), {});
     EXPECT_EQ(bilan.echecs, 0);
-    EXPECT_EQ(
-        cvxTest::sqlite3(file, QStringLiteral("SELECT (SELECT count(*) FROM films) + (SELECT count(*) FROM affiches)"
-                                              " + (SELECT count(*) FROM emprunteurs);"))
-            .trimmed(),
-        QStringLiteral("0"));
+    EXPECT_EQ(cvxTest::sqliteShell(
+                  file, QStringLiteral("SELECT (SELECT count(*) FROM films) + (SELECT count(*) FROM affiches)"
+                                       " + (SELECT count(*) FROM emprunteurs);"))
+                  .trimmed(),
+              QStringLiteral("0"));
 }
 
 TEST(SortieKill, KilledMarkingLeavesWholeFilms)
@@ -367,21 +367,21 @@ TEST(SortieKill, KilledMarkingLeavesWholeFilms)
     const QString file = killFixture();
     killChild("SortieKillMarkingChild", file);
     // Each film holds all its exit values or none of them.
-    EXPECT_EQ(
-        cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE NOT ("
-                                              "(Sortie = 'NON' AND SortieType = '' AND SortiePrix = 0) OR "
-                                              "(Sortie = 'OUI' AND SortieType = 'Sold' AND SortieDestinataire = 'Ann' "
-                                              "AND SortieDate LIKE '2024-03-09%' AND SortiePrix = 3.5));"
-                                              "SELECT count(*) FROM affiches;"
-                                              "SELECT count(*) FROM emprunteurs;"))
-            .simplified(),
-        QStringLiteral("0 200 100"));
+    EXPECT_EQ(cvxTest::sqliteShell(
+                  file, QStringLiteral("SELECT count(*) FROM films WHERE NOT ("
+                                       "(Sortie = 'NON' AND SortieType = '' AND SortiePrix = 0) OR "
+                                       "(Sortie = 'OUI' AND SortieType = 'Sold' AND SortieDestinataire = 'Ann' "
+                                       "AND SortieDate LIKE '2024-03-09%' AND SortiePrix = 3.5));"
+                                       "SELECT count(*) FROM affiches;"
+                                       "SELECT count(*) FROM emprunteurs;"))
+                  .simplified(),
+              QStringLiteral("0 200 100"));
     cvxDatabase db;
     ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
     for (qint64 id = 1; id <= 200; ++id) {
         cvxError erreur;
         EXPECT_NE(cvxSortieFilm::MarquerFilm(db, id, killValues(), erreur), cvxSortieFilm::Resultat::Echec);
     }
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE Sortie = 'OUI';")).trimmed(),
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT count(*) FROM films WHERE Sortie = 'OUI';")).trimmed(),
               QStringLiteral("200"));
 }

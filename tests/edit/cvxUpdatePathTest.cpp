@@ -267,18 +267,18 @@ TEST(UpdatePathRunFailure, AFailedWriteUndoesTheWholeRun)
     cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
     const QString file = cvxDatabaseTest::newFilmDatabase();
     for (int i = 1; i <= 4; ++i)
-        cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (TitreVF, Sortie, MediaType, MediaChemin) VALUES "
-                                              "('F%1', 'NON', 'Fichier', 'D:\\Films\\%1.avi');")
-                                   .arg(i));
-    cvxTest::sqlite3(file, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON films WHEN new.ID = 3 "
-                                          "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;"));
+        cvxTest::sqliteShell(file, QStringLiteral("INSERT INTO films (TitreVF, Sortie, MediaType, MediaChemin) VALUES "
+                                                  "('F%1', 'NON', 'Fichier', 'D:\\Films\\%1.avi');")
+                                       .arg(i));
+    cvxTest::sqliteShell(file, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON films WHEN new.ID = 3 "
+                                              "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;"));
     cvxProfileDatabase p;
     p.type = QStringLiteral("RealSQL");
     p.filename = file;
     Recorder rec;
     const auto bilan = cvxUpdatePath::Run(p, params("Commence par", "D:\\Films", "E:"), rec.hooks());
     EXPECT_FALSE(bilan.ok);
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(MediaChemin, ',') FROM films;")).trimmed(),
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT group_concat(MediaChemin, ',') FROM films;")).trimmed(),
               QStringLiteral("D:\\Films\\1.avi,D:\\Films\\2.avi,D:\\Films\\3.avi,D:\\Films\\4.avi"));
     ASSERT_FALSE(rec.lines.isEmpty());
     EXPECT_EQ(rec.lines.last().icon, Process::Error);
@@ -310,10 +310,10 @@ CVX_TEST_CHILD(UpdatePathKillChild)
 TEST(UpdatePathKill, KilledMidRunLeavesEveryLinkAsBefore)
 {
     const QString file = cvxDatabaseTest::newFilmDatabase();
-    cvxTest::sqlite3(file,
-                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-                                    "INSERT INTO films (TitreVF, Sortie, MediaType, MediaChemin) "
-                                    "SELECT 'F' || i, 'NON', 'Fichier', 'D:\\Films\\' || i || '.avi' FROM n;"));
+    cvxTest::sqliteShell(file,
+                         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                                        "INSERT INTO films (TitreVF, Sortie, MediaType, MediaChemin) "
+                                        "SELECT 'F' || i, 'NON', 'Fichier', 'D:\\Films\\' || i || '.avi' FROM n;"));
     const QString marker = cvxTest::tempPath(QStringLiteral("marker"));
     cvxTest::Process child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -327,9 +327,9 @@ TEST(UpdatePathKill, KilledMidRunLeavesEveryLinkAsBefore)
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished());
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE MediaChemin = "
-                                                    "'D:\\Films\\' || substr(TitreVF, 2) || '.avi';"))
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT count(*) FROM films WHERE MediaChemin = "
+                                                        "'D:\\Films\\' || substr(TitreVF, 2) || '.avi';"))
                   .trimmed(),
               QStringLiteral("300"));
 }

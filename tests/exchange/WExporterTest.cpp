@@ -657,11 +657,12 @@ TEST_F(ExportWindowWithPostersLeftOut, APosterThatCantBeWrittenCostsThatPosterAl
         ASSERT_TRUE(picture.save(path, "PNG"));
     }
     int exit = -1;
-    cvxTest::sqlite3(file,
-                     QStringLiteral("DELETE FROM affiches WHERE IDFilm = 123456; INSERT INTO affiches (IDFilm, Taille, "
-                                    "Affiche) VALUES (9, 1, readfile('%1')), (123456, 1, readfile('%2')), (8, 1, X'');")
-                         .arg(wide, tall),
-                     &exit);
+    cvxTest::sqliteShell(
+        file,
+        QStringLiteral("DELETE FROM affiches WHERE IDFilm = 123456; INSERT INTO affiches (IDFilm, Taille, "
+                       "Affiche) VALUES (9, 1, readfile('%1')), (123456, 1, readfile('%2')), (8, 1, X'');")
+            .arg(wide, tall),
+        &exit);
     ASSERT_EQ(exit, 0);
     const struct
     {
@@ -680,10 +681,11 @@ TEST_F(ExportWindowWithPostersLeftOut, APosterThatCantBeWrittenCostsThatPosterAl
             // IDs kept as text, as in a table made elsewhere: the block's read by a list of
             // numbers misses them, the read of one ID finds each.
             const QString table =
-                cvxTest::sqlite3(file, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'films';")).trimmed();
+                cvxTest::sqliteShell(file, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'films';"))
+                    .trimmed();
             ASSERT_TRUE(table.contains(QLatin1String("ID integer NOT NULL PRIMARY KEY AUTOINCREMENT")))
                 << table.toStdString();
-            cvxTest::sqlite3(
+            cvxTest::sqliteShell(
                 file,
                 QStringLiteral("ALTER TABLE films RENAME TO kept; %1; INSERT INTO films SELECT * FROM kept; "
                                "DROP TABLE kept;")
@@ -691,8 +693,8 @@ TEST_F(ExportWindowWithPostersLeftOut, APosterThatCantBeWrittenCostsThatPosterAl
                                                 QLatin1String("ID text NOT NULL"))),
                 &exit);
             ASSERT_EQ(exit, 0);
-            ASSERT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE ID IN "
-                                                            "(SELECT value FROM json_each('[9,7,123456,8]'));"))
+            ASSERT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT count(*) FROM films WHERE ID IN "
+                                                                "(SELECT value FROM json_each('[9,7,123456,8]'));"))
                           .trimmed(),
                       QStringLiteral("0"));
         }
@@ -756,11 +758,12 @@ TEST_F(ExportWindowWithPostersLeftOut, APosterThatCantBeWrittenCostsThatPosterAl
 TEST_F(ExportWindowWithPostersLeftOut, ANameLeftOutStaysOneLineInTheTextLog)
 {
     int exit = -1;
-    cvxTest::sqlite3(file,
-                     QStringLiteral("UPDATE films SET TitreVF = 'Two' || char(10) || 'Poster Forged: no' || char(8238) "
-                                    "|| 'turned' WHERE ID = 8; INSERT INTO affiches (IDFilm, Taille, Affiche) "
-                                    "VALUES (8, 1, X'');"),
-                     &exit);
+    cvxTest::sqliteShell(
+        file,
+        QStringLiteral("UPDATE films SET TitreVF = 'Two' || char(10) || 'Poster Forged: no' || char(8238) "
+                       "|| 'turned' WHERE ID = 8; INSERT INTO affiches (IDFilm, Taille, Affiche) "
+                       "VALUES (8, 1, X'');"),
+        &exit);
     ASSERT_EQ(exit, 0);
     open();
     window->TabPanel1->setCurrentIndex(2);

@@ -407,11 +407,12 @@ TEST(WImporter, ImportWritesTheTickedFilmsThenCloses)
               (QStringList({"End of import", "10 movie(s) imported", "7 lent(s) imported", "4 cover(s) imported"})))
         << rows.join('\n').toStdString();
     cvxTest::grabToPng(&window, "WImporter-import-ended");
-    EXPECT_EQ(cvxTest::sqlite3(db, "SELECT group_concat(TitreVF, ',') FROM (SELECT TitreVF FROM films ORDER BY ID);")
-                  .trimmed(),
-              "Film 1,Film 2,Film 3,Film 4,Film 7,Film 8,Film 9,Film 10,Film 11,Film 12");
-    EXPECT_EQ(cvxTest::sqlite3(db, "SELECT (SELECT count(*) FROM affiches) || ' ' || (SELECT count(*) FROM "
-                                   "emprunteurs);")
+    EXPECT_EQ(
+        cvxTest::sqliteShell(db, "SELECT group_concat(TitreVF, ',') FROM (SELECT TitreVF FROM films ORDER BY ID);")
+            .trimmed(),
+        "Film 1,Film 2,Film 3,Film 4,Film 7,Film 8,Film 9,Film 10,Film 11,Film 12");
+    EXPECT_EQ(cvxTest::sqliteShell(db, "SELECT (SELECT count(*) FROM affiches) || ' ' || (SELECT count(*) FROM "
+                                       "emprunteurs);")
                   .trimmed(),
               "4 7");
     window.ProcessContainer()->PBOk()->click();
@@ -424,7 +425,8 @@ TEST(WImporter, AnImportThatLeavesFilmsKeepsThemTickedForTheNextImport)
 {
     const QString db = cvxTest::tempPath("profile.data");
     ASSERT_NO_FATAL_FAILURE(defaultProfileOn(db));
-    (void)cvxTest::sqlite3(db, "CREATE TRIGGER refuse BEFORE INSERT ON films WHEN NEW.TitreVF IN ('Film 5', 'Film 9') "
+    (void)cvxTest::sqliteShell(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON films WHEN NEW.TitreVF IN ('Film 5', 'Film 9') "
                                "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     WImporter window;
     ASSERT_NO_FATAL_FAILURE(reviewCsvSource(window));
@@ -443,15 +445,16 @@ TEST(WImporter, AnImportThatLeavesFilmsKeepsThemTickedForTheNextImport)
     ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning(); }));
     EXPECT_EQ(ticked(), QList<int>({4, 8}));
     EXPECT_EQ(window.ProcessContainer()->PBOk()->text(), import);
-    EXPECT_EQ(cvxTest::sqlite3(db, "SELECT count(*) FROM films;").trimmed(), "10");
+    EXPECT_EQ(cvxTest::sqliteShell(db, "SELECT count(*) FROM films;").trimmed(), "10");
 
-    (void)cvxTest::sqlite3(db, "DROP TRIGGER refuse;");
+    (void)cvxTest::sqliteShell(db, "DROP TRIGGER refuse;");
     window.ProcessContainer()->PBOk()->click();
     ASSERT_TRUE(waitFor([&] { return !window.ProcessRunning(); }));
     EXPECT_EQ(window.ProcessContainer()->PBOk()->text(), "Close");
-    EXPECT_EQ(cvxTest::sqlite3(db, "SELECT count(*) || ' ' || count(DISTINCT TitreVF) FROM films;").trimmed(), "12 12");
-    EXPECT_EQ(cvxTest::sqlite3(db, "SELECT (SELECT count(*) FROM affiches) || ' ' || (SELECT count(*) FROM "
-                                   "emprunteurs);")
+    EXPECT_EQ(cvxTest::sqliteShell(db, "SELECT count(*) || ' ' || count(DISTINCT TitreVF) FROM films;").trimmed(),
+              "12 12");
+    EXPECT_EQ(cvxTest::sqliteShell(db, "SELECT (SELECT count(*) FROM affiches) || ' ' || (SELECT count(*) FROM "
+                                       "emprunteurs);")
                   .trimmed(),
               "5 9");
 }
@@ -575,8 +578,8 @@ TEST(WImporter, EveryPosterLeftOutOrCutIsNamed)
     }
     EXPECT_TRUE(rows.contains("6 movie(s) imported")) << shown;
     EXPECT_TRUE(rows.contains("2 cover(s) imported")) << shown;
-    EXPECT_EQ(cvxTest::sqlite3(db, "SELECT group_concat(f.TitreVF, ',') FROM affiches a JOIN films f ON f.ID = "
-                                   "a.IDFilm;")
+    EXPECT_EQ(cvxTest::sqliteShell(db, "SELECT group_concat(f.TitreVF, ',') FROM affiches a JOIN films f ON f.ID = "
+                                       "a.IDFilm;")
                   .trimmed(),
               "Film 5,Film 6");
 
@@ -640,7 +643,7 @@ TEST(WImporter, AJpegCutShortIsNamedWhateverTheSource)
             rows.contains(line + " (400 x 600): The file is cut short: the picture is kept, its missing part grey"))
             << shown;
         EXPECT_TRUE(rows.contains("1 cover(s) imported")) << shown;
-        EXPECT_EQ(cvxTest::sqlite3(db, "SELECT count(*) FROM affiches;").trimmed(), "1");
+        EXPECT_EQ(cvxTest::sqliteShell(db, "SELECT count(*) FROM affiches;").trimmed(), "1");
     }
 }
 
@@ -699,7 +702,7 @@ TEST(WImporter, AProgressiveJpegTellingAHugePictureIsRefusedAtItsHeader)
         EXPECT_TRUE(rows.contains("1 movie(s) imported")) << shown;
         EXPECT_LT(grown, 300) << shown;
         EXPECT_EQ(
-            cvxTest::sqlite3(db, "SELECT count(*) || ' ' || (SELECT count(*) FROM affiches) FROM films;").trimmed(),
+            cvxTest::sqliteShell(db, "SELECT count(*) || ' ' || (SELECT count(*) FROM affiches) FROM films;").trimmed(),
             "1 0");
     }
 }

@@ -34,7 +34,7 @@ cvxImport::ProfileSettings sqliteProfile(const QStringList& mediaPaths)
     EXPECT_EQ(dbError.code, 0) << dbError.message.toStdString();
     for (qsizetype i = 0; i < mediaPaths.size(); ++i) {
         QString path = mediaPaths[i];
-        (void)cvxTest::sqlite3(
+        (void)cvxTest::sqliteShell(
             file, QStringLiteral("INSERT INTO films (TitreVF, MediaChemin, Sortie) VALUES ('f', '%1', '%2');")
                       .arg(path.replace(u'\'', QStringLiteral("''")),
                            i == mediaPaths.size() - 1 ? QStringLiteral("OUI") : QStringLiteral("NON")));

@@ -218,7 +218,7 @@ TEST(ExportKill, ACleanUpRacedByLinksSwappedInLosesNothingOfWhatTheyName)
     const QString partage = cvxTest::tempPath(QStringLiteral("shared/"));
     const QString media = cvxTest::tempPath(QStringLiteral("media/"));
     ASSERT_TRUE(cvxTest::writeFile(media + QStringLiteral("amelie.mkv"), "video"));
-    (void)cvxTest::sqlite3(
+    (void)cvxTest::sqliteShell(
         db, QStringLiteral("UPDATE films SET MediaType='FICHIER', MediaChemin='%1amelie.mkv' WHERE ID=9;").arg(media));
     const struct
     {

@@ -93,7 +93,7 @@ TEST(ExportNfo, PlacementByLinkFolderOptionAndFreeNames)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (*c.sql)
-            (void)cvxTest::sqlite3(db, QString::fromUtf8(c.sql).arg(media));
+            (void)cvxTest::sqliteShell(db, QString::fromUtf8(c.sql).arg(media));
         const QString parent = cvxTest::tempPath(QStringLiteral("runs/%1/").arg(++n));
         cvxExportOptions o = options(db, parent + QLatin1String("out"));
         QDir(o.repertoire).rmdir(QStringLiteral("Posters"));
@@ -124,7 +124,7 @@ TEST(ExportNfo, PlacementByLinkFolderOptionAndFreeNames)
                                           {QStringLiteral("--noout"), QDir(o.repertoire).filePath(f)}, &exit);
                 EXPECT_EQ(exit, 0) << f.toStdString();
             }
-        (void)cvxTest::sqlite3(db, QStringLiteral("UPDATE films SET MediaType='', MediaChemin='' WHERE ID=9;"));
+        (void)cvxTest::sqliteShell(db, QStringLiteral("UPDATE films SET MediaType='', MediaChemin='' WHERE ID=9;"));
     }
     // The media file's own NFO was replaced by the export's, and kept beside it.
     EXPECT_TRUE(cvxTest::readFile(media + QLatin1String("movie.nfo")).startsWith("<?xml"));
@@ -143,7 +143,7 @@ TEST(ExportNfo, AMediaCentersOwnFileIsKeptBesideTheMedia)
     ASSERT_FALSE(kodi.isEmpty());
     const QString nfo = media + QLatin1String("amelie.nfo");
     ASSERT_TRUE(cvxTest::writeFile(nfo, kodi));
-    (void)cvxTest::sqlite3(
+    (void)cvxTest::sqliteShell(
         db, QStringLiteral("UPDATE films SET MediaType='FICHIER', MediaChemin='%1amelie.mkv' WHERE ID=9;").arg(media));
     const auto exporter = [&](int n) {
         cvxExportOptions o = options(db, cvxTest::tempPath(QStringLiteral("out%1/").arg(n)));
@@ -201,7 +201,7 @@ TEST(ExportNfo, AForeignSidePictureIsKeptLikeAForeignNfo)
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        (void)cvxTest::sqlite3(db, QString::fromUtf8(c.sql).arg(media));
+        (void)cvxTest::sqliteShell(db, QString::fromUtf8(c.sql).arg(media));
         const QString out = cvxTest::tempPath(QStringLiteral("side%1/").arg(++n));
         const QString tbn = (c.besideMedia ? media : out) + QString::fromUtf8(c.tbn);
         QDir().mkpath(out);
@@ -283,7 +283,7 @@ TEST(ExportNfo, RuntimeThumbAndNamesAsMediaCentersReadThem)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (*c.sql)
-            (void)cvxTest::sqlite3(db, QString::fromUtf8(c.sql));
+            (void)cvxTest::sqliteShell(db, QString::fromUtf8(c.sql));
         cvxExportOptions o = options(db, cvxTest::tempPath(QStringLiteral("doc%1/").arg(++n)));
         QDir(o.repertoire).rmdir(QStringLiteral("Posters"));
         o.format = cvxExportOptions::Format::MediaCenter;
@@ -377,7 +377,7 @@ TEST(ExportNfo, TheNfoNamesOnlyASidePictureTheExportWrote)
     ASSERT_TRUE(photo.save(media + QLatin1String("Jour.tbn"), "PNG"));
     const QByteArray users = cvxTest::readFile(media + QLatin1String("Jour.tbn"));
     ASSERT_TRUE(users.startsWith("\x89PNG"));
-    (void)cvxTest::sqlite3(
+    (void)cvxTest::sqliteShell(
         db, QStringLiteral("UPDATE films SET MediaType='FICHIER', MediaChemin='%1Jour.mkv' WHERE ID=9;").arg(media));
     const auto exporter = [&](int n) {
         cvxExportOptions o = options(db, cvxTest::tempPath(QStringLiteral("out%1/").arg(n)));
@@ -398,7 +398,7 @@ TEST(ExportNfo, TheNfoNamesOnlyASidePictureTheExportWrote)
     EXPECT_EQ(thumbs(), QByteArray("0 \n"));
     EXPECT_EQ(cvxTest::readFile(media + QLatin1String("Jour.tbn")), users);
 
-    (void)cvxTest::sqlite3(
+    (void)cvxTest::sqliteShell(
         db, QStringLiteral("INSERT INTO affiches (IDFilm, Taille, Affiche) VALUES (9, 1, readfile('%1'));")
                 .arg(posterFile(QStringLiteral("p9.jpg"), 80, 120)));
     out = exporter(2);
@@ -430,7 +430,7 @@ TEST(ExportNfo, ItsOwnEarlierSidePictureIsReplacedAfterAPosterChange)
         const QString media = cvxTest::tempPath(QStringLiteral("videos%1/").arg(n));
         QDir().mkpath(media);
         ASSERT_TRUE(cvxTest::writeFile(media + QLatin1String("jour.mkv"), "video"));
-        (void)cvxTest::sqlite3(
+        (void)cvxTest::sqliteShell(
             db,
             QStringLiteral("UPDATE films SET MediaType='FICHIER', MediaChemin='%1jour.mkv' WHERE ID=7;").arg(media));
         const QString tbn = media + QLatin1String("jour.tbn");
@@ -460,8 +460,8 @@ TEST(ExportNfo, ItsOwnEarlierSidePictureIsReplacedAfterAPosterChange)
         EXPECT_EQ(recordHolds(), (tbn + QLatin1String(": OK\n")).toUtf8());
         const QByteArray first = md5();
 
-        (void)cvxTest::sqlite3(db, QStringLiteral("UPDATE affiches SET Affiche=readfile('%1') WHERE IDFilm=7;")
-                                       .arg(posterFile(QStringLiteral("changed.jpg"), 90, 60)));
+        (void)cvxTest::sqliteShell(db, QStringLiteral("UPDATE affiches SET Affiche=readfile('%1') WHERE IDFilm=7;")
+                                           .arg(posterFile(QStringLiteral("changed.jpg"), 90, 60)));
         out = run(o);
         EXPECT_EQ(out.affiches, 1);
         EXPECT_TRUE(kept(out).empty()) << kept(out);

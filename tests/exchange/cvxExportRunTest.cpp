@@ -185,7 +185,7 @@ TEST_F(ExportRun, StopFinishesTheFilesWithTheFilmsDone)
     const Outcome out = run(o, [](qint64 fait) { return fait >= 2; });
     EXPECT_TRUE(out.stoppe);
     // Stopped at the second film of those the database holds.
-    const QString films = cvxTest::sqlite3(db, QStringLiteral("SELECT count(*) FROM films;")).trimmed();
+    const QString films = cvxTest::sqliteShell(db, QStringLiteral("SELECT count(*) FROM films;")).trimmed();
     EXPECT_EQ(tail(out.lines, 5),
               (QStringList{QStringLiteral("1|2026-03-05 07:08:09 : Export canceled (2/%1)").arg(films),
                            QStringLiteral("0|2 movie(s) exported"), QStringLiteral("0|3 lent(s) exported"),
@@ -296,7 +296,7 @@ TEST_F(ExportRun, FailuresInTheMiddleLeaveOlderFilesIntact)
 TEST_F(ExportRun, AFailedRunTakesBackWhatItMade)
 {
     const QString media = cvxTest::tempPath(QStringLiteral("media/Jour/"));
-    (void)cvxTest::sqlite3(
+    (void)cvxTest::sqliteShell(
         db, QStringLiteral("UPDATE films SET MediaType='DOSSIER', MediaChemin='%1' WHERE ID=123456;").arg(media));
     using Format = cvxExportOptions::Format;
     const struct
@@ -361,7 +361,7 @@ TEST_F(ExportRun, RunningOutOfMemoryTakesBackWhatItMade)
 {
     // 16 million characters in each synopsis after the first film's.
     int exit = -1;
-    (void)cvxTest::sqlite3(
+    (void)cvxTest::sqliteShell(
         db, QStringLiteral("UPDATE films SET Synopsis=replace(hex(zeroblob(8000000)), '0', 'x') WHERE ID<>7;"), &exit);
     ASSERT_EQ(exit, 0);
     cvxTest::setChildVariable("CVX_EXPORT_DB", db);
@@ -396,7 +396,7 @@ QString posterDatabase()
     const QString png = cvxTest::tempPath(QStringLiteral("p.png"));
     EXPECT_TRUE(picture.save(jpeg, "JPG") && picture.save(png, "PNG"));
     int exit = -1;
-    const QString out = cvxTest::sqlite3(
+    const QString out = cvxTest::sqliteShell(
         path,
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                        "INSERT INTO films (ID, DateHeureMAJ, TitreVF, Synopsis, Support, NombreSupport, EntreeDate, "
@@ -563,7 +563,7 @@ QString largePosterDatabase()
         EXPECT_EQ(exit, 0) << out.toStdString();
     }
     EXPECT_EQ(jpegSize(large), QStringLiteral("9000x9000"));
-    const QString out = cvxTest::sqlite3(
+    const QString out = cvxTest::sqliteShell(
         path,
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
                        "INSERT INTO films (ID, DateHeureMAJ, TitreVF, Support, NombreSupport, EntreeDate, SortieDate, "
@@ -664,7 +664,7 @@ QString bigPosterDatabase()
         {QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("xc:#3c78b4"), big}, &exit);
     EXPECT_EQ(exit, 0) << made.toStdString();
     EXPECT_EQ(jpegSize(big), QStringLiteral("6000x4000"));
-    const QString out = cvxTest::sqlite3(
+    const QString out = cvxTest::sqliteShell(
         path,
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                        "INSERT INTO films (ID, DateHeureMAJ, TitreVF, Support, NombreSupport, EntreeDate, SortieDate, "
@@ -839,7 +839,7 @@ TEST_F(ExportRun, FullBackupTakesEveryFilmWhateverTheBoxes)
     EXPECT_EQ(out.affiches, 2);
     // The database's own order: sqlite3 lists the rows the same way.
     const QStringList order =
-        cvxTest::sqlite3(db, QStringLiteral("SELECT ID FROM films;")).split(u'\n', Qt::SkipEmptyParts);
+        cvxTest::sqliteShell(db, QStringLiteral("SELECT ID FROM films;")).split(u'\n', Qt::SkipEmptyParts);
     QList<qint64> ids;
     for (const QString& id : order)
         ids << id.toLongLong();
@@ -856,11 +856,11 @@ TEST_F(ExportRun, FullBackupTakesEveryFilmWhateverTheBoxes)
 TEST(ExportRunForeignFile, FilmsSharingAnIDAreEachExported)
 {
     const QString path = cvxDatabaseTest::newFilmDatabase();
-    cvxTest::sqlite3(path, QStringLiteral("CREATE TABLE copie AS SELECT * FROM films; DROP TABLE films; "
-                                          "ALTER TABLE copie RENAME TO films;"
-                                          "INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES "
-                                          "(5, 'Alpha', 'NON', 'NON', 'NON'), (5, 'Beta', 'NON', 'NON', 'NON'), "
-                                          "(6, 'Gamma', 'NON', 'NON', 'NON');"));
+    cvxTest::sqliteShell(path, QStringLiteral("CREATE TABLE copie AS SELECT * FROM films; DROP TABLE films; "
+                                              "ALTER TABLE copie RENAME TO films;"
+                                              "INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES "
+                                              "(5, 'Alpha', 'NON', 'NON', 'NON'), (5, 'Beta', 'NON', 'NON', 'NON'), "
+                                              "(6, 'Gamma', 'NON', 'NON', 'NON');"));
     const QString folder = cvxTest::tempPath(QStringLiteral("out/"));
     cvxExportOptions o = options(path, folder);
     o.scope = cvxExportOptions::Scope::Recherche;
@@ -890,8 +890,8 @@ TEST(ExportRunForeignFile, FilmsSharingAnIDAreEachExported)
 TEST(ExportRunForeignFile, FlagsToRepairDoNotStopTheExport)
 {
     const QString path = cvxDatabaseTest::newFilmDatabase();
-    cvxTest::sqlite3(path, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES "
-                                          "(1, 'Alpha', 'non', 'NON', 'yes'), (2, 'Beta', 'NON', 'NON', 'NON');"));
+    cvxTest::sqliteShell(path, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) VALUES "
+                                              "(1, 'Alpha', 'non', 'NON', 'yes'), (2, 'Beta', 'NON', 'NON', 'NON');"));
     const QString folder = cvxTest::tempPath(QStringLiteral("out/"));
     cvxExportOptions o = options(path, folder);
     o.scope = cvxExportOptions::Scope::Recherche;

@@ -84,7 +84,7 @@ inline QString seededDatabase(const QString& name = QStringLiteral("films.data")
             "readfile('%3'));")
             .arg(cr, big, small);
     int exit = -1;
-    const QString out = cvxTest::sqlite3(path, sql, &exit);
+    const QString out = cvxTest::sqliteShell(path, sql, &exit);
     EXPECT_EQ(exit, 0) << out.toStdString();
     return path;
 }

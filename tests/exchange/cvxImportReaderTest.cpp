@@ -1305,7 +1305,7 @@ void writeXmlExport(const QString& folder, const QString& profile, int largePost
 QString dump(const QString& profile)
 {
     int exit = -1;
-    const QString text = cvxTest::sqlite3(profile, QStringLiteral(".dump"), &exit);
+    const QString text = cvxTest::sqliteShell(profile, QStringLiteral(".dump"), &exit);
     EXPECT_EQ(exit, 0) << text.toStdString();
     return text;
 }
@@ -1510,13 +1510,13 @@ TEST(ImportReader, AnXmlImportWithoutMemoryEndsToldSoAndLeavesTheProfile)
         SCOPED_TRACE(line.toStdString());
         const QStringList parts = line.split(QStringLiteral(" | "));
         const QString copy = parts.first().section(u' ', 1);
-        const QString films = cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed();
+        const QString films = cvxTest::sqliteShell(copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed();
         if (parts.contains(QStringLiteral("2:Out of memory"))) {
             ++told;
             EXPECT_EQ(dump(copy), empty);
         } else if (parts.contains(QStringLiteral("4:4000 movie(s) imported"))) {
             EXPECT_EQ(films, QStringLiteral("4000"));
-            EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM emprunteurs;")).trimmed(),
+            EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("SELECT count(*) FROM emprunteurs;")).trimmed(),
                       QStringLiteral("18000"));
         } else {
             const QStringList notImported =
@@ -1566,13 +1566,13 @@ TEST(ImportReader, AnXmlImportOfAPosterPastTheBoundImportsItsFilms)
     SCOPED_TRACE(line.toStdString());
     EXPECT_FALSE(line.contains(QStringLiteral("Out of memory")));
     const QString copy = line.section(QStringLiteral(" | "), 0, 0).section(u' ', 1);
-    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT group_concat(TitreVF, ',') FROM (SELECT TitreVF FROM "
-                                                    "films ORDER BY ID);"))
+    EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("SELECT group_concat(TitreVF, ',') FROM (SELECT TitreVF FROM "
+                                                        "films ORDER BY ID);"))
                   .trimmed()
                   .toStdString(),
               "Film 1,Film 2,Film 3,Film 4,Film 5");
-    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT group_concat(IDFilm, ',') FROM (SELECT IDFilm FROM "
-                                                    "affiches ORDER BY IDFilm);"))
+    EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("SELECT group_concat(IDFilm, ',') FROM (SELECT IDFilm FROM "
+                                                        "affiches ORDER BY IDFilm);"))
                   .trimmed()
                   .toStdString(),
               "1,2,4,5");
@@ -1621,22 +1621,26 @@ TEST(ImportReader, AnXmlImportWithoutMemoryInItsWriteOutKeepsWhatItTells)
         int loans = 0;
         for (int id = 1; id <= films; ++id)
             loans += 3 + id % 4;
-        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
-        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*), coalesce(min(ID), 0), coalesce(max(ID), 0), "
-                                                        "count(DISTINCT TitreVF) FROM films "
-                                                        "WHERE TitreVF = 'Film ' || ID;"))
-                      .trimmed(),
-                  QStringLiteral("%1|%2|%1|%1").arg(films).arg(films > 0 ? 1 : 0));
-        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed().toInt(), films);
-        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM emprunteurs "
-                                                        "WHERE IDFilm IN (SELECT ID FROM films);"))
+        EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("PRAGMA integrity_check;")).trimmed(),
+                  QStringLiteral("ok"));
+        EXPECT_EQ(
+            cvxTest::sqliteShell(copy, QStringLiteral("SELECT count(*), coalesce(min(ID), 0), coalesce(max(ID), 0), "
+                                                      "count(DISTINCT TitreVF) FROM films "
+                                                      "WHERE TitreVF = 'Film ' || ID;"))
+                .trimmed(),
+            QStringLiteral("%1|%2|%1|%1").arg(films).arg(films > 0 ? 1 : 0));
+        EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed().toInt(), films);
+        EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("SELECT count(*) FROM emprunteurs "
+                                                            "WHERE IDFilm IN (SELECT ID FROM films);"))
                       .trimmed()
                       .toInt(),
                   loans);
-        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM emprunteurs;")).trimmed().toInt(), loans);
-        EXPECT_EQ(
-            cvxTest::sqlite3(copy, QStringLiteral("SELECT count(DISTINCT IDFilm) FROM affiches;")).trimmed().toInt(),
-            films);
+        EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("SELECT count(*) FROM emprunteurs;")).trimmed().toInt(),
+                  loans);
+        EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("SELECT count(DISTINCT IDFilm) FROM affiches;"))
+                      .trimmed()
+                      .toInt(),
+                  films);
         EXPECT_EQ(counted("lent\\(s\\) imported"), loans);
         EXPECT_EQ(counted("cover\\(s\\) imported"), films);
     }
@@ -1674,7 +1678,7 @@ void checkCappedEnd(const QString& line, int all, CappedEnd& end)
 {
     end.parts = line.split(QStringLiteral(" | "));
     end.copy = end.parts.first().section(u' ', 1);
-    end.films = cvxTest::sqlite3(end.copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed().toInt();
+    end.films = cvxTest::sqliteShell(end.copy, QStringLiteral("SELECT count(*) FROM films;")).trimmed().toInt();
     const int imported = countTold(end.parts, "movie\\(s\\) imported");
     const QStringList stopped = end.parts.filter(QRegularExpression(QStringLiteral("^2:Out of memory")));
     if (end.parts.contains(QStringLiteral("2:Out of memory")) && imported < 0) {
@@ -1753,8 +1757,8 @@ TEST(ImportReader, FlatImportsWithoutMemoryEndToldSoWithTheirCounts)
         const QString& copy = end.copy;
         const int films = end.films;
         EXPECT_EQ(
-            cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*), coalesce(max(ID), 0), count(DISTINCT TitreVF) "
-                                                  "FROM films WHERE TitreVF = 'Film ' || ID;"))
+            cvxTest::sqliteShell(copy, QStringLiteral("SELECT count(*), coalesce(max(ID), 0), count(DISTINCT TitreVF) "
+                                                      "FROM films WHERE TitreVF = 'Film ' || ID;"))
                 .trimmed(),
             QStringLiteral("%1|%1|%1").arg(films));
     }
@@ -1872,16 +1876,16 @@ TEST(ImportReader, AnAmcImportOfPictureFilesWithoutMemoryEndsToldSoWithItsPoster
         for (int id = 1; id <= films; ++id)
             if (amcPictureOf(id).poster)
                 posters << QString::number(id);
-        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*), coalesce(max(ID), 0) FROM films "
-                                                        "WHERE TitreVF = 'Film ' || ID;"))
+        EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("SELECT count(*), coalesce(max(ID), 0) FROM films "
+                                                            "WHERE TitreVF = 'Film ' || ID;"))
                       .trimmed(),
                   QStringLiteral("%1|%1").arg(films));
-        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT group_concat(IDFilm) FROM (SELECT DISTINCT IDFilm "
-                                                        "FROM affiches WHERE hex(substr(Affiche, 1, 3)) = 'FFD8FF' "
-                                                        "ORDER BY IDFilm);"))
+        EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("SELECT group_concat(IDFilm) FROM (SELECT DISTINCT IDFilm "
+                                                            "FROM affiches WHERE hex(substr(Affiche, 1, 3)) = 'FFD8FF' "
+                                                            "ORDER BY IDFilm);"))
                       .trimmed(),
                   posters.join(u','));
-        EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT count(*) FROM affiches;")).trimmed().toInt(),
+        EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("SELECT count(*) FROM affiches;")).trimmed().toInt(),
                   posters.size());
         EXPECT_EQ(countTold(end.parts, "cover\\(s\\) imported"), posters.size());
     }

@@ -66,7 +66,7 @@ TEST(ImportRoundTrip, ProfileExportedAsCsvReadsBack)
     const QString db = cvxTest::tempPath("profile.data");
     const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(db);
     ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
-    (void)cvxTest::sqlite3(
+    (void)cvxTest::sqliteShell(
         db, QString::fromUtf8(
                 "INSERT INTO films (ID, TitreVF, TitreVO, Genre, Annee, Synopsis, Acteurs, Realisateurs, EntreePrix, "
                 "SortiePrix, BAChemin, BAType, MediaChemin, MediaType, FilmVu) VALUES "
@@ -138,7 +138,7 @@ TEST(ImportRoundTrip, ProfileExportedAsXmlReadsBack)
     const QString db = cvxTest::tempPath("profile.data");
     const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(db);
     ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
-    (void)cvxTest::sqlite3(
+    (void)cvxTest::sqliteShell(
         db,
         QString::fromUtf8(
             "INSERT INTO films (ID, TitreVF, TitreVO, Synopsis, Acteurs, EntreePrix, BAChemin, BAType) VALUES "

@@ -29,7 +29,7 @@ cvxImport::ProfileSettings importSettings(const QString& file)
 QStringList shell(const QString& db, const QString& sql)
 {
     int exit = -1;
-    const QString out = cvxTest::sqlite3(db, QStringLiteral(".headers off\n.mode quote\n") + sql, &exit);
+    const QString out = cvxTest::sqliteShell(db, QStringLiteral(".headers off\n.mode quote\n") + sql, &exit);
     EXPECT_EQ(exit, 0) << out.toStdString();
     return out.split(u'\n', Qt::SkipEmptyParts);
 }
@@ -229,7 +229,7 @@ TEST(ImportWriteRoundTrip, OwnXmlIntoMariaDbWithPrefix)
         return lines.join(u'\n').toStdString();
     };
     const auto shellSorted = [&source](const QString& sql) {
-        QStringList lines = cvxTest::sqlite3(source, QStringLiteral(".headers off\n.mode list\n") + sql)
+        QStringList lines = cvxTest::sqliteShell(source, QStringLiteral(".headers off\n.mode list\n") + sql)
                                 .split(u'\n', Qt::SkipEmptyParts);
         lines.sort();
         return lines.join(u'\n').toStdString();

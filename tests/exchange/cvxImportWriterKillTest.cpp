@@ -157,23 +157,25 @@ TEST(ImportWriterKill, SQLiteKilledMidRun)
     ASSERT_TRUE(child.waitForFinished());
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
-    EXPECT_EQ(cvxTest::sqlite3(db, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
-    const QStringList titles =
-        cvxTest::sqlite3(db, QStringLiteral("SELECT TitreVF FROM films ORDER BY ID;")).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(cvxTest::sqliteShell(db, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
+    const QStringList titles = cvxTest::sqliteShell(db, QStringLiteral("SELECT TitreVF FROM films ORDER BY ID;"))
+                                   .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(titles.size(), kKept);
     EXPECT_EQ(titles, firstTicked(titles.size()));
-    EXPECT_EQ(cvxTest::sqlite3(db, QStringLiteral("SELECT count(*) FROM emprunteurs WHERE IDFilm NOT IN (SELECT ID "
-                                                  "FROM films) UNION ALL SELECT count(*) FROM affiches WHERE IDFilm "
-                                                  "NOT IN (SELECT ID FROM films);"))
-                  .split(u'\n', Qt::SkipEmptyParts),
-              QStringList({"0", "0"}));
+    EXPECT_EQ(
+        cvxTest::sqliteShell(db, QStringLiteral("SELECT count(*) FROM emprunteurs WHERE IDFilm NOT IN (SELECT ID "
+                                                "FROM films) UNION ALL SELECT count(*) FROM affiches WHERE IDFilm "
+                                                "NOT IN (SELECT ID FROM films);"))
+            .split(u'\n', Qt::SkipEmptyParts),
+        QStringList({"0", "0"}));
     // Whole films: two loans each, a poster for those that had one, the synopsis complete.
-    EXPECT_EQ(cvxTest::sqlite3(db, QStringLiteral("SELECT count(*) FROM films f WHERE (SELECT count(*) FROM "
-                                                  "emprunteurs e WHERE e.IDFilm = f.ID) <> 2 OR length(Synopsis) <> "
-                                                  "168 OR PretEnCours <> 'OUI';"))
-                  .trimmed(),
-              QStringLiteral("0"));
-    EXPECT_EQ(cvxTest::sqlite3(db, QStringLiteral("SELECT count(*) FROM affiches;")).trimmed().toInt(),
+    EXPECT_EQ(
+        cvxTest::sqliteShell(db, QStringLiteral("SELECT count(*) FROM films f WHERE (SELECT count(*) FROM "
+                                                "emprunteurs e WHERE e.IDFilm = f.ID) <> 2 OR length(Synopsis) <> "
+                                                "168 OR PretEnCours <> 'OUI';"))
+            .trimmed(),
+        QStringLiteral("0"));
+    EXPECT_EQ(cvxTest::sqliteShell(db, QStringLiteral("SELECT count(*) FROM affiches;")).trimmed().toInt(),
               expectedPosters(titles));
 }
 

@@ -58,7 +58,7 @@ cvxImport::ProfileSettings sqliteSettings(const QString& file)
 QStringList rows(const QString& db, const QString& sql)
 {
     int exit = -1;
-    const QString out = cvxTest::sqlite3(db, QStringLiteral(".headers off\n.mode list\n") + sql, &exit);
+    const QString out = cvxTest::sqliteShell(db, QStringLiteral(".headers off\n.mode list\n") + sql, &exit);
     EXPECT_EQ(exit, 0) << out.toStdString();
     return out.split(u'\n', Qt::SkipEmptyParts);
 }
@@ -299,8 +299,8 @@ TEST(ImportWriter, LoansAndPosterSources)
 TEST(ImportWriter, FailureInTheMiddle)
 {
     const QString db = freshProfile();
-    (void)cvxTest::sqlite3(db, "CREATE TRIGGER refuse BEFORE INSERT ON films WHEN NEW.TitreVF = 'Bad' "
-                               "BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END;");
+    (void)cvxTest::sqliteShell(db, "CREATE TRIGGER refuse BEFORE INSERT ON films WHEN NEW.TitreVF = 'Bad' "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END;");
     const QString posters = cvxTest::tempPath(QStringLiteral("posters/"));
     for (int id : {1, 2, 3})
         ASSERT_TRUE(poster(Qt::red, 30, 40)
@@ -428,9 +428,9 @@ TEST(ImportWriter, PosterBytesAndRefusedPoster)
     }
     ASSERT_TRUE(poster(Qt::green, 64, 48).save(posters + "Cinovaxel_00004.PNG", "PNG"));
     const QString db = freshProfile();
-    (void)cvxTest::sqlite3(db, "CREATE TRIGGER refuse BEFORE INSERT ON affiches "
-                               "WHEN (SELECT TitreVF FROM films WHERE ID = NEW.IDFilm) = 'Bad' "
-                               "BEGIN SELECT RAISE(ABORT, 'poster refused'); END;");
+    (void)cvxTest::sqliteShell(db, "CREATE TRIGGER refuse BEFORE INSERT ON affiches "
+                                   "WHEN (SELECT TitreVF FROM films WHERE ID = NEW.IDFilm) = 'Bad' "
+                                   "BEGIN SELECT RAISE(ABORT, 'poster refused'); END;");
     Data data;
     data.ImportParameters = QVariantHash{{cvxImport::kPosterPath, posters}};
     data.EmpruntsImport.emplace();

@@ -11,15 +11,15 @@ using namespace cvxExportTest;
 
 namespace {
 
-QString shell(const QString& db, const QString& sql)
+QString leftOutShell(const QString& db, const QString& sql)
 {
     int exit = -1;
-    const QString out = cvxTest::sqlite3(db, QStringLiteral(".headers off\n.mode list\n") + sql, &exit);
+    const QString out = cvxTest::sqliteShell(db, QStringLiteral(".headers off\n.mode list\n") + sql, &exit);
     EXPECT_EQ(exit, 0) << out.toStdString();
     return out;
 }
 
-cvxImport::ProfileSettings importSettings(const QString& file)
+cvxImport::ProfileSettings leftOutImportSettings(const QString& file)
 {
     cvxImport::ProfileSettings s;
     s.database.type = QStringLiteral("RealSQL");
@@ -103,9 +103,9 @@ TEST(PostersLeftOut, TheImportStoresTheFilmsAndNamesEachPoster)
                                          {cvxImport::kPosterPath, posters},
                                          {cvxImport::kForceFilmVu, false}};
     RecordingReport report;
-    cvxImport::Reader(data, report, importSettings(target)).ThreadAction(cvxImport::XMLSource);
+    cvxImport::Reader(data, report, leftOutImportSettings(target)).ThreadAction(cvxImport::XMLSource);
     ASSERT_FALSE(data.PreProcessError) << report.messages.join(u'\n').toStdString();
-    cvxImport::Writer(data, report, importSettings(target)).ImportDatabase();
+    cvxImport::Writer(data, report, leftOutImportSettings(target)).ImportDatabase();
 
     const std::string messages = report.messages.join(u'\n').toStdString();
     EXPECT_TRUE(report.messages.filter(QStringLiteral("Out of memory")).isEmpty()) << messages;
@@ -117,9 +117,9 @@ TEST(PostersLeftOut, TheImportStoresTheFilmsAndNamesEachPoster)
     }
     EXPECT_TRUE(report.messages.contains(QStringLiteral("4:5 movie(s) imported"))) << messages;
     EXPECT_TRUE(report.messages.contains(QStringLiteral("4:1 cover(s) imported"))) << messages;
-    EXPECT_EQ(shell(target, QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("5\n"));
-    EXPECT_EQ(shell(target, QStringLiteral("SELECT f.TitreVF FROM affiches a JOIN films f ON f.ID = a.IDFilm "
-                                           "ORDER BY f.TitreVF;")),
+    EXPECT_EQ(leftOutShell(target, QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("5\n"));
+    EXPECT_EQ(leftOutShell(target, QStringLiteral("SELECT f.TitreVF FROM affiches a JOIN films f ON f.ID = a.IDFilm "
+                                                  "ORDER BY f.TitreVF;")),
               QStringLiteral("..\n"));
 }
 
@@ -136,9 +136,10 @@ TEST(PostersLeftOut, TheExportsNameAStoredPosterTheyCantReadOrWriteCutShort)
     const QString cut = cvxTest::tempPath(QStringLiteral("cut.jpg"));
     const QByteArray jpeg = noisePicture(200, 300, "JPG");
     ASSERT_TRUE(cvxTest::writeFile(cut, jpeg.left(jpeg.size() / 2)));
-    (void)shell(db, QStringLiteral("INSERT INTO affiches (IDFilm, Taille, Affiche) VALUES (1234, 1, readfile('%1')), "
-                                   "(9, 1, readfile('%2'));")
-                        .arg(claim, cut));
+    (void)leftOutShell(
+        db, QStringLiteral("INSERT INTO affiches (IDFilm, Taille, Affiche) VALUES (1234, 1, readfile('%1')), "
+                           "(9, 1, readfile('%2'));")
+                .arg(claim, cut));
     const struct
     {
         const char* name;
@@ -241,10 +242,10 @@ TEST(PostersLeftOut, TheReadNamesThePicturesOfItsSourceItLeavesOut)
                                {cvxImport::kWebAddress, QStringLiteral("None")}}
                 : QVariantHash{{cvxImport::kFilePath, folder}, {cvxImport::kExtensionList, QStringList{"mkv"}}};
         RecordingReport report;
-        cvxImport::Reader(data, report, importSettings(target)).ThreadAction(source.step);
+        cvxImport::Reader(data, report, leftOutImportSettings(target)).ThreadAction(source.step);
         ASSERT_FALSE(data.PreProcessError) << report.messages.join(u'\n').toStdString();
         ASSERT_EQ(data.FilmsImport.size(), 4);
-        cvxImport::Writer(data, report, importSettings(target)).ImportDatabase();
+        cvxImport::Writer(data, report, leftOutImportSettings(target)).ImportDatabase();
 
         const std::string messages = report.messages.join(u'\n').toStdString();
         for (const auto& p : pictures) {
@@ -257,7 +258,8 @@ TEST(PostersLeftOut, TheReadNamesThePicturesOfItsSourceItLeavesOut)
             }
         }
         EXPECT_TRUE(report.messages.contains(QStringLiteral("4:4 movie(s) imported"))) << messages;
-        EXPECT_EQ(shell(target, QStringLiteral("SELECT f.TitreVF FROM affiches a JOIN films f ON f.ID = a.IDFilm;")),
-                  QStringLiteral("Good\n"));
+        EXPECT_EQ(
+            leftOutShell(target, QStringLiteral("SELECT f.TitreVF FROM affiches a JOIN films f ON f.ID = a.IDFilm;")),
+            QStringLiteral("Good\n"));
     }
 }

@@ -318,8 +318,9 @@ TEST(LoanDialogRules, WhenRenameIsEnabled)
     useProfile(QStringLiteral("JJ/MM/AAAA"), QString());
     const QString withLoans = cvxDatabaseTest::newFilmDatabase(QStringLiteral("with.data"));
     const QString without = cvxDatabaseTest::newFilmDatabase(QStringLiteral("without.data"));
-    (void)cvxTest::sqlite3(withLoans, QStringLiteral("INSERT INTO emprunteurs (IDFilm, Emprunteur) VALUES (1, 'Ann'), "
-                                                     "(2, 'Bob'), (3, 'ann'), (4, '');"));
+    (void)cvxTest::sqliteShell(withLoans,
+                               QStringLiteral("INSERT INTO emprunteurs (IDFilm, Emprunteur) VALUES (1, 'Ann'), "
+                                              "(2, 'Bob'), (3, 'ann'), (4, '');"));
     const struct
     {
         bool loans;
@@ -348,7 +349,7 @@ TEST(LoanDialogRules, ScreenshotsOfBothDialogs)
 {
     useProfile(QStringLiteral("JJ/MM/AAAA"), QString());
     const QString file = cvxDatabaseTest::newFilmDatabase();
-    (void)cvxTest::sqlite3(
+    (void)cvxTest::sqliteShell(
         file, QStringLiteral("INSERT INTO emprunteurs (IDFilm, Emprunteur) VALUES (1, 'Ann'), (2, 'Bob');"));
     cvxDatabase db;
     ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);

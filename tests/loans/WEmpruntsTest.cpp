@@ -467,8 +467,8 @@ TEST_P(LoansWindowSQLite, AReturnOnAHeldFileEndsOnceAndKeepsTheFilmsNotReturnedT
         // The films still lent, by the engine's own client, in the list's order (the loans share
         // their date: by reference).
         const QStringList stillLent =
-            cvxTest::sqlite3(file, QStringLiteral("SELECT TitreVF FROM films WHERE PretEnCours = 'OUI' ORDER BY "
-                                                  "Reference;"))
+            cvxTest::sqliteShell(file, QStringLiteral("SELECT TitreVF FROM films WHERE PretEnCours = 'OUI' ORDER BY "
+                                                      "Reference;"))
                 .split(u'\n', Qt::SkipEmptyParts);
         EXPECT_EQ(stillLent.size(), rows - c.returned);
         QStringList ticked;
@@ -823,13 +823,13 @@ TEST(ReturnKilled, LeavesEachFilmReturnedOrUntouched)
 {
     const QString file = cvxDatabaseTest::newFilmDatabase();
     constexpr int kFilms = 20000;
-    cvxTest::sqlite3(file,
-                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
-                                    "INSERT INTO films (TitreVF, PretEnCours, Sortie, FilmVu) SELECT 'Film' || i, "
-                                    "'OUI', 'NON', 'NON' FROM n; INSERT INTO emprunteurs (IDFilm, Emprunteur, "
-                                    "DateEmprunt, DateRetour) SELECT ID, 'Ann', '2024-01-01', '0000-00-00' FROM "
-                                    "films;")
-                         .arg(kFilms));
+    cvxTest::sqliteShell(file,
+                         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                                        "INSERT INTO films (TitreVF, PretEnCours, Sortie, FilmVu) SELECT 'Film' || i, "
+                                        "'OUI', 'NON', 'NON' FROM n; INSERT INTO emprunteurs (IDFilm, Emprunteur, "
+                                        "DateEmprunt, DateRetour) SELECT ID, 'Ann', '2024-01-01', '0000-00-00' FROM "
+                                        "films;")
+                             .arg(kFilms));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -847,8 +847,8 @@ TEST(ReturnKilled, LeavesEachFilmReturnedOrUntouched)
     // writer's lock instead of failing on it.
     const bool begun = cvxTest::waitFor(
         [&file] {
-            return cvxTest::sqlite3(file, QStringLiteral(".timeout 20000\nSELECT count(*) FROM films WHERE "
-                                                         "PretEnCours = 'NON';"))
+            return cvxTest::sqliteShell(file, QStringLiteral(".timeout 20000\nSELECT count(*) FROM films WHERE "
+                                                             "PretEnCours = 'NON';"))
                        .trimmed()
                        .toInt() >= 10;
         },
@@ -860,7 +860,7 @@ TEST(ReturnKilled, LeavesEachFilmReturnedOrUntouched)
     ASSERT_TRUE(WIFSIGNALED(status)) << "the return ended before it was killed";
 
     const auto one = [&file](const char* sql) {
-        return cvxTest::sqlite3(file, QLatin1String(sql)).trimmed();
+        return cvxTest::sqliteShell(file, QLatin1String(sql)).trimmed();
     };
     // A film is returned (flag and its loan dated) or untouched (flag and its loan open); nothing between.
     EXPECT_EQ(

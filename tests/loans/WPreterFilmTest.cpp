@@ -48,7 +48,7 @@ protected:
 
     [[nodiscard]] QString sql(const QString& statement) const
     {
-        return cvxDatabaseTest::sqlite3(file, statement).trimmed();
+        return cvxDatabaseTest::sqliteShell(file, statement).trimmed();
     }
 
     [[nodiscard]] QString loans(qint64 id) const

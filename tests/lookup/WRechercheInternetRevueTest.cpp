@@ -107,7 +107,7 @@ protected:
 
     [[nodiscard]] QString ligneFilm(qint64 id) const
     {
-        return cvxTest::sqlite3(base, QStringLiteral("SELECT * FROM films WHERE ID = %1;").arg(id));
+        return cvxTest::sqliteShell(base, QStringLiteral("SELECT * FROM films WHERE ID = %1;").arg(id));
     }
 
     HttpFixtureServer server;
@@ -125,7 +125,7 @@ QTreeWidgetItem* ligne(WRechercheInternet* w, const char* champ)
 
 TEST_F(LookupReview, SaveAndNextWritesTheCheckedValuesOfTheFirstFilmOnly)
 {
-    cvxTest::sqlite3(base, QStringLiteral("UPDATE films SET DateHeureMAJ = '2001-01-01 00:00:00';"));
+    cvxTest::sqliteShell(base, QStringLiteral("UPDATE films SET DateHeureMAJ = '2001-01-01 00:00:00';"));
     const QString avant2 = ligneFilm(second);
     const QString avant3 = ligneFilm(troisieme);
     WRechercheInternet* w = ouvrirListe({premier, second, troisieme});
@@ -159,14 +159,15 @@ TEST_F(LookupReview, SaveAndNextWritesTheCheckedValuesOfTheFirstFilmOnly)
     QTest::mouseClick(w->PBCancelDebug, Qt::LeftButton);
 
     // Written by hand from the TMDb answer and the review above.
-    EXPECT_EQ(cvxTest::sqlite3(base, QStringLiteral("SELECT TitreVF, TitreVO, Genre, Annee, Duree, Synopsis, BAType, "
-                                                    "Acteurs = 'Tomer Sisley' || char(13) || 'Joey Starr', "
-                                                    "DateHeureMAJ > '2001-01-01 00:00:00' FROM films WHERE ID = %1;")
-                                         .arg(premier))
-                  .trimmed(),
-              QStringLiteral("Nuit Blanche (Edition Collector)|The Matrix|Drame|1999|95||URL|1|1"));
     EXPECT_EQ(
-        cvxTest::sqlite3(
+        cvxTest::sqliteShell(base, QStringLiteral("SELECT TitreVF, TitreVO, Genre, Annee, Duree, Synopsis, BAType, "
+                                                  "Acteurs = 'Tomer Sisley' || char(13) || 'Joey Starr', "
+                                                  "DateHeureMAJ > '2001-01-01 00:00:00' FROM films WHERE ID = %1;")
+                                       .arg(premier))
+            .trimmed(),
+        QStringLiteral("Nuit Blanche (Edition Collector)|The Matrix|Drame|1999|95||URL|1|1"));
+    EXPECT_EQ(
+        cvxTest::sqliteShell(
             base, QStringLiteral("SELECT COUNT(*), length(Affiche) > 0 FROM affiches WHERE IDFilm = %1;").arg(premier))
             .trimmed(),
         QStringLiteral("1|1"));
@@ -180,8 +181,8 @@ TEST_F(LookupReview, ARefusedWriteKeepsTheWindowOpenWithTheError)
     QPointer<WRechercheInternet> fenetre = w;
     choisirLePremier(w);
     const QString avant = ligneFilm(premier);
-    cvxTest::sqlite3(base, QStringLiteral("CREATE TRIGGER refus BEFORE UPDATE ON films "
-                                          "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;"));
+    cvxTest::sqliteShell(base, QStringLiteral("CREATE TRIGGER refus BEFORE UPDATE ON films "
+                                              "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;"));
     QTest::mouseClick(w->PBOK, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(fenetre.isNull());
@@ -190,15 +191,17 @@ TEST_F(LookupReview, ARefusedWriteKeepsTheWindowOpenWithTheError)
     EXPECT_TRUE(erreurs.first().startsWith(u"SQL error|SQL message")) << erreurs.first().toStdString();
     EXPECT_TRUE(erreurs.first().contains(u"refused by the test")) << erreurs.first().toStdString();
     EXPECT_EQ(ligneFilm(premier), avant);
-    EXPECT_EQ(cvxTest::sqlite3(base, QStringLiteral("SELECT COUNT(*) FROM affiches;")).trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(cvxTest::sqliteShell(base, QStringLiteral("SELECT COUNT(*) FROM affiches;")).trimmed(),
+              QStringLiteral("0"));
 
     // Once the database takes it again, OK writes and closes.
-    cvxTest::sqlite3(base, QStringLiteral("DROP TRIGGER refus;"));
+    cvxTest::sqliteShell(base, QStringLiteral("DROP TRIGGER refus;"));
     QTest::mouseClick(w->PBOK, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(fenetre.isNull());
-    EXPECT_EQ(cvxTest::sqlite3(base, QStringLiteral("SELECT TitreVO FROM films WHERE ID = %1;").arg(premier)).trimmed(),
-              QStringLiteral("The Matrix"));
+    EXPECT_EQ(
+        cvxTest::sqliteShell(base, QStringLiteral("SELECT TitreVO FROM films WHERE ID = %1;").arg(premier)).trimmed(),
+        QStringLiteral("The Matrix"));
 }
 
 // A detail page that can't be read reaches the error window with the service's title and the
@@ -226,7 +229,7 @@ TEST_F(LookupReview, AnUnreadableDetailPageIsShownInTheErrorWindow)
 TEST_F(LookupReview, AFilmDeletedBeforeTheMoveIsNotUnderReview)
 {
     WRechercheInternet* w = ouvrirListe({premier, second, troisieme});
-    cvxTest::sqlite3(base, QStringLiteral("DELETE FROM films WHERE ID = %1;").arg(second));
+    cvxTest::sqliteShell(base, QStringLiteral("DELETE FROM films WHERE ID = %1;").arg(second));
     QTest::mouseClick(w->PBFilmSuivant, Qt::LeftButton);
     EXPECT_EQ(erreurs.size(), 1);
     EXPECT_EQ(w->STCompteur->text(), QStringLiteral("2/3"));
@@ -243,7 +246,7 @@ TEST_F(LookupReview, AFilmDeletedBeforeTheMoveIsNotUnderReview)
     EXPECT_EQ(w->STCompteur->text(), QStringLiteral("3/3"));
     EXPECT_EQ(ligneFilm(premier), film1);
     EXPECT_EQ(ligneFilm(troisieme), film3);
-    EXPECT_EQ(cvxTest::sqlite3(base, QStringLiteral("SELECT COUNT(*) FROM films;")).trimmed(), QStringLiteral("2"));
+    EXPECT_EQ(cvxTest::sqliteShell(base, QStringLiteral("SELECT COUNT(*) FROM films;")).trimmed(), QStringLiteral("2"));
 }
 
 TEST_F(LookupReview, AMoveDropsTheAnswersOfTheFilmLeft)
@@ -408,7 +411,7 @@ TEST_F(LookupReview, AFailedPosterTransferHidesItsBarAndKeepsThePosterOKStores)
     QTest::mouseClick(w->PBOK, Qt::LeftButton);
     EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(u'\n').toStdString();
     const QString stocke = cvxTest::tempPath(QStringLiteral("stored-poster"));
-    cvxTest::sqlite3(
+    cvxTest::sqliteShell(
         base,
         QStringLiteral("SELECT writefile('%1', Affiche) FROM affiches WHERE IDFilm = %2;").arg(stocke).arg(premier));
     const QImage affiche(stocke);

@@ -271,7 +271,7 @@ TEST_F(LookupWindow, CancelAndEscapeCloseWithoutTouchingTheFilm)
     QTest::mouseClick(w->PBCancelDebug, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(fenetre.isNull());
-    EXPECT_EQ(cvxTest::sqlite3(base, QStringLiteral("SELECT TitreVF, Duree FROM films WHERE ID = %1;").arg(premier))
+    EXPECT_EQ(cvxTest::sqliteShell(base, QStringLiteral("SELECT TitreVF, Duree FROM films WHERE ID = %1;").arg(premier))
                   .trimmed(),
               QStringLiteral("Nuit Blanche (Edition Collector)|95"));
 }

@@ -215,7 +215,7 @@ protected:
     QString sql(const QString& requete) const
     {
         if (!mysql)
-            return cvxTest::sqlite3(base, requete).trimmed();
+            return cvxTest::sqliteShell(base, requete).trimmed();
         QString texte = MariaDb::sql(QString(requete)
                                          .replace(QStringLiteral("films"), QStringLiteral("cvx_films"))
                                          .replace(QStringLiteral("affiches"), QStringLiteral("cvx_affiches")),

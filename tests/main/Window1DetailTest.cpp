@@ -193,7 +193,7 @@ protected:
         return result;
     }
 
-    [[nodiscard]] QString sqlite(const QString& sql) const { return cvxDatabaseTest::sqlite3(file, sql).trimmed(); }
+    [[nodiscard]] QString sqlite(const QString& sql) const { return cvxDatabaseTest::sqliteShell(file, sql).trimmed(); }
 
     // Clicks an element of the page (a script expression) as a user would, through its own event.
     // How many Return and Lend buttons the page shows, in that order.

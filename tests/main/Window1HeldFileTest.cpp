@@ -51,14 +51,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startSettings());
         file = newProfile(QStringLiteral("Films"));
         other = newProfile(QStringLiteral("Autre"));
-        cvxTest::sqlite3(file,
-                         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                        "INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) "
-                                        "SELECT i, printf('Film %03d', i), 'NON', 'NON', 'NON' FROM n;"
-                                        "UPDATE films SET PretEnCours = 'OUI' WHERE ID = %1;"
-                                        "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt) "
-                                        "VALUES (%1, 'Max', '2026-01-02');")
-                             .arg(films()));
+        cvxTest::sqliteShell(
+            file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                 "INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, FilmVu) "
+                                 "SELECT i, printf('Film %03d', i), 'NON', 'NON', 'NON' FROM n;"
+                                 "UPDATE films SET PretEnCours = 'OUI' WHERE ID = %1;"
+                                 "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt) "
+                                 "VALUES (%1, 'Max', '2026-01-02');")
+                      .arg(films()));
         MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
         ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
         openAsCurrent(db);
@@ -138,7 +138,7 @@ protected:
     // The films the file holds that meet the condition, as the sqlite3 shell counts them.
     [[nodiscard]] static int count(const QString& file, const QString& where)
     {
-        return cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE %1;").arg(where))
+        return cvxTest::sqliteShell(file, QStringLiteral("SELECT count(*) FROM films WHERE %1;").arg(where))
             .trimmed()
             .toInt();
     }
@@ -377,7 +377,8 @@ TEST_P(HeldStop, AWaitOnAHeldFileTakesStop)
         << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("database is locked"))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("SQL error"))) << told.toStdString();
-    EXPECT_EQ(cvxTest::sqlite3(other, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(cvxTest::sqliteShell(other, QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
+              QStringLiteral("0"));
     holder.Release();
     EXPECT_EQ(count(file, QStringLiteral("1")), kFilms);
 }
@@ -409,10 +410,10 @@ protected:
     void SetUp() override
     {
         HeldFile::SetUp();
-        cvxTest::sqlite3(other,
-                         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                        "WHERE i < 20) INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, "
-                                        "FilmVu) SELECT i, printf('Second %03d', i), 'NON', 'NON', 'NON' FROM n;"));
+        cvxTest::sqliteShell(other,
+                             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                            "WHERE i < 20) INSERT INTO films (ID, TitreVF, Sortie, PretEnCours, "
+                                            "FilmVu) SELECT i, printf('Second %03d', i), 'NON', 'NON', 'NON' FROM n;"));
         app.mainWindow = window;
         app.openProfile = [this](const QString& profile) {
             ++switches;
@@ -638,10 +639,10 @@ TEST_P(JobCloseBox, IsItsStop)
         EXPECT_FALSE(closed);
     }
     ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
-    const int held =
-        cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE %1;").arg(QLatin1String(job.changed)))
-            .trimmed()
-            .toInt();
+    const int held = cvxTest::sqliteShell(
+                         file, QStringLiteral("SELECT count(*) FROM films WHERE %1;").arg(QLatin1String(job.changed)))
+                         .trimmed()
+                         .toInt();
     const int changed = job.deleteForGood ? films() - held : held;
     EXPECT_LT(changed, films());
     EXPECT_TRUE(answers.told.first().contains(QString::fromUtf8(job.told).arg(changed)))
@@ -799,7 +800,8 @@ TEST_P(JobStop, IsTakenDuringTheHeldWait)
     EXPECT_LT(clicked, cvxBusyWait::kMilliseconds) << clicked;
     EXPECT_LT(ended - clicked, cvxBusyWait::kMilliseconds / 2) << clicked << " " << ended;
     EXPECT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QString::number(kFilms));
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
+              QString::number(kFilms));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, JobStop,

@@ -121,8 +121,8 @@ void MainWindowImport::importThenClose(bool closeBox)
 {
     MPref2::PreferencesSetProfilValue(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
     MPref2::PreferencesSetProfilValue(QStringLiteral("database/filename"), file);
-    (void)cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (TitreVF, DateHeureMAJ) VALUES ('Older', "
-                                                "'2001-01-01 00:00:00');"));
+    (void)cvxTest::sqliteShell(file, QStringLiteral("INSERT INTO films (TitreVF, DateHeureMAJ) VALUES ('Older', "
+                                                    "'2001-01-01 00:00:00');"));
     const QString xml = cvxTest::tempPath(QStringLiteral("other/films.xml"));
     ASSERT_TRUE(cvxTest::writeFile(xml, "<Cinovaxel_Films><Film><ID>4</ID><TitreVF>Alien</TitreVF></Film>"
                                         "<Film><ID>9</ID><TitreVF>Brazil</TitreVF></Film></Cinovaxel_Films>"));
@@ -161,7 +161,8 @@ void MainWindowImport::importThenClose(bool closeBox)
     for (int row = 0; row < LBListe(window)->Model()->rowCount(); ++row)
         titles << LBListe(window)->Model()->data(LBListe(window)->Model()->index(row, 0), Qt::UserRole).toString();
     const QStringList ids =
-        cvxTest::sqlite3(file, QStringLiteral("SELECT ID FROM films WHERE TitreVF IN ('Alien', 'Brazil') ORDER BY ID;"))
+        cvxTest::sqliteShell(file,
+                             QStringLiteral("SELECT ID FROM films WHERE TitreVF IN ('Alien', 'Brazil') ORDER BY ID;"))
             .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(ids.size(), 2);
     for (const QString& id : ids)

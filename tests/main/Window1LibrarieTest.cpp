@@ -48,7 +48,7 @@ using namespace cvxWindow1Parts;
 namespace {
 
 using cvxTest::answerMenu;
-using cvxTest::sqlite3;
+using cvxTest::sqliteShell;
 
 // Answers the next message box with the button of that text; notes its texts.
 struct BoxAnswer
@@ -107,10 +107,10 @@ protected:
         path = cvxTest::tempPath(QStringLiteral("films.data"));
         const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(path);
         ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
-        sqlite3(path, QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
-                                     "(1, 'Alpha', 'OUI', 'NON', 'NON'), (2, 'Beta', 'NON', 'OUI', 'NON'), "
-                                     "(3, 'Gamma', 'NON', 'NON', 'OUI'), (4, 'Delta', 'OUI', 'OUI', 'NON'), "
-                                     "(5, '', 'NON', 'NON', 'NON');"));
+        sqliteShell(path, QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
+                                         "(1, 'Alpha', 'OUI', 'NON', 'NON'), (2, 'Beta', 'NON', 'OUI', 'NON'), "
+                                         "(3, 'Gamma', 'NON', 'NON', 'OUI'), (4, 'Delta', 'OUI', 'OUI', 'NON'), "
+                                         "(5, '', 'NON', 'NON', 'NON');"));
     }
 
     void TearDown() override
@@ -157,7 +157,7 @@ protected:
     // What the sqlite3 shell finds, by ID.
     [[nodiscard]] std::string cli(const QString& where) const
     {
-        const QString out = sqlite3(path, QStringLiteral("SELECT ID FROM films WHERE %1 ORDER BY ID;").arg(where));
+        const QString out = sqliteShell(path, QStringLiteral("SELECT ID FROM films WHERE %1 ORDER BY ID;").arg(where));
         return out.trimmed().split(u'\n', Qt::SkipEmptyParts).join(u',').toStdString();
     }
 
@@ -403,13 +403,13 @@ TEST_F(SidePanel, QuickSearchFindsTypedTextLiterallyInEveryField)
         {"100%", "1"}, {"100", "1,2"}, {"_", "3"}, {"a_b", "3"}, {"l'é", "5"}, {"\"hi", "6"}, {"%", "1"}, {"!", ""},
     };
     for (const QString& key : keys) {
-        sqlite3(path, QStringLiteral("DELETE FROM films;"
-                                     "INSERT INTO films (ID, TitreVF, Sortie) VALUES (1,'T','NON'),(2,'T','NON'),"
-                                     "(3,'T','NON'),(4,'T','NON'),(5,'T','NON'),(6,'T','NON'),(7,'T','OUI');"
-                                     "UPDATE films SET %1 = CASE ID WHEN 1 THEN 'x100% y' WHEN 2 THEN 'x100 y' "
-                                     "WHEN 3 THEN 'a_b' WHEN 4 THEN 'axb' WHEN 5 THEN 'l''été' "
-                                     "WHEN 6 THEN 'say \"hi\"' ELSE 'x100% a_b' END;")
-                          .arg(key));
+        sqliteShell(path, QStringLiteral("DELETE FROM films;"
+                                         "INSERT INTO films (ID, TitreVF, Sortie) VALUES (1,'T','NON'),(2,'T','NON'),"
+                                         "(3,'T','NON'),(4,'T','NON'),(5,'T','NON'),(6,'T','NON'),(7,'T','OUI');"
+                                         "UPDATE films SET %1 = CASE ID WHEN 1 THEN 'x100% y' WHEN 2 THEN 'x100 y' "
+                                         "WHEN 3 THEN 'a_b' WHEN 4 THEN 'axb' WHEN 5 THEN 'l''été' "
+                                         "WHEN 6 THEN 'say \"hi\"' ELSE 'x100% a_b' END;")
+                              .arg(key));
         window->MaJCompteurs();
         click(1);
         chooseQuickSearchField(window, key);
@@ -466,8 +466,9 @@ TEST_F(SidePanel, QuickSearchNarrowsTheSelectedEntryAndRefillsOnEveryKeystroke)
 
 TEST_F(SidePanel, FieldChooserSetsTheFieldAndItsCueAndRefillsOnlyWithText)
 {
-    sqlite3(path, QStringLiteral("UPDATE films SET TitreVO = 'Original' WHERE ID = 2; UPDATE films SET Annee = '1984' "
-                                 "WHERE ID = 4;"));
+    sqliteShell(path,
+                QStringLiteral("UPDATE films SET TitreVO = 'Original' WHERE ID = 2; UPDATE films SET Annee = '1984' "
+                               "WHERE ID = 4;"));
     open();
     const auto chooser = [this] {
         QTest::mouseClick(CSelectionRecherche(window), Qt::LeftButton, {}, QPoint(5, 5));

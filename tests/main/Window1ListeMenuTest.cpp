@@ -248,8 +248,9 @@ TEST_F(ListeMenu, MarkAsSeenWritesTheSelectedFilmsOnly)
     rightClick({[](QMenu* menu) {
         choose(menu, QStringLiteral("Mark as seen"));
     }});
-    EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT TitreVF, FilmVu FROM films ORDER BY TitreVF;")),
-              QStringLiteral("Alpha|OUI\nBeta|NON\nGamma|OUI\n"));
+    EXPECT_EQ(
+        cvxTest::sqliteShell(file("Films"), QStringLiteral("SELECT TitreVF, FilmVu FROM films ORDER BY TitreVF;")),
+        QStringLiteral("Alpha|OUI\nBeta|NON\nGamma|OUI\n"));
 }
 
 // In the films not seen, the films marked seen leave the list, and its count follows.
@@ -263,7 +264,8 @@ TEST_F(ListeMenu, FilmsMarkedSeenLeaveTheFilmsNotSeen)
     QString listed;
     for (int row = 0; row < LBListe(window)->model()->rowCount(); ++row)
         listed += QString::number(LBListe(window)->RowID(row)) + u'\n';
-    EXPECT_EQ(listed, cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT ID FROM films WHERE FilmVu = 'NON';")));
+    EXPECT_EQ(listed,
+              cvxTest::sqliteShell(file("Films"), QStringLiteral("SELECT ID FROM films WHERE FilmVu = 'NON';")));
     EXPECT_TRUE(StatusBar(window)->centerMessage().startsWith(QStringLiteral("1 movie(s) in list")))
         << StatusBar(window)->centerMessage().toStdString();
 }
@@ -279,9 +281,10 @@ TEST_F(ListeMenu, CopyToAnotherProfileReportsTheFilmsCopied)
                 }});
     EXPECT_EQ(message, QStringLiteral("2 movie data(s) copied to Autre"));
     EXPECT_EQ(StatusBar(window)->leftMessage(), message);
-    EXPECT_EQ(cvxTest::sqlite3(file("Autre"), QStringLiteral("SELECT TitreVF FROM films ORDER BY TitreVF;")),
+    EXPECT_EQ(cvxTest::sqliteShell(file("Autre"), QStringLiteral("SELECT TitreVF FROM films ORDER BY TitreVF;")),
               QStringLiteral("Beta\nGamma\n"));
-    EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3\n"));
+    EXPECT_EQ(cvxTest::sqliteShell(file("Films"), QStringLiteral("SELECT count(*) FROM films;")),
+              QStringLiteral("3\n"));
 }
 
 TEST_F(ListeMenu, MoveTakesTheRowsOfTheFilmsMoved)
@@ -289,9 +292,10 @@ TEST_F(ListeMenu, MoveTakesTheRowsOfTheFilmsMoved)
     select({0});
     EXPECT_EQ(moveSelectionTo("Autre"), QStringLiteral("1 movie(s) moved to Autre"));
     EXPECT_EQ(LBListe(window)->model()->rowCount(), 2);
-    EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT TitreVF FROM films ORDER BY TitreVF;")),
+    EXPECT_EQ(cvxTest::sqliteShell(file("Films"), QStringLiteral("SELECT TitreVF FROM films ORDER BY TitreVF;")),
               QStringLiteral("Beta\nGamma\n"));
-    EXPECT_EQ(cvxTest::sqlite3(file("Autre"), QStringLiteral("SELECT TitreVF FROM films;")), QStringLiteral("Alpha\n"));
+    EXPECT_EQ(cvxTest::sqliteShell(file("Autre"), QStringLiteral("SELECT TitreVF FROM films;")),
+              QStringLiteral("Alpha\n"));
 }
 
 // Both profiles in WAL, the program marks films and moves one while the sqlite3 shell, another
@@ -300,13 +304,14 @@ TEST_F(ListeMenu, MoveTakesTheRowsOfTheFilmsMoved)
 TEST_F(ListeMenu, AProfileInWalThatAnotherProgramWritesKeepsEveryFilm)
 {
     for (const char* profil : {"Films", "Autre"})
-        ASSERT_EQ(cvxTest::sqlite3(file(profil), QStringLiteral("PRAGMA journal_mode=WAL;")), QStringLiteral("wal\n"));
+        ASSERT_EQ(cvxTest::sqliteShell(file(profil), QStringLiteral("PRAGMA journal_mode=WAL;")),
+                  QStringLiteral("wal\n"));
     database->Disconnect();
     ASSERT_EQ(cvxProfileDatabase::FromPreferences().Connect(*database), cvxDatabase::DBOk);
     window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
     const auto otherProgramWrites = [this](const char* profil, const QString& title) {
         int exit = -1;
-        (void)cvxTest::sqlite3(
+        (void)cvxTest::sqliteShell(
             file(profil),
             QStringLiteral(".timeout 10000\nINSERT INTO films (TitreVF, PretEnCours, Sortie, FilmVu) "
                            "VALUES ('%1', 'NON', 'NON', 'NON');\n"
@@ -331,13 +336,15 @@ TEST_F(ListeMenu, AProfileInWalThatAnotherProgramWritesKeepsEveryFilm)
     otherProgramWrites("Autre", QStringLiteral("Theirs after"));
     otherProgramWrites("Films", QStringLiteral("Theirs after"));
 
-    EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT TitreVF, FilmVu FROM films ORDER BY TitreVF;")),
-              QStringLiteral("Beta|NON\nGamma|NON\nTheirs 1|NON\nTheirs 2|NON\nTheirs 3|NON\nTheirs 4|NON\n"
-                             "Theirs after|NON\n"));
-    EXPECT_EQ(cvxTest::sqlite3(file("Autre"), QStringLiteral("SELECT TitreVF, FilmVu FROM films ORDER BY TitreVF;")),
-              QStringLiteral("Alpha|NON\nTheirs after|NON\nTheirs before|NON\n"));
+    EXPECT_EQ(
+        cvxTest::sqliteShell(file("Films"), QStringLiteral("SELECT TitreVF, FilmVu FROM films ORDER BY TitreVF;")),
+        QStringLiteral("Beta|NON\nGamma|NON\nTheirs 1|NON\nTheirs 2|NON\nTheirs 3|NON\nTheirs 4|NON\n"
+                       "Theirs after|NON\n"));
+    EXPECT_EQ(
+        cvxTest::sqliteShell(file("Autre"), QStringLiteral("SELECT TitreVF, FilmVu FROM films ORDER BY TitreVF;")),
+        QStringLiteral("Alpha|NON\nTheirs after|NON\nTheirs before|NON\n"));
     for (const char* profil : {"Films", "Autre"})
-        EXPECT_EQ(cvxTest::sqlite3(file(profil), QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"))
+        EXPECT_EQ(cvxTest::sqliteShell(file(profil), QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"))
             << profil;
 }
 
@@ -345,7 +352,7 @@ TEST_F(ListeMenu, AProfileInWalThatAnotherProgramWritesKeepsEveryFilm)
 TEST_F(ListeMenu, SeenAndLendEntriesFollowTheRows)
 {
     const QString films = file("Films");
-    (void)cvxTest::sqlite3(films, QStringLiteral("UPDATE films SET FilmVu = 'OUI' WHERE TitreVF = 'Beta';"));
+    (void)cvxTest::sqliteShell(films, QStringLiteral("UPDATE films SET FilmVu = 'OUI' WHERE TitreVF = 'Beta';"));
     const struct
     {
         const char* what;
@@ -365,7 +372,7 @@ TEST_F(ListeMenu, SeenAndLendEntriesFollowTheRows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        (void)cvxTest::sqlite3(films, QLatin1String(c.sql));
+        (void)cvxTest::sqliteShell(films, QLatin1String(c.sql));
         if (qstrcmp(c.what, "seen unread") != 0)
             window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
         ASSERT_EQ(LBListe(window)->model()->rowCount(), 3);
@@ -385,10 +392,10 @@ TEST_F(ListeMenu, SeenAndLendEntriesFollowTheRows)
 
 TEST_F(ListeMenu, LendingToAKnownBorrowerRecordsTheLoans)
 {
-    (void)cvxTest::sqlite3(file("Films"),
-                           QStringLiteral("INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, "
-                                          "DateRetour) SELECT ID, 'Bob & Co', '2020-01-01', '2020-02-01' "
-                                          "FROM films WHERE TitreVF = 'Gamma';"));
+    (void)cvxTest::sqliteShell(file("Films"),
+                               QStringLiteral("INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, "
+                                              "DateRetour) SELECT ID, 'Bob & Co', '2020-01-01', '2020-02-01' "
+                                              "FROM films WHERE TitreVF = 'Gamma';"));
     select({0, 1});
     QString borrowers;
     rightClick({[](QMenu* menu) { choose(menu, QStringLiteral("Lend today to")); },
@@ -399,9 +406,9 @@ TEST_F(ListeMenu, LendingToAKnownBorrowerRecordsTheLoans)
     EXPECT_EQ(borrowers, QStringLiteral("Bob && Co"));
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     EXPECT_EQ(
-        cvxTest::sqlite3(file("Films"),
-                         QStringLiteral("SELECT f.TitreVF, f.PretEnCours, e.Emprunteur, e.DateEmprunt FROM films f "
-                                        "JOIN emprunteurs e ON e.IDFilm = f.ID ORDER BY f.TitreVF;")),
+        cvxTest::sqliteShell(file("Films"),
+                             QStringLiteral("SELECT f.TitreVF, f.PretEnCours, e.Emprunteur, e.DateEmprunt FROM films f "
+                                            "JOIN emprunteurs e ON e.IDFilm = f.ID ORDER BY f.TitreVF;")),
         QStringLiteral("Alpha|OUI|Bob & Co|%1\nBeta|OUI|Bob & Co|%1\nGamma|NON|Bob & Co|2020-01-01\n").arg(today));
 }
 
@@ -595,7 +602,8 @@ TEST_F(ListeMenu, ATargetThatDoesNotOpenIsRefusedWithOneErrorWindow)
     closer.stop();
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("WMessageErreur")});
     EXPECT_TRUE(StatusBar(window)->leftMessage().isEmpty());
-    EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3\n"));
+    EXPECT_EQ(cvxTest::sqliteShell(file("Films"), QStringLiteral("SELECT count(*) FROM films;")),
+              QStringLiteral("3\n"));
 }
 
 // A profile naming the open profile's file through a link is the open database: the menu takes no
@@ -674,9 +682,10 @@ TEST_F(ListeMenu, ACopyToAServerThatStopsEndsWithOneMessage)
     QStringList ids;
     for (const qint64 id : selected)
         ids << QString::number(id);
-    EXPECT_EQ(QString(ids.join(u'\n') + u'\n'),
-              cvxTest::sqlite3(file("Films"),
-                               QStringLiteral("SELECT ID FROM films WHERE TitreVF IN ('Beta', 'Gamma') ORDER BY ID;")));
+    EXPECT_EQ(
+        QString(ids.join(u'\n') + u'\n'),
+        cvxTest::sqliteShell(file("Films"),
+                             QStringLiteral("SELECT ID FROM films WHERE TitreVF IN ('Beta', 'Gamma') ORDER BY ID;")));
     EXPECT_EQ(Commun::currentDB->selectedID.size(), 2);
     ASSERT_TRUE(server.startAgain());
     EXPECT_EQ(server.query(QStringLiteral("SELECT TitreVF FROM p_films;"), QStringLiteral("cible")),
@@ -744,7 +753,7 @@ QStringList genres(Window1* window, const QString& file)
             l << model->index(r, c).data().toString();
         return l;
     }
-    return cvxTest::sqlite3(file, QStringLiteral("SELECT Genre FROM films ORDER BY ID;")).trimmed().split(u'\n');
+    return cvxTest::sqliteShell(file, QStringLiteral("SELECT Genre FROM films ORDER BY ID;")).trimmed().split(u'\n');
 }
 
 } // namespace
@@ -759,7 +768,7 @@ TEST_F(ListeMenu, MultipleEditFromTheMenuAndTheEditButton)
     }});
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 10000));
     EXPECT_EQ(entete, u"With the 2 movie(s) selected:");
-    EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT Genre FROM films ORDER BY ID;")),
+    EXPECT_EQ(cvxTest::sqliteShell(file("Films"), QStringLiteral("SELECT Genre FROM films ORDER BY ID;")),
               QStringLiteral("Drame\n\nDrame\n"));
 
     // Three films and the toolbar's edit button: the three rows show the genre afterwards.
@@ -768,7 +777,7 @@ TEST_F(ListeMenu, MultipleEditFromTheMenuAndTheEditButton)
     QTest::mouseClick(cvxButtonEditer(window), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(entete, u"With the 3 movie(s) selected:");
     EXPECT_EQ(genres(window, file("Films")), (QStringList{"Western", "Western", "Western"}));
-    EXPECT_EQ(cvxTest::sqlite3(file("Films"), QStringLiteral("SELECT Genre FROM films ORDER BY ID;")),
+    EXPECT_EQ(cvxTest::sqliteShell(file("Films"), QStringLiteral("SELECT Genre FROM films ORDER BY ID;")),
               QStringLiteral("Western\nWestern\nWestern\n"));
 }
 
@@ -787,8 +796,8 @@ TEST_F(ListeMenu, FilmsEditedOutOfTheQuickSearchLeaveTheList)
         {"no quick search", "", "Western"},
     };
     const QString films = file("Films");
-    (void)cvxTest::sqlite3(films, QStringLiteral("INSERT INTO films (TitreVF, Genre, Sortie, PretEnCours, FilmVu) "
-                                                 "VALUES ('Delta', 'Comedie', 'NON', 'NON', 'NON');"));
+    (void)cvxTest::sqliteShell(films, QStringLiteral("INSERT INTO films (TitreVF, Genre, Sortie, PretEnCours, FilmVu) "
+                                                     "VALUES ('Delta', 'Comedie', 'NON', 'NON', 'NON');"));
     chooseQuickSearchField(window, QStringLiteral("Genre"));
     const auto listed = [this] {
         QString ids;
@@ -801,9 +810,9 @@ TEST_F(ListeMenu, FilmsEditedOutOfTheQuickSearchLeaveTheList)
         const QString matching =
             QStringLiteral("FROM films WHERE Genre LIKE '%") + QLatin1String(c.typed) + QStringLiteral("%'");
         const auto expected = [&] {
-            return cvxTest::sqlite3(films, QStringLiteral("SELECT ID %1 ORDER BY TitreVF;").arg(matching));
+            return cvxTest::sqliteShell(films, QStringLiteral("SELECT ID %1 ORDER BY TitreVF;").arg(matching));
         };
-        (void)cvxTest::sqlite3(films, QStringLiteral("UPDATE films SET Genre = 'Drame' WHERE TitreVF != 'Delta';"));
+        (void)cvxTest::sqliteShell(films, QStringLiteral("UPDATE films SET Genre = 'Drame' WHERE TitreVF != 'Delta';"));
         LBLibrarie(window)->selectRow(1);
         window->LBListeMiseAJour(*window->LibrarieSearch(1));
         EFRechercheListe(window)->setFocus();
@@ -818,7 +827,8 @@ TEST_F(ListeMenu, FilmsEditedOutOfTheQuickSearchLeaveTheList)
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 10000));
 
         EXPECT_EQ(listed(), expected());
-        const QString inList = cvxTest::sqlite3(films, QStringLiteral("SELECT count(*) %1;").arg(matching)).trimmed();
+        const QString inList =
+            cvxTest::sqliteShell(films, QStringLiteral("SELECT count(*) %1;").arg(matching)).trimmed();
         EXPECT_TRUE(StatusBar(window)->centerMessage().startsWith(inList + QStringLiteral(" movie(s) in list")))
             << StatusBar(window)->centerMessage().toStdString();
     }

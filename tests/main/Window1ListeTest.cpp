@@ -37,7 +37,7 @@ namespace {
 
 // Films with titles in mixed case, durations that sort differently as text, one film out of the
 // collection and one lent.
-const char* const kFilms = R"(
+const char* const kListedFilms = R"(
 INSERT INTO films (ID, TitreVF, Duree, Genre, EntreeDate, Sortie, PretEnCours, FilmVu) VALUES
  (1, 'zorro', 95, 'Action', '2009-12-31', 'NON', 'NON', 'OUI'),
  (2, 'Alien', 120, 'Horreur', '2010-01-01', 'NON', 'OUI', 'NON'),
@@ -46,13 +46,13 @@ INSERT INTO films (ID, TitreVF, Duree, Genre, EntreeDate, Sortie, PretEnCours, F
  (5, 'alien', 100, 'Horreur', '2009-12-31', 'NON', 'NON', 'OUI');
 )";
 
-// The main window over a profile whose SQLite database holds kFilms, listing four columns.
+// The main window over a profile whose SQLite database holds kListedFilms, listing four columns.
 class FilmList : public ::testing::Test, protected cvxTest::FilmsProfile
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(open(kFilms, {{QStringLiteral("preferences_generales/afficher_sorties"), true}}));
+        ASSERT_NO_FATAL_FAILURE(open(kListedFilms, {{QStringLiteral("preferences_generales/afficher_sorties"), true}}));
 
         MPrefsListe::PrefsListeInit();
         MPrefsListe::PrefsListeCreateSetting(MPrefsListe::kNomDefaut());
@@ -84,7 +84,7 @@ protected:
     [[nodiscard]] QList<qint64> shell(const char* sql) const
     {
         QList<qint64> ids;
-        for (const QString& line : cvxTest::sqlite3(file, QString::fromUtf8(sql)).split('\n', Qt::SkipEmptyParts))
+        for (const QString& line : cvxTest::sqliteShell(file, QString::fromUtf8(sql)).split('\n', Qt::SkipEmptyParts))
             ids << line.toLongLong();
         return ids;
     }
@@ -171,7 +171,7 @@ TEST_F(FilmList, AFailedFillOrCountIsReportedNeverShownAsAnEmptyDatabase)
     window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
     ASSERT_EQ(LBListe(window)->model()->rowCount(), 5);
     int exit = -1;
-    cvxTest::sqlite3(file, QStringLiteral("ALTER TABLE films RENAME TO films_gone;"), &exit);
+    cvxTest::sqliteShell(file, QStringLiteral("ALTER TABLE films RENAME TO films_gone;"), &exit);
     ASSERT_EQ(exit, 0);
 
     const QStringList fill = errorsWhile([&] { window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true)); });
@@ -195,7 +195,7 @@ TEST_F(FilmList, RewrittenRowsKeepTheirFilmAndShowItsNewValues)
     window->LBListeMiseAJour(cvxBuiltInSearches::TousMesFilms(true));
     const int row = int(listed().indexOf(4));
     ASSERT_GE(row, 0);
-    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET Duree = 61, TitreVF = 'Aaa' WHERE ID = 4;"));
+    cvxTest::sqliteShell(file, QStringLiteral("UPDATE films SET Duree = 61, TitreVF = 'Aaa' WHERE ID = 4;"));
     LBListe(window)->selectRow(row);
     // Any command of the list's menu reads its rows again.
     (void)cvxTest::answerMenu(QStringLiteral("Mark as seen"), [this] {
@@ -317,7 +317,7 @@ TEST_F(FilmList, FillingFilmByFilmThatFailsIsToldAndKeepsTheRows)
     ASSERT_EQ(listed().size(), 5);
     Commun::gNbDVDBase = 5;
     int exit = -1;
-    cvxTest::sqlite3(file, QStringLiteral("ALTER TABLE films RENAME TO films_gone;"), &exit);
+    cvxTest::sqliteShell(file, QStringLiteral("ALTER TABLE films RENAME TO films_gone;"), &exit);
     ASSERT_EQ(exit, 0);
     const QStringList told = errorsWhile([&] { window->RemplirListe(nullptr, false, false); });
     ASSERT_EQ(told.size(), 2);
@@ -342,7 +342,7 @@ TEST_F(FilmList, FillingFilmByFilmShowsTheWaitWindowPastFiveHundredFilmsInStepsO
         for (int i = 6; i <= c.films; ++i)
             sql += QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie) VALUES (%1, 'Film %1', 'NON');").arg(i);
         int exit = -1;
-        cvxTest::sqlite3(file, sql, &exit);
+        cvxTest::sqliteShell(file, sql, &exit);
         ASSERT_EQ(exit, 0);
         window->InitialiseLBListe();
 

@@ -696,9 +696,9 @@ TEST_F(MainWindowMenus, ALoansReturnOnAHeldFileTellsOneWindowAndReadsNothingMore
     QList<qint64> ids;
     for (const char* title : {"Alpha", "Bravo", "Charlie", "Delta"})
         ids << addFilm(QLatin1String(title));
-    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET PretEnCours = 'OUI'; INSERT INTO emprunteurs (IDFilm, "
-                                          "Emprunteur, DateEmprunt, DateRetour) SELECT ID, 'Ann', '2024-01-01', "
-                                          "'0000-00-00' FROM films;"));
+    cvxTest::sqliteShell(file, QStringLiteral("UPDATE films SET PretEnCours = 'OUI'; INSERT INTO emprunteurs (IDFilm, "
+                                              "Emprunteur, DateEmprunt, DateRetour) SELECT ID, 'Ann', '2024-01-01', "
+                                              "'0000-00-00' FROM films;"));
     fillList();
     // The detail pane reads the film selected.
     select({ids.last()});
@@ -738,7 +738,7 @@ TEST_F(MainWindowMenus, ALoansReturnOnAHeldFileTellsOneWindowAndReadsNothingMore
     ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
     EXPECT_TRUE(told.first().contains(QStringLiteral("database is locked"))) << told.first().toStdString();
     EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("One movie returned."));
-    const QString back = cvxTest::sqlite3(file, QStringLiteral("SELECT ID FROM films WHERE PretEnCours = 'NON';"));
+    const QString back = cvxTest::sqliteShell(file, QStringLiteral("SELECT ID FROM films WHERE PretEnCours = 'NON';"));
     ASSERT_EQ(back.trimmed().toLongLong(), ids.first());
     const cvxFilmListRow::State s = LBListe(window)->Model()->RowState(rowOf(ids.first()));
     EXPECT_FALSE(s == cvxFilmListRow::State::LentSeen || s == cvxFilmListRow::State::LentNotSeen);
@@ -752,13 +752,13 @@ TEST_F(MainWindowMenus, LoansCommandReturnsFilmsIntoTheListAndHandsOverThePrint)
                                       QStringLiteral("JJ/MM/AAAA"));
     const qint64 a = addFilm(QStringLiteral("Alpha")), b = addFilm(QStringLiteral("Bravo")),
                  c = addFilm(QStringLiteral("Charlie"));
-    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET PretEnCours = 'OUI'; INSERT INTO emprunteurs (IDFilm, "
-                                          "Emprunteur, DateEmprunt, DateRetour) VALUES (%1, 'Ann', '2024-01-01', "
-                                          "'0000-00-00'), (%2, 'Bob', '2024-01-02', '0000-00-00'), (%3, 'Cid', "
-                                          "'2024-01-03', '0000-00-00');")
-                               .arg(a)
-                               .arg(b)
-                               .arg(c));
+    cvxTest::sqliteShell(file, QStringLiteral("UPDATE films SET PretEnCours = 'OUI'; INSERT INTO emprunteurs (IDFilm, "
+                                              "Emprunteur, DateEmprunt, DateRetour) VALUES (%1, 'Ann', '2024-01-01', "
+                                              "'0000-00-00'), (%2, 'Bob', '2024-01-02', '0000-00-00'), (%3, 'Cid', "
+                                              "'2024-01-03', '0000-00-00');")
+                                   .arg(a)
+                                   .arg(b)
+                                   .arg(c));
     fillList();
     const auto lent = [this](qint64 id) {
         const cvxFilmListRow::State s = LBListe(window)->Model()->RowState(rowOf(id));
@@ -785,7 +785,7 @@ TEST_F(MainWindowMenus, LoansCommandReturnsFilmsIntoTheListAndHandsOverThePrint)
     EXPECT_FALSE(lent(a));
     EXPECT_FALSE(lent(b));
     EXPECT_TRUE(lent(c));
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT PretEnCours FROM films ORDER BY ID;"))
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT PretEnCours FROM films ORDER BY ID;"))
                   .split(u'\n', Qt::SkipEmptyParts),
               QStringList({"NON", "NON", "OUI"}));
     EXPECT_EQ(window->findChild<WImprimer*>(), nullptr);

@@ -36,7 +36,7 @@ protected:
         const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(external);
         ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
         int exit = -1;
-        cvxTest::sqlite3(external, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('A'), ('B');"), &exit);
+        cvxTest::sqliteShell(external, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('A'), ('B');"), &exit);
         ASSERT_EQ(exit, 0);
         cvxError error;
         ASSERT_TRUE(MPref2::PreferencesCreateProfil(QStringLiteral("Films"), QStringLiteral("RealSQL"), {}, &error))
@@ -108,7 +108,7 @@ TEST_F(MainWindowMigration, ReconnectsOnlyWhenTheOpenProfileWasSwitched)
     const QString copy = QDir::fromNativeSeparators(fileWhenHandedOver);
     EXPECT_NE(copy, external);
     EXPECT_EQ(QFileInfo(copy).absolutePath(), QDir(MPref2::PreferencesGetDatabaseFolder()).absolutePath());
-    EXPECT_EQ(cvxTest::sqlite3(copy, QStringLiteral("SELECT group_concat(TitreVF) FROM films;")),
+    EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral("SELECT group_concat(TitreVF) FROM films;")),
               QStringLiteral("A,B\n"));
 
     // Now internal: nothing to migrate, nothing handed over again.

@@ -154,7 +154,7 @@ TEST_F(ServerRestart, TheListsMenuReadsAgainOnceAndTellsNothing)
 
 namespace {
 
-constexpr int kFilms = 30;
+constexpr int kServerFilms = 30;
 
 // The same window over thirty films, all of them listed and selected.
 class ServerRun : public ServerRestart
@@ -167,12 +167,12 @@ protected:
                                               "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n "
                                               "WHERE i < %1) SELECT i, CONCAT('Film ', i), 'NON', 'NON', 'NON' "
                                               "FROM n;")
-                                   .arg(kFilms),
+                                   .arg(kServerFilms),
                                kBase));
         window->LBListeMiseAJour(*window->LibrarieSearch(1));
         const QAbstractItemModel* model = LBListe(window)->model();
-        ASSERT_EQ(model->rowCount(), kFilms);
-        LBListe(window)->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(kFilms - 1, 0)),
+        ASSERT_EQ(model->rowCount(), kServerFilms);
+        LBListe(window)->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(kServerFilms - 1, 0)),
                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 
@@ -269,7 +269,7 @@ TEST_F(ServerRun, MarkAsSeenOnRowsAnotherClientHoldsTakesStop)
     EXPECT_LT(clicked, (cvxDatabase::kUserWaits - 2) * 1000 / 2) << clicked;
     EXPECT_LT(ended - clicked, 1000) << clicked << " " << ended;
     ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
-    EXPECT_TRUE(told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(kFilms - seen())))
+    EXPECT_TRUE(told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(kServerFilms - seen())))
         << told.first().toStdString() << " " << seen();
 }
 
@@ -292,7 +292,7 @@ TEST_F(ServerRun, MarkAsSeenOnAServerThatStopsAnsweringEndsAfterOneWait)
     ASSERT_TRUE(paused);
     ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
     EXPECT_LT(took, 2 * cvxDatabase::kUserWaits * 1000 - 2000) << took;
-    EXPECT_TRUE(told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(kFilms - seen())))
+    EXPECT_TRUE(told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(kServerFilms - seen())))
         << told.first().toStdString() << " " << seen();
 }
 
@@ -325,7 +325,7 @@ TEST_F(ServerRun, StopDuringTheWaitForAServerThatStopsAnsweringIsTaken)
     EXPECT_LT(clicked, cvxDatabase::kUserWaits * 1000 / 2) << clicked;
     EXPECT_LT(ended - clicked, 1500) << clicked << " " << ended;
     ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
-    EXPECT_TRUE(told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(kFilms - seen())))
+    EXPECT_TRUE(told.first().contains(QStringLiteral("%1 movie(s) not updated").arg(kServerFilms - seen())))
         << told.first().toStdString() << " " << seen();
     // Stopped, not timed out.
     EXPECT_TRUE(told.first().contains(QStringLiteral("Process cancelled by user"))) << told.first().toStdString();
@@ -390,8 +390,8 @@ TEST_P(ServerJobStop, IsTakenDuringTheWaitForTheServer)
             .query(QStringLiteral("SELECT count(*) FROM p_films WHERE %1;").arg(QLatin1String(GetParam().changed)),
                    kBase)
             .toInt();
-    const int changed = GetParam().deleteForGood ? kFilms - held : held;
-    EXPECT_LT(changed, kFilms);
+    const int changed = GetParam().deleteForGood ? kServerFilms - held : held;
+    EXPECT_LT(changed, kServerFilms);
     EXPECT_TRUE(answers.told.first().contains(QString::fromUtf8(GetParam().told).arg(changed)))
         << answers.told.first().toStdString() << " " << changed;
     // Stopped, not timed out.
@@ -857,7 +857,7 @@ TEST_F(ServerRun, AServerThatStopsAnsweringAfterTheRunIsWaitedForOnce)
     const qint64 took = clock.elapsed();
     server.resume();
     ASSERT_TRUE(paused);
-    EXPECT_EQ(seen(), kFilms);
+    EXPECT_EQ(seen(), kServerFilms);
     EXPECT_LT(took, (cvxDatabase::kUserWaits + 2) * 1000) << took;
     EXPECT_GE(waitsAfter, 1) << "no wait window after the run";
     EXPECT_LE(told.size(), 1) << told.join(u'|').toStdString();

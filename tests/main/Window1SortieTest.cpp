@@ -52,11 +52,11 @@ protected:
         file = cvxTest::tempPath(QStringLiteral("films.data"));
         const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
         ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
-        cvxTest::sqlite3(file,
-                         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                        "INSERT INTO films (ID, TitreVF, Sortie, PretEnCours) "
-                                        "SELECT i, printf('Film %03d', i), 'NON', 'NON' FROM n;")
-                             .arg(films));
+        cvxTest::sqliteShell(
+            file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                 "INSERT INTO films (ID, TitreVF, Sortie, PretEnCours) "
+                                 "SELECT i, printf('Film %03d', i), 'NON', 'NON' FROM n;")
+                      .arg(films));
         cvxSettingsTable table;
         table.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
         table.insert(QStringLiteral("database/filename"), file);
@@ -139,7 +139,7 @@ TEST_F(MainWindowSortie, ThreeSelectedFilmsLeaveTheListAndTheDatabase)
     });
     emit cvxButtonSupprimer(window)->Action();
     EXPECT_EQ(listed(), QList<qint64>({1, 2, 3, 7, 8, 9, 10}));
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(ID, ',') FROM films;")).trimmed(),
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT group_concat(ID, ',') FROM films;")).trimmed(),
               QStringLiteral("1,2,3,7,8,9,10"));
     EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("3 movie(s) removed"));
     EXPECT_EQ(Commun::gNbDVDBase, 7);
@@ -148,8 +148,8 @@ TEST_F(MainWindowSortie, ThreeSelectedFilmsLeaveTheListAndTheDatabase)
 TEST_F(MainWindowSortie, AFilmThatCannotBeDeletedKeepsItsRow)
 {
     open(10, false);
-    cvxTest::sqlite3(file, QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON films WHEN old.ID = 5 "
-                                          "BEGIN SELECT RAISE(ABORT, 'kept by the test'); END;"));
+    cvxTest::sqliteShell(file, QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON films WHEN old.ID = 5 "
+                                              "BEGIN SELECT RAISE(ABORT, 'kept by the test'); END;"));
     select(3, 3);
     whenTakeOutShows([](WSortirFilm* w) {
         w->RBSupprimerDefinitivement->click();
@@ -167,7 +167,7 @@ TEST_F(MainWindowSortie, MoreThanAHundredSelectedRowsRefillTheList)
 {
     open(150, false);
     // Added behind the list's back: only a refill shows it.
-    cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie) VALUES (500, 'Zulu', 'NON');"));
+    cvxTest::sqliteShell(file, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie) VALUES (500, 'Zulu', 'NON');"));
     select(0, 101);
     whenTakeOutShows([](WSortirFilm* w) {
         w->RBSupprimerDefinitivement->click();
@@ -182,7 +182,7 @@ TEST_F(MainWindowSortie, MoreThanAHundredSelectedRowsRefillTheList)
 TEST_F(MainWindowSortie, AHundredSelectedRowsAreRemovedOneByOne)
 {
     open(150, false);
-    cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie) VALUES (500, 'Zulu', 'NON');"));
+    cvxTest::sqliteShell(file, QStringLiteral("INSERT INTO films (ID, TitreVF, Sortie) VALUES (500, 'Zulu', 'NON');"));
     select(0, 100);
     whenTakeOutShows([](WSortirFilm* w) {
         w->RBSupprimerDefinitivement->click();
@@ -192,7 +192,8 @@ TEST_F(MainWindowSortie, AHundredSelectedRowsAreRemovedOneByOne)
     EXPECT_EQ(listed().size(), 50);
     EXPECT_FALSE(listed().contains(500));
     EXPECT_EQ(listed().first(), 101);
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films;")).trimmed(), QStringLiteral("51"));
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
+              QStringLiteral("51"));
 }
 
 TEST_F(MainWindowSortie, TheListsRemoveEntryMarksTheSelectedFilmsOut)
@@ -205,9 +206,10 @@ TEST_F(MainWindowSortie, TheListsRemoveEntryMarksTheSelectedFilmsOut)
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 10), rows->mapToGlobal(QPoint(40, 10)));
         QApplication::sendEvent(rows, &event);
     });
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(ID, ',') FROM films WHERE Sortie = 'OUI';"))
-                  .trimmed(),
-              QStringLiteral("2,3"));
+    EXPECT_EQ(
+        cvxTest::sqliteShell(file, QStringLiteral("SELECT group_concat(ID, ',') FROM films WHERE Sortie = 'OUI';"))
+            .trimmed(),
+        QStringLiteral("2,3"));
     EXPECT_EQ(StatusBar(window)->leftMessage(), QStringLiteral("2 movie(s) updated"));
 }
 
@@ -250,14 +252,15 @@ TEST_P(TakenOut, FilmsMarkedOutLeaveAListThatLeavesThemAside)
     });
     const QString where = c.showOut ? QString() : QStringLiteral(" WHERE Sortie = 'NON'");
     const QString expected =
-        cvxTest::sqlite3(
+        cvxTest::sqliteShell(
             file, QStringLiteral("SELECT group_concat(ID, ',') FROM (SELECT ID FROM films%1 ORDER BY ID);").arg(where))
             .trimmed();
     QStringList ids;
     for (const qint64 id : listed())
         ids << QString::number(id);
     EXPECT_EQ(ids.join(u','), expected);
-    const QString inList = cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films%1;").arg(where)).trimmed();
+    const QString inList =
+        cvxTest::sqliteShell(file, QStringLiteral("SELECT count(*) FROM films%1;").arg(where)).trimmed();
     EXPECT_TRUE(StatusBar(window)->centerMessage().startsWith(inList + QStringLiteral(" movie(s) in list")))
         << StatusBar(window)->centerMessage().toStdString();
     EXPECT_EQ(LBLibrarie(window)->item(1, 1)->text(), inList);
@@ -322,12 +325,12 @@ TEST_P(HeldTakeOut, ARunOnAHeldFileEndsOnceAndLeavesTheFilmsNotDoneSelected)
     ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
 
     const QString done =
-        cvxTest::sqlite3(file, deletion ? QStringLiteral("SELECT 9 - count(*) FROM films;")
-                                        : QStringLiteral("SELECT count(*) FROM films WHERE Sortie = 'OUI';"))
+        cvxTest::sqliteShell(file, deletion ? QStringLiteral("SELECT 9 - count(*) FROM films;")
+                                            : QStringLiteral("SELECT count(*) FROM films WHERE Sortie = 'OUI';"))
             .trimmed();
     EXPECT_EQ(done, deletion ? QStringLiteral("0") : QStringLiteral("1"));
     const QString notDone =
-        cvxTest::sqlite3(
+        cvxTest::sqliteShell(
             file, QStringLiteral("SELECT group_concat(ID, ',') FROM (SELECT ID FROM films WHERE ID BETWEEN 2 AND 8 AND "
                                  "Sortie = 'NON' ORDER BY ID);"))
             .trimmed();
@@ -338,7 +341,7 @@ TEST_P(HeldTakeOut, ARunOnAHeldFileEndsOnceAndLeavesTheFilmsNotDoneSelected)
         selected << QString::number(id);
     EXPECT_EQ(selected.join(u','), notDone);
     const QString names =
-        cvxTest::sqlite3(
+        cvxTest::sqliteShell(
             file,
             QStringLiteral("SELECT group_concat('\"' || TitreVF || '\"', ', ') FROM (SELECT TitreVF FROM films WHERE "
                            "ID IN (%1) ORDER BY ID LIMIT 5);")

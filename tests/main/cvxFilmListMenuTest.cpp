@@ -138,11 +138,11 @@ protected:
     static void addFilms(const QString& titles)
     {
         int exit = -1;
-        cvxTest::sqlite3(file("Films"),
-                         QStringLiteral("INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
-                                        "SELECT column1, 'NON', 'NON', 'NON' FROM (%1);")
-                             .arg(titles),
-                         &exit);
+        cvxTest::sqliteShell(file("Films"),
+                             QStringLiteral("INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
+                                            "SELECT column1, 'NON', 'NON', 'NON' FROM (%1);")
+                                 .arg(titles),
+                             &exit);
         ASSERT_EQ(exit, 0);
     }
 
@@ -231,7 +231,7 @@ protected:
 
     [[nodiscard]] QString column(const char* profil, const char* sql) const
     {
-        return cvxTest::sqlite3(file(profil), QLatin1String(sql)).trimmed();
+        return cvxTest::sqliteShell(file(profil), QLatin1String(sql)).trimmed();
     }
 
     cvxTest::FakeAppServices app;
@@ -306,7 +306,7 @@ TEST_F(ListMenuAlone, RewrittenRowsKeepTheirFilmAndShowItsNewValues)
     // Gamma becomes "Aaa": it moves to the top, its selection with it.
     selectFirst(0);
     list->selectRow(2);
-    cvxTest::sqlite3(file("Films"), QStringLiteral("UPDATE films SET TitreVF = 'Aaa' WHERE TitreVF = 'Gamma';"));
+    cvxTest::sqliteShell(file("Films"), QStringLiteral("UPDATE films SET TitreVF = 'Aaa' WHERE TitreVF = 'Gamma';"));
     QSignalSpy counters(menu, &cvxFilmListMenu::countersChanged);
     menu->MettreAJourSelection();
     EXPECT_EQ(counters.count(), 1);
@@ -398,12 +398,13 @@ TEST_F(ListMenuAlone, AMoveIntoAProfileInUseLeavesNothingForTheStartToDo)
     int inAutre = cvxTransferTest::kResidents;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        (void)cvxTest::sqlite3(file("Films"), QStringLiteral("DELETE FROM films;"));
+        (void)cvxTest::sqliteShell(file("Films"), QStringLiteral("DELETE FROM films;"));
         addFilms(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
                  QString::number(c.added + 3) + QStringLiteral(") SELECT printf('F%03d', i) AS column1 FROM n"));
         if (c.alike)
-            (void)cvxTest::sqlite3(file("Films"), QStringLiteral("UPDATE films SET TitreVF = 'Zzdup', DateHeureMAJ = "
-                                                                 "'2026-11-02 09:00:00';"));
+            (void)cvxTest::sqliteShell(file("Films"),
+                                       QStringLiteral("UPDATE films SET TitreVF = 'Zzdup', DateHeureMAJ = "
+                                                      "'2026-11-02 09:00:00';"));
         fill();
         const int films = c.added + 3;
         ASSERT_EQ(list->model()->rowCount(), films);
@@ -883,7 +884,7 @@ TEST_F(ListMenuAlone, AMarkBesideAnotherWriterOfAWalProfileMarksEveryFilm)
                 script += QStringLiteral("UPDATE films SET Note = Note + 1 WHERE TitreVF = 'Alpha';\n");
             while (!stop.stop_requested()) {
                 int code = -1;
-                (void)cvxTest::sqlite3(path, script, &code);
+                (void)cvxTest::sqliteShell(path, script, &code);
                 if (code == 0)
                     ++commits;
             }

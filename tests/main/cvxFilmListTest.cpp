@@ -113,10 +113,10 @@ protected:
         ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
         path = cvxDatabaseTest::newFilmDatabase();
         ASSERT_EQ(cvxDatabaseTest::connectFile(db, path), cvxDatabase::DBOk);
-        cvxTest::sqlite3(path, QStringLiteral("INSERT INTO films (ID, TitreVF, Annee, Sortie) VALUES "
-                                              "(1, 'Alien', '1979', 'NON'), (2, 'Brazil', '1985', 'NON'), "
-                                              "(3, 'Aliens', '1986', 'NON'), (4, 'Alphaville', '1965', 'OUI'), "
-                                              "(5, '100% Alien', '2001', 'NON');"));
+        cvxTest::sqliteShell(path, QStringLiteral("INSERT INTO films (ID, TitreVF, Annee, Sortie) VALUES "
+                                                  "(1, 'Alien', '1979', 'NON'), (2, 'Brazil', '1985', 'NON'), "
+                                                  "(3, 'Aliens', '1986', 'NON'), (4, 'Alphaville', '1965', 'OUI'), "
+                                                  "(5, '100% Alien', '2001', 'NON');"));
         list.resize(500, 200);
         list.InitialiseColonnes({QStringLiteral("TitreVF"), QStringLiteral("Annee")}, false, {}, 0, {});
     }
@@ -137,8 +137,8 @@ protected:
     // What the sqlite3 shell finds, in the same form.
     [[nodiscard]] std::string cli(const QString& where) const
     {
-        return cvxTest::sqlite3(path,
-                                QStringLiteral("SELECT ID, TitreVF, Annee FROM films WHERE %1 ORDER BY ID;").arg(where))
+        return cvxTest::sqliteShell(
+                   path, QStringLiteral("SELECT ID, TitreVF, Annee FROM films WHERE %1 ORDER BY ID;").arg(where))
             .trimmed()
             .toStdString();
     }
@@ -179,7 +179,7 @@ TEST_F(FilmListOverDatabase, AFailedReadLeavesTheListEmptyAndSaysSo)
     const cvxDBSearch all = cvxBuiltInSearches::TousMesFilms(false);
     ASSERT_TRUE(list.Remplir(&db, &all, {}, {}, {}));
     ASSERT_GT(list.model()->rowCount(), 0);
-    cvxTest::sqlite3(path, QStringLiteral("DROP TABLE films;"));
+    cvxTest::sqliteShell(path, QStringLiteral("DROP TABLE films;"));
     EXPECT_FALSE(list.Remplir(&db, &all, {}, {}, {}));
     EXPECT_EQ(list.model()->rowCount(), 0);
     EXPECT_NE(db.errorCode(), 0);

@@ -50,7 +50,7 @@ QString fileOf(const char* profile)
 QString integrityOf(const QString& file)
 {
     int exit = -1;
-    return cvxTest::sqlite3(file, QStringLiteral("PRAGMA integrity_check;"), &exit).trimmed();
+    return cvxTest::sqliteShell(file, QStringLiteral("PRAGMA integrity_check;"), &exit).trimmed();
 }
 
 // A program folder whose profiles Source (Alpha and Beta) and Target (its residents) are files of
@@ -74,16 +74,16 @@ bool prepare(const QString& program, bool sourceWal, bool targetWal)
         if (!MPref2::PreferencesAddProfilTable(QLatin1String(profile), settings))
             return false;
         int exit = -1;
-        const QString mode =
-            cvxTest::sqlite3(file, QLatin1String(wal ? "PRAGMA journal_mode = WAL;" : "PRAGMA journal_mode;"), &exit);
+        const QString mode = cvxTest::sqliteShell(
+            file, QLatin1String(wal ? "PRAGMA journal_mode = WAL;" : "PRAGMA journal_mode;"), &exit);
         if (exit != 0 || mode.trimmed() != QLatin1String(wal ? "wal" : "delete"))
             return false;
     }
     int exit = -1;
-    cvxTest::sqlite3(fileOf("Source"),
-                     QStringLiteral("INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
-                                    "('Alpha', 'NON', 'NON', 'NON'), ('Beta', 'NON', 'NON', 'NON');"),
-                     &exit);
+    cvxTest::sqliteShell(fileOf("Source"),
+                         QStringLiteral("INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
+                                        "('Alpha', 'NON', 'NON', 'NON'), ('Beta', 'NON', 'NON', 'NON');"),
+                         &exit);
     return exit == 0 && cvxTransferTest::addResidents(fileOf("Target")) && MPref2::PreferencesWrite();
 }
 
@@ -210,11 +210,12 @@ cvxProfileDatabase twoFilms(const QString& name)
     const cvxProfileDatabase source =
         cvxDatabaseTest::profileOver(false, {}, {}, cvxDatabaseTest::newFilmDatabase(name));
     int exit = -1;
-    cvxTest::sqlite3(source.filename,
-                     QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie, DateHeureMAJ) VALUES "
-                                    "(1, 'Alpha', 'NON', 'NON', 'NON', '2026-12-01 10:00:00'), "
-                                    "(2, 'Beta', 'NON', 'NON', 'NON', '2026-12-01 10:00:00');"),
-                     &exit);
+    cvxTest::sqliteShell(
+        source.filename,
+        QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie, DateHeureMAJ) VALUES "
+                       "(1, 'Alpha', 'NON', 'NON', 'NON', '2026-12-01 10:00:00'), "
+                       "(2, 'Beta', 'NON', 'NON', 'NON', '2026-12-01 10:00:00');"),
+        &exit);
     EXPECT_EQ(exit, 0);
     return source;
 }
@@ -263,9 +264,9 @@ TEST(TransferOneFile, ARecordedMoveIntoItsOwnFileUnderAnotherNameIsToldAndHoldsN
     const cvxProfileDatabase source = twoFilms(QStringLiteral("own.data"));
     const QString elsewhere = cvxDatabaseTest::newFilmDatabase(QStringLiteral("own-elsewhere.data"));
     ASSERT_TRUE(cvxTransferTest::addResidents(elsewhere));
-    cvxTest::sqlite3(elsewhere, QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie, "
-                                               "DateHeureMAJ) VALUES (21, 'Beta', 'NON', 'NON', 'NON', "
-                                               "'2026-12-02 11:00:00');"));
+    cvxTest::sqliteShell(elsewhere, QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie, "
+                                                   "DateHeureMAJ) VALUES (21, 'Beta', 'NON', 'NON', 'NON', "
+                                                   "'2026-12-02 11:00:00');"));
     cvxSettingsTable other;
     other.insert(QLatin1String(MPref2::kDatabaseType), QStringLiteral("RealSQL"));
     other.insert(QLatin1String(MPref2::kDatabaseFilename), elsewhere);
@@ -287,10 +288,10 @@ TEST(TransferOneFile, ARecordedMoveIntoItsOwnFileUnderAnotherNameIsToldAndHoldsN
         second.insert(QLatin1String(MPref2::kDatabaseFilename), name);
         MPref2::PreferencesRemoveProfilTable(QStringLiteral("Second"));
         ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Second"), second));
-        (void)cvxTest::sqlite3(source.filename,
-                               QStringLiteral("INSERT OR IGNORE INTO films (ID, TitreVF, FilmVu, PretEnCours, "
-                                              "Sortie, DateHeureMAJ) VALUES (2, 'Beta', 'NON', 'NON', 'NON', "
-                                              "'2026-12-01 10:00:00');"));
+        (void)cvxTest::sqliteShell(source.filename,
+                                   QStringLiteral("INSERT OR IGNORE INTO films (ID, TitreVF, FilmVu, PretEnCours, "
+                                                  "Sortie, DateHeureMAJ) VALUES (2, 'Beta', 'NON', 'NON', 'NON', "
+                                                  "'2026-12-01 10:00:00');"));
         ASSERT_TRUE(cvxTest::writeFile(recordFile(),
                                        (QStringLiteral("{\"moves\": [") + entry(source.filename, name, 1, "Alpha", 1) +
                                         u',' + entry(source.filename, elsewhere, 2, "Beta", 21) + QStringLiteral("]}"))
@@ -345,11 +346,12 @@ TEST(TransferJournalMode, ASideWhoseJournalModeAnotherProgramSwitchesLosesNothin
             false, {}, {}, cvxDatabaseTest::newFilmDatabase(name + QStringLiteral("-target.data")));
         ASSERT_TRUE(cvxTransferTest::addResidents(target.filename));
         int exit = -1;
-        (void)cvxTest::sqlite3(source.filename,
-                               QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
-                                              "< 200) INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) SELECT "
-                                              "'Film ' || i, 'NON', 'NON', 'NON' FROM n;"),
-                               &exit);
+        (void)cvxTest::sqliteShell(
+            source.filename,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+                           "< 200) INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) SELECT "
+                           "'Film ' || i, 'NON', 'NON', 'NON' FROM n;"),
+            &exit);
         ASSERT_EQ(exit, 0);
         const QString switched = switchTarget ? target.filename : source.filename;
         // From the tenth film on, as another program's.
@@ -363,7 +365,7 @@ TEST(TransferJournalMode, ASideWhoseJournalModeAnotherProgramSwitchesLosesNothin
                 for (int tried = 0; !stop.stop_requested(); ++tried) {
                     // A switch the file's locks refuse at that moment is tried again.
                     int code = -1;
-                    (void)cvxTest::sqlite3(
+                    (void)cvxTest::sqliteShell(
                         switched,
                         QLatin1String(tried % 2 == 0 ? "PRAGMA journal_mode = WAL;" : "PRAGMA journal_mode = DELETE;"),
                         &code);
@@ -392,13 +394,14 @@ TEST(TransferJournalMode, ASideWhoseJournalModeAnotherProgramSwitchesLosesNothin
         EXPECT_GT(switches, 0);
         for (const QString& file : {source.filename, target.filename})
             EXPECT_EQ(integrityOf(file), QStringLiteral("ok")) << file.toStdString();
-        EXPECT_EQ(cvxTest::sqlite3(source.filename, QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
+        EXPECT_EQ(cvxTest::sqliteShell(source.filename, QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
                   QStringLiteral("0"));
-        EXPECT_EQ(cvxTest::sqlite3(target.filename,
-                                   QStringLiteral("SELECT count(*), count(DISTINCT TitreVF) FROM films WHERE TitreVF "
-                                                  "LIKE 'Film %';"))
-                      .trimmed(),
-                  QStringLiteral("200|200"));
+        EXPECT_EQ(
+            cvxTest::sqliteShell(target.filename,
+                                 QStringLiteral("SELECT count(*), count(DISTINCT TitreVF) FROM films WHERE TitreVF "
+                                                "LIKE 'Film %';"))
+                .trimmed(),
+            QStringLiteral("200|200"));
         EXPECT_EQ(cvxTransferTest::movesRecorded(), 0);
     }
 }

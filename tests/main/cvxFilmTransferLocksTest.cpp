@@ -27,7 +27,7 @@ QString profileOfFilms(const QString& name, const char* stem, int first, int las
     settings.insert(QLatin1String(MPref2::kDatabaseFilename), file);
     settings.insert(QLatin1String(MPref2::kDatabaseEmplacement), QLatin1String(MPref2::kEmplacementInterne));
     EXPECT_TRUE(MPref2::PreferencesAddProfilTable(name, settings));
-    (void)cvxTest::sqlite3(
+    (void)cvxTest::sqliteShell(
         file, QStringLiteral("%1WITH RECURSIVE n(i) AS (SELECT %2 UNION ALL SELECT i + 1 FROM n WHERE i < %3) "
                              "INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie) "
                              "SELECT i, '%4 ' || i, 'NON', 'NON', 'NON' FROM n;")
@@ -40,7 +40,7 @@ QString profileOfFilms(const QString& name, const char* stem, int first, int las
 
 QString count(const QString& file, const char* where)
 {
-    return cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE %1;").arg(QLatin1String(where)))
+    return cvxTest::sqliteShell(file, QStringLiteral("SELECT count(*) FROM films WHERE %1;").arg(QLatin1String(where)))
         .trimmed();
 }
 
@@ -94,8 +94,8 @@ TEST(TransferBesideAnotherProgram, AMoveIntoAWalProfileThatAnotherProgramWritesK
     EXPECT_EQ(count(target, "TitreVF LIKE 'Kept %'"), QStringLiteral("20"));
     EXPECT_EQ(count(target, "TitreVF LIKE 'Theirs %'"), QString::fromLatin1(lines.last()));
     EXPECT_EQ(
-        cvxTest::sqlite3(target, QStringLiteral("SELECT count(*) - count(DISTINCT TitreVF) FROM films;")).trimmed(),
+        cvxTest::sqliteShell(target, QStringLiteral("SELECT count(*) - count(DISTINCT TitreVF) FROM films;")).trimmed(),
         QStringLiteral("0"));
-    EXPECT_EQ(cvxTest::sqlite3(target, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
+    EXPECT_EQ(cvxTest::sqliteShell(target, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
     EXPECT_EQ(count(source, "1"), QStringLiteral("0"));
 }

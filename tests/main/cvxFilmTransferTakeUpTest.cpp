@@ -30,7 +30,7 @@ using cvxTransferTest::timesIn;
 
 namespace {
 
-const QStringList& kTitles = cvxTransferTest::kKilledMoveTitles;
+const QStringList& kTakenUpTitles = cvxTransferTest::kKilledMoveTitles;
 
 // The move that is killed, in a program started over its own (portable) folder: from a SQLite
 // file to a MariaDB base, two commits that a kill can part.
@@ -106,10 +106,10 @@ bool prepare(Cut& cut, bool internal)
         !MPref2::PreferencesAddProfilTable(QStringLiteral("Other"), cvxTest::profileTable(other)))
         return false;
     int exit = -1;
-    cvxTest::sqlite3(file,
-                     QStringLiteral("INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
-                                    "('Alpha', 'NON', 'NON', 'NON'), ('Beta', 'NON', 'NON', 'NON');"),
-                     &exit);
+    cvxTest::sqliteShell(file,
+                         QStringLiteral("INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
+                                        "('Alpha', 'NON', 'NON', 'NON'), ('Beta', 'NON', 'NON', 'NON');"),
+                         &exit);
     return exit == 0 && MPref2::PreferencesWrite();
 }
 
@@ -136,7 +136,7 @@ std::optional<Cut> cutMove(const QString& name, bool internal)
             EXPECT_EQ(killed.exitCode, 0) << killed.output.toStdString() << killed.errors.toStdString();
             break;
         }
-        for (const QString& title : kTitles) {
+        for (const QString& title : kTakenUpTitles) {
             if (timesIn(cut.sourceFile(), title) == 1 && cut.there(title) == 1) {
                 cut.inBoth = title;
                 known = point;
@@ -246,10 +246,11 @@ TEST(TransferTakeUp, ACutMoveIsTakenUpWhateverCameBeforeTheStart)
          [](Cut& cut) {
              // A film of the source as it stands, one in no other profile where there is one.
              const QStringList film =
-                 cvxTest::sqlite3(cut.sourceFile(), QStringLiteral("SELECT ID || '|' || TitreVF || '|' || "
-                                                                   "DateHeureMAJ FROM films ORDER BY TitreVF = '%1' "
-                                                                   "LIMIT 1;")
-                                                        .arg(cut.inBoth))
+                 cvxTest::sqliteShell(cut.sourceFile(),
+                                      QStringLiteral("SELECT ID || '|' || TitreVF || '|' || "
+                                                     "DateHeureMAJ FROM films ORDER BY TitreVF = '%1' "
+                                                     "LIMIT 1;")
+                                          .arg(cut.inBoth))
                      .trimmed()
                      .split(QLatin1Char('|'));
              ASSERT_EQ(film.size(), 3);
@@ -290,7 +291,7 @@ TEST(TransferTakeUp, ACutMoveIsTakenUpWhateverCameBeforeTheStart)
         } else {
             EXPECT_TRUE(t.told.isEmpty()) << t.told.toStdString();
         }
-        for (const QString& title : kTitles) {
+        for (const QString& title : kTakenUpTitles) {
             const qint64 here = timesIn(cut->sourceFile(), title);
             const qint64 there = cut->there(title);
             EXPECT_GE(here + there, 1) << title.toStdString() << " lost";
@@ -334,7 +335,7 @@ TEST(TransferTakeUp, AMoveIntoAFileDeletedSinceLeavesTheFilmHereOnce)
     ASSERT_TRUE(MPref2::PreferencesRemoveProfilTable(QStringLiteral("Other")));
     ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Other"), other));
     const QString stamp =
-        cvxTest::sqlite3(source.filename, QStringLiteral("SELECT DateHeureMAJ FROM films WHERE ID = 1;")).trimmed();
+        cvxTest::sqliteShell(source.filename, QStringLiteral("SELECT DateHeureMAJ FROM films WHERE ID = 1;")).trimmed();
     ASSERT_TRUE(cvxTest::writeFile(
         recordIn(cut.program),
         QStringLiteral("{\"moves\": [{\"source\": {\"type\": \"RealSQL\", \"filename\": \"%1\"}, "
@@ -386,7 +387,7 @@ TEST(TransferTakeUp, ACutMoveIsTakenUpWhereverTheBringingInOfItsFileWasKilled)
             ASSERT_TRUE(MPref2::PreferencesRead());
             const TakenUp t = takeUpAndMoveAgain();
             EXPECT_TRUE(t.told.isEmpty()) << t.told.toStdString();
-            for (const QString& title : kTitles) {
+            for (const QString& title : kTakenUpTitles) {
                 EXPECT_EQ(timesIn(cut->sourceFile(), title), 0) << title.toStdString();
                 EXPECT_EQ(cut->there(title), 1) << title.toStdString();
             }

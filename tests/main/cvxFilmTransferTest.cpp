@@ -879,10 +879,10 @@ TEST(TransferKill, AMoveKilledAtAnyStepAndRunAgainMakesNoFilmTwice)
                     false, {}, {}, cvxDatabaseTest::newFilmDatabase(name + QStringLiteral("t.data")));
                 ASSERT_TRUE(addResidents(target.filename));
                 int exit = -1;
-                cvxTest::sqlite3(source.filename,
-                                 QStringLiteral("INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
-                                                "('Alpha', 'NON', 'NON', 'NON'), ('Beta', 'NON', 'NON', 'NON');"),
-                                 &exit);
+                cvxTest::sqliteShell(source.filename,
+                                     QStringLiteral("INSERT INTO films (TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
+                                                    "('Alpha', 'NON', 'NON', 'NON'), ('Beta', 'NON', 'NON', 'NON');"),
+                                     &exit);
                 ASSERT_EQ(exit, 0);
                 // The other profile, as the start finds it among the profiles.
                 cvxSettingsTable other;
@@ -1212,10 +1212,11 @@ TEST(TransferKill, AMoveThatCannotBeFinishedKeepsItsFilmApart)
     ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     const cvxProfileDatabase source =
         cvxDatabaseTest::profileOver(false, {}, {}, cvxDatabaseTest::newFilmDatabase(QStringLiteral("s.data")));
-    cvxTest::sqlite3(source.filename,
-                     QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie, DateHeureMAJ) VALUES "
-                                    "(1, 'Alpha', 'NON', 'NON', 'NON', '2026-12-01 10:00:00'), "
-                                    "(2, 'Beta', 'NON', 'NON', 'NON', '2026-12-01 10:00:00');"));
+    cvxTest::sqliteShell(
+        source.filename,
+        QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie, DateHeureMAJ) VALUES "
+                       "(1, 'Alpha', 'NON', 'NON', 'NON', '2026-12-01 10:00:00'), "
+                       "(2, 'Beta', 'NON', 'NON', 'NON', '2026-12-01 10:00:00');"));
     const QString journal =
         QDir(MPref2::PreferencesGetPreferencesFolder()).filePath(QStringLiteral("Cinovaxel_Moves.json"));
     ASSERT_TRUE(cvxTest::writeFile(

@@ -319,17 +319,17 @@ TEST(ListContextMenuFilms, TheRatingOfOneFilmAndTheBorrowersComeFromTheDatabase)
     const QString path = cvxDatabaseTest::newFilmDatabase();
     cvxDatabase db;
     ASSERT_EQ(cvxDatabaseTest::connectFile(db, path), cvxDatabase::DBOk);
-    cvxTest::sqlite3(path,
-                     QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Note) VALUES "
-                                    "(1, 'A', 'NON', 'NON', 7), (2, 'B', 'OUI', 'OUI', 3), (4, 'D', 'OUI', 'NON', 5);"
-                                    "INSERT INTO emprunteurs (IDFilm, Emprunteur) VALUES (2, 'Zoe'), (2, 'Max');"));
+    cvxTest::sqliteShell(
+        path, QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Note) VALUES "
+                             "(1, 'A', 'NON', 'NON', 7), (2, 'B', 'OUI', 'OUI', 3), (4, 'D', 'OUI', 'NON', 5);"
+                             "INSERT INTO emprunteurs (IDFilm, Emprunteur) VALUES (2, 'Zoe'), (2, 'Max');"));
     // What the sqlite3 shell says of a selection: the rating of one film, the borrowers.
     const auto cli = [&](const QString& ids) {
-        return cvxTest::sqlite3(path, QStringLiteral("SELECT CASE count(*) WHEN 1 THEN max(Note) ELSE -1 END, "
-                                                     "(SELECT group_concat(Emprunteur) FROM (SELECT DISTINCT "
-                                                     "Emprunteur FROM emprunteurs ORDER BY 1)) "
-                                                     "FROM films WHERE ID IN (%1);")
-                                          .arg(ids))
+        return cvxTest::sqliteShell(path, QStringLiteral("SELECT CASE count(*) WHEN 1 THEN max(Note) ELSE -1 END, "
+                                                         "(SELECT group_concat(Emprunteur) FROM (SELECT DISTINCT "
+                                                         "Emprunteur FROM emprunteurs ORDER BY 1)) "
+                                                         "FROM films WHERE ID IN (%1);")
+                                              .arg(ids))
             .trimmed()
             .toStdString();
     };

@@ -226,12 +226,12 @@ TEST_F(SidePanelSearches, EachSearchCountsItsFilmsAndNothingIsShownWithoutADatab
     const QString path = cvxDatabaseTest::newFilmDatabase();
     cvxDatabase db;
     ASSERT_EQ(cvxDatabaseTest::connectFile(db, path), cvxDatabase::DBOk);
-    cvxTest::sqlite3(path, QStringLiteral("INSERT INTO films (ID, TitreVF, Genre, FilmVu, Sortie) VALUES "
-                                          "(1, 'A', 'Polar', 'NON', 'NON'), (2, 'B', 'Western', 'OUI', 'NON'), "
-                                          "(3, 'C', 'Polar noir', 'OUI', 'NON'), (4, 'D', 'Polar', 'NON', 'OUI'), "
-                                          "(5, 'E', 'Drame', 'NON', 'NON');"));
+    cvxTest::sqliteShell(path, QStringLiteral("INSERT INTO films (ID, TitreVF, Genre, FilmVu, Sortie) VALUES "
+                                              "(1, 'A', 'Polar', 'NON', 'NON'), (2, 'B', 'Western', 'OUI', 'NON'), "
+                                              "(3, 'C', 'Polar noir', 'OUI', 'NON'), (4, 'D', 'Polar', 'NON', 'OUI'), "
+                                              "(5, 'E', 'Drame', 'NON', 'NON');"));
     const auto cli = [&](const char* where) {
-        return cvxTest::sqlite3(
+        return cvxTest::sqliteShell(
                    path,
                    QStringLiteral("SELECT count(*) FROM films WHERE %1 AND Sortie <> 'OUI';").arg(QLatin1String(where)))
             .trimmed()

@@ -56,7 +56,7 @@ inline QString residentsInto(const QString& films)
 inline bool addResidents(const QString& file)
 {
     int exit = -1;
-    (void)cvxTest::sqlite3(file, residentsInto(QStringLiteral("films")), &exit);
+    (void)cvxTest::sqliteShell(file, residentsInto(QStringLiteral("films")), &exit);
     return exit == 0;
 }
 
@@ -123,7 +123,7 @@ public:
             return result.rows();
         }
         int exitCode = -1;
-        const QString output = cvxTest::sqlite3(file, QLatin1String(".mode tabs\n") + statements, &exitCode);
+        const QString output = cvxTest::sqliteShell(file, QLatin1String(".mode tabs\n") + statements, &exitCode);
         EXPECT_EQ(exitCode, 0) << statements.toStdString();
         QList<QStringList> rows;
         for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -179,8 +179,8 @@ inline QImage poster(QColor colour = Qt::darkCyan)
 inline qint64 timesIn(const QString& file, const QString& title)
 {
     int exit = -1;
-    const QString n =
-        cvxTest::sqlite3(file, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF = '%1';").arg(title), &exit);
+    const QString n = cvxTest::sqliteShell(
+        file, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF = '%1';").arg(title), &exit);
     return exit == 0 ? n.trimmed().toLongLong() : -1;
 }
 

@@ -126,7 +126,7 @@ struct MainWindow
         profile.insert(QStringLiteral("database/filename"), file);
         ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), profile));
         MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
-        cvxTest::sqlite3(file, films);
+        cvxTest::sqliteShell(file, films);
         ASSERT_EQ(cvxDatabaseTest::connectFile(db, file), cvxDatabase::DBOk);
         Commun::currentDB = &db;
         window = Window1::instance();

@@ -74,10 +74,10 @@ protected:
         const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(base);
         ASSERT_EQ(dbError.code, 0);
         int exit = -1;
-        cvxTest::sqlite3(base,
-                         QStringLiteral("INSERT INTO films (ID, TitreVF) VALUES (4, 'Les Enfants'), (9, 'Brazil'), "
-                                        "(11, 'Le Jour');"),
-                         &exit);
+        cvxTest::sqliteShell(base,
+                             QStringLiteral("INSERT INTO films (ID, TitreVF) VALUES (4, 'Les Enfants'), (9, 'Brazil'), "
+                                            "(11, 'Le Jour');"),
+                             &exit);
         ASSERT_EQ(exit, 0);
         cvxSettingsTable profile;
         profile.insert(QStringLiteral("database/type"), QStringLiteral("RealSQL"));
@@ -99,7 +99,7 @@ protected:
     void changeProfile(const QString& sql) const
     {
         int exit = -1;
-        const QString out = cvxTest::sqlite3(base, sql, &exit);
+        const QString out = cvxTest::sqliteShell(base, sql, &exit);
         ASSERT_EQ(exit, 0) << out.toStdString();
     }
 
@@ -130,7 +130,7 @@ TEST_F(MobileWindow, ExportsTheSelectionThenServesIt)
     EXPECT_FALSE(w.PBRecherche->isEnabled());
     QTest::keyClick(&w, Qt::Key_Return); // Next is the default button
     ASSERT_TRUE(exported(w));
-    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT ID || ':' || TitreVF FROM films ORDER BY ID;")),
+    EXPECT_EQ(cvxTest::sqliteShell(mobile, QStringLiteral("SELECT ID || ':' || TitreVF FROM films ORDER BY ID;")),
               QStringLiteral("1:Jour (Le)\n2:Enfants (Les)\n"));
 
     QTcpServer probe;
@@ -195,7 +195,7 @@ TEST_F(MobileWindow, ExportsTheFilmsOfTheSearchChosenInThePicker)
     EXPECT_EQ(w.PBRecherche->text(), QStringLiteral("Jour"));
     QTest::mouseClick(w.PBSuivant, Qt::LeftButton);
     ASSERT_TRUE(exported(w));
-    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT ID || ':' || TitreVF FROM films ORDER BY ID;")),
+    EXPECT_EQ(cvxTest::sqliteShell(mobile, QStringLiteral("SELECT ID || ':' || TitreVF FROM films ORDER BY ID;")),
               QStringLiteral("1:Jour (Le)\n"));
 }
 
@@ -205,7 +205,7 @@ TEST_F(MobileWindow, APortInUseEndsStopped)
     w.show();
     QTest::keyClick(&w, Qt::Key_Return);
     ASSERT_TRUE(exported(w)); // no search chosen: every film
-    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3\n"));
+    EXPECT_EQ(cvxTest::sqliteShell(mobile, QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("3\n"));
 
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
@@ -225,7 +225,7 @@ TEST_F(MobileWindow, APortInUseEndsStopped)
 
 TEST_F(MobileWindow, NoFilmToExport)
 {
-    cvxTest::sqlite3(base, QStringLiteral("DELETE FROM films;"));
+    cvxTest::sqliteShell(base, QStringLiteral("DELETE FROM films;"));
     WMobile w(cvxMobileChoix{});
     w.show();
     const QStringList seen = answerBoxes([&] { QTest::mouseClick(w.PBSuivant, Qt::LeftButton); });
@@ -235,10 +235,10 @@ TEST_F(MobileWindow, NoFilmToExport)
     // The new file stays, its three tables empty.
     int exit = -1;
     EXPECT_EQ(
-        cvxTest::sqlite3(mobile,
-                         QStringLiteral("SELECT (SELECT count(*) FROM films) + (SELECT count(*) FROM emprunteurs) "
-                                        "+ (SELECT count(*) FROM affiches);"),
-                         &exit),
+        cvxTest::sqliteShell(mobile,
+                             QStringLiteral("SELECT (SELECT count(*) FROM films) + (SELECT count(*) FROM emprunteurs) "
+                                            "+ (SELECT count(*) FROM affiches);"),
+                             &exit),
         QStringLiteral("0\n"));
     EXPECT_EQ(exit, 0);
 }
@@ -250,10 +250,11 @@ TEST_F(MobileWindow, NoFilmToExport)
 TEST_F(MobileWindow, CancelMidExportStopsTheCopy)
 {
     int exit = -1;
-    cvxTest::sqlite3(base,
-                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 40099) "
-                                    "INSERT INTO films (ID, TitreVF) SELECT i, 'F' || i FROM n;"),
-                     &exit);
+    cvxTest::sqliteShell(
+        base,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 40099) "
+                       "INSERT INTO films (ID, TitreVF) SELECT i, 'F' || i FROM n;"),
+        &exit);
     ASSERT_EQ(exit, 0);
     const QByteArray earlier = QByteArrayLiteral("the earlier export");
     ASSERT_TRUE(cvxTest::writeFile(mobile, earlier));
@@ -420,12 +421,12 @@ TEST_F(MobileWindow, NamesThePostersTheFileGoesWithout)
         ASSERT_TRUE(picture.save(path, "JPG"));
     }
     int exit = -1;
-    cvxTest::sqlite3(base,
-                     QStringLiteral("INSERT INTO affiches (IDFilm, Type, Taille, Affiche) VALUES "
-                                    "(4, 'JPG', 1, readfile('%1')), (9, 'JPG', 1, readfile('%2')), "
-                                    "(11, 'JPG', 1, readfile('%3'));")
-                         .arg(thin, claim, plain),
-                     &exit);
+    cvxTest::sqliteShell(base,
+                         QStringLiteral("INSERT INTO affiches (IDFilm, Type, Taille, Affiche) VALUES "
+                                        "(4, 'JPG', 1, readfile('%1')), (9, 'JPG', 1, readfile('%2')), "
+                                        "(11, 'JPG', 1, readfile('%3'));")
+                             .arg(thin, claim, plain),
+                         &exit);
     ASSERT_EQ(exit, 0);
     WMobile w(cvxMobileChoix{});
     w.show();
@@ -439,9 +440,10 @@ TEST_F(MobileWindow, NamesThePostersTheFileGoesWithout)
                         "Poster Les Enfants (2000 x 1): Reduced to the width chosen, the picture is less than a pixel "
                         "high")});
     // The one of 9,000 x 9,000 decoded at the size the file takes.
-    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT f.TitreVF || ' ' || count(a.ID) FROM films f LEFT JOIN "
-                                                      "affiches a ON a.IDFilm = f.ID GROUP BY f.ID ORDER BY f.ID;")),
-              QStringLiteral("Enfants (Les) 0\nBrazil 1\nJour (Le) 1\n"));
+    EXPECT_EQ(
+        cvxTest::sqliteShell(mobile, QStringLiteral("SELECT f.TitreVF || ' ' || count(a.ID) FROM films f LEFT JOIN "
+                                                    "affiches a ON a.IDFilm = f.ID GROUP BY f.ID ORDER BY f.ID;")),
+        QStringLiteral("Enfants (Les) 0\nBrazil 1\nJour (Le) 1\n"));
 }
 
 namespace {
@@ -451,9 +453,10 @@ QString storedPoster(const QString& mobile, const QString& title)
 {
     const QString out = cvxTest::tempPath(QStringLiteral("stored.jpg"));
     QFile::remove(out);
-    (void)cvxTest::sqlite3(mobile, QStringLiteral("SELECT writefile('%1', a.Affiche) FROM affiches a JOIN films f ON "
-                                                  "f.ID = a.IDFilm WHERE f.TitreVF = '%2';")
-                                       .arg(out, title));
+    (void)cvxTest::sqliteShell(mobile,
+                               QStringLiteral("SELECT writefile('%1', a.Affiche) FROM affiches a JOIN films f ON "
+                                              "f.ID = a.IDFilm WHERE f.TitreVF = '%2';")
+                                   .arg(out, title));
     return QFileInfo::exists(out)
                ? QString::fromUtf8(cvxTest::runProgram(QStringLiteral("file"), {QStringLiteral("-b"), out})).trimmed()
                : QString();
@@ -505,9 +508,10 @@ TEST_F(MobileWindow, PostersItCantWriteAsStoredAreNamedAndTheFileWritten)
                   QStringLiteral("Poster Two\\nPoster Forged: no\\u202Eturned: The file is not a JPEG, PNG, GIF or "
                                  "BMP picture"),
               }));
-    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT f.ID || ' ' || count(a.ID) FROM films f LEFT JOIN "
-                                                      "affiches a ON a.IDFilm = f.ID GROUP BY f.ID ORDER BY f.ID;")),
-              QStringLiteral("1 0\n2 1\n3 1\n4 0\n"));
+    EXPECT_EQ(
+        cvxTest::sqliteShell(mobile, QStringLiteral("SELECT f.ID || ' ' || count(a.ID) FROM films f LEFT JOIN "
+                                                    "affiches a ON a.IDFilm = f.ID GROUP BY f.ID ORDER BY f.ID;")),
+        QStringLiteral("1 0\n2 1\n3 1\n4 0\n"));
     EXPECT_TRUE(storedPoster(mobile, QStringLiteral("Brazil")).contains(QLatin1String(", 320x320,")))
         << storedPoster(mobile, QStringLiteral("Brazil")).toStdString();
     EXPECT_TRUE(storedPoster(mobile, QStringLiteral("Jour (Le)")).contains(QLatin1String(", 320x480,")))
@@ -544,8 +548,8 @@ TEST_F(MobileWindow, AnEmptyPosterAndOneOfManyScansPastTheBoundAreNamed)
     EXPECT_EQ(lines, (QStringList{QStringLiteral("Poster Brazil (23000 x 23000): The picture is too large to open"),
                                   QStringLiteral("Poster Les Enfants: The file is empty")}));
     EXPECT_LT(grown, 300) << grown << " MB more at the peak";
-    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT count(*) || ' ' || (SELECT count(*) FROM affiches) "
-                                                      "FROM films;")),
+    EXPECT_EQ(cvxTest::sqliteShell(mobile, QStringLiteral("SELECT count(*) || ' ' || (SELECT count(*) FROM affiches) "
+                                                          "FROM films;")),
               QStringLiteral("3 0\n"));
 }
 

@@ -57,19 +57,19 @@ TEST(MobileExportKill, AKilledExportLeavesTheEarlierFile)
     const QString profile = cvxTest::tempPath(QStringLiteral("profil.data"));
     ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(profile).code, 0);
     int exit = -1;
-    cvxTest::sqlite3(profile,
-                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                    "INSERT INTO films (ID, TitreVF, Synopsis) SELECT i, 'F' || i, "
-                                    "printf('%.400c', 's') FROM n;")
-                         .arg(kFilms),
-                     &exit);
+    cvxTest::sqliteShell(profile,
+                         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                        "INSERT INTO films (ID, TitreVF, Synopsis) SELECT i, 'F' || i, "
+                                        "printf('%.400c', 's') FROM n;")
+                             .arg(kFilms),
+                         &exit);
     ASSERT_EQ(exit, 0);
     const QString mobile = cvxTest::tempPath(QStringLiteral("mobile/cinovaxel_mobile.data"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(mobile).path()));
     // The earlier export, made by the shell: three films.
     ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(mobile).code, 0);
-    cvxTest::sqlite3(mobile, QStringLiteral("INSERT INTO films (ID, TitreVF) VALUES (1, 'a'), (2, 'b'), (3, 'c');"),
-                     &exit);
+    cvxTest::sqliteShell(mobile, QStringLiteral("INSERT INTO films (ID, TitreVF) VALUES (1, 'a'), (2, 'b'), (3, 'c');"),
+                         &exit);
     ASSERT_EQ(exit, 0);
     const QString earlier = md5(mobile);
     ASSERT_EQ(earlier.size(), 32);
@@ -98,8 +98,9 @@ TEST(MobileExportKill, AKilledExportLeavesTheEarlierFile)
     const cvxTest::ProgramRun run =
         cvxTest::execute(QCoreApplication::applicationFilePath(), cvxTest::childArguments("MobileExportKillChild"));
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("PRAGMA integrity_check; SELECT count(*), max(ID) FROM films;")),
-              QStringLiteral("ok\n%1|%1\n").arg(kFilms));
+    EXPECT_EQ(
+        cvxTest::sqliteShell(mobile, QStringLiteral("PRAGMA integrity_check; SELECT count(*), max(ID) FROM films;")),
+        QStringLiteral("ok\n%1|%1\n").arg(kFilms));
     const QStringList left = QDir(QFileInfo(mobile).path()).entryList(QDir::Files | QDir::Hidden);
     // Nothing else: no working file, nor the journal SQLite kept beside one.
     EXPECT_EQ(left, QStringList{QStringLiteral("cinovaxel_mobile.data")});
@@ -193,10 +194,11 @@ TEST(MobileExportWithoutMemory, EndsToldSoOrDoneWithEveryPoster)
         }
         ++done;
         EXPECT_EQ(line, QStringLiteral("%1|").arg(int(cvxMobileExport::Etape::Fini)));
-        EXPECT_EQ(cvxTest::sqlite3(files[r], QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
+        EXPECT_EQ(cvxTest::sqliteShell(files[r], QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
                   QString::number(kPosterFilms));
-        EXPECT_EQ(cvxTest::sqlite3(files[r], QStringLiteral("SELECT count(DISTINCT IDFilm) FROM affiches;")).trimmed(),
-                  QString::number(kPosterFilms));
+        EXPECT_EQ(
+            cvxTest::sqliteShell(files[r], QStringLiteral("SELECT count(DISTINCT IDFilm) FROM affiches;")).trimmed(),
+            QString::number(kPosterFilms));
     }
     // The room goes from too little for the posters to enough.
     EXPECT_GT(told, 0);

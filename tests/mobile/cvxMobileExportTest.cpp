@@ -56,20 +56,21 @@ protected:
         ASSERT_TRUE(poster.save(jpeg, "JPG"));
 
         int exit = -1;
-        cvxTest::sqlite3(profil.filename,
-                         QStringLiteral("INSERT INTO films (ID, TitreVF, Commentaires, PretEnCours) VALUES "
-                                        "(7, 'Le Mépris', 'a[XBMC-POSTERS]http://x[/XBMC-POSTERS]Zb', 'NON'),"
-                                        "(12, 'The Thing', 'plain', 'OUI'),"
-                                        "(20, 'Alien', '[XBMC-FANARTS]f[/XBMC-FANARTS] kept', 'NON');"
-                                        "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES "
-                                        "(12, 'Ann', '2020-01-01', '2020-02-01'),"
-                                        "(12, 'Bob', '2021-01-01', '2021-03-01'),"
-                                        "(12, 'Cid', '2024-05-01', '0000-00-00'),"
-                                        "(20, 'Dee', '2019-01-01', '2019-01-09');"
-                                        "INSERT INTO affiches (IDFilm, Type, Taille, Affiche) VALUES "
-                                        "(12, 'JPG', length(readfile('%1')), readfile('%1'));")
-                             .arg(jpeg),
-                         &exit);
+        cvxTest::sqliteShell(
+            profil.filename,
+            QStringLiteral("INSERT INTO films (ID, TitreVF, Commentaires, PretEnCours) VALUES "
+                           "(7, 'Le Mépris', 'a[XBMC-POSTERS]http://x[/XBMC-POSTERS]Zb', 'NON'),"
+                           "(12, 'The Thing', 'plain', 'OUI'),"
+                           "(20, 'Alien', '[XBMC-FANARTS]f[/XBMC-FANARTS] kept', 'NON');"
+                           "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES "
+                           "(12, 'Ann', '2020-01-01', '2020-02-01'),"
+                           "(12, 'Bob', '2021-01-01', '2021-03-01'),"
+                           "(12, 'Cid', '2024-05-01', '0000-00-00'),"
+                           "(20, 'Dee', '2019-01-01', '2019-01-09');"
+                           "INSERT INTO affiches (IDFilm, Type, Taille, Affiche) VALUES "
+                           "(12, 'JPG', length(readfile('%1')), readfile('%1'));")
+                .arg(jpeg),
+            &exit);
         ASSERT_EQ(exit, 0);
         mobile = cvxTest::tempPath(QStringLiteral("mobile/cinovaxel_mobile.data"));
     }
@@ -87,7 +88,7 @@ protected:
         ASSERT_EQ(etape, cvxMobileExport::Etape::Fini);
     }
 
-    QString sql(const QString& statement) const { return cvxTest::sqlite3(mobile, statement).trimmed(); }
+    QString sql(const QString& statement) const { return cvxTest::sqliteShell(mobile, statement).trimmed(); }
 
     // The stored poster's size, decoded by Qt from the bytes the shell writes out.
     QSize poster(qint64 id) const
@@ -248,12 +249,13 @@ TEST_F(MobileExport, WithoutPostersTheSameFilmsLoansAndStop)
 // More films than one block, chosen in reverse, across ticks that end mid-block.
 TEST_F(MobileExport, ManyFilmsKeepTheChosenOrderAcrossBlocksAndTicks)
 {
-    cvxTest::sqlite3(profil.filename,
-                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 1299) "
-                                    "INSERT INTO films (ID, TitreVF, PretEnCours) SELECT i, 'F' || i, "
-                                    "CASE WHEN i % 7 = 0 THEN 'OUI' ELSE 'NON' END FROM n;"
-                                    "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) "
-                                    "SELECT ID, 'B' || ID, '2024-01-01', '0000-00-00' FROM films WHERE ID % 7 = 0;"));
+    cvxTest::sqliteShell(
+        profil.filename,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 1299) "
+                       "INSERT INTO films (ID, TitreVF, PretEnCours) SELECT i, 'F' || i, "
+                       "CASE WHEN i % 7 = 0 THEN 'OUI' ELSE 'NON' END FROM n;"
+                       "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) "
+                       "SELECT ID, 'B' || ID, '2024-01-01', '0000-00-00' FROM films WHERE ID % 7 = 0;"));
     QList<qint64> ids;
     for (qint64 id = 1299; id >= 100; --id)
         ids << id;
@@ -329,13 +331,14 @@ TEST(MobileExportFromServer, CopiesTheChosenFilmsAndEveryLoan)
         for (int i = 0; i < 100 && etape == cvxMobileExport::Etape::Suite; ++i)
             etape = export_.CopierFilms(options);
         ASSERT_EQ(etape, cvxMobileExport::Etape::Fini) << export_.erreur().text().toStdString();
-        EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
-        EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT ID, TitreVF, Commentaires, PretEnCours FROM films "
-                                                          "ORDER BY ID;")),
-                  QStringLiteral("1|twelve||NON\n2|nine||OUI\n3|Été|ab|NON\n"))
+        EXPECT_EQ(cvxTest::sqliteShell(mobile, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
+        EXPECT_EQ(
+            cvxTest::sqliteShell(mobile, QStringLiteral("SELECT ID, TitreVF, Commentaires, PretEnCours FROM films "
+                                                        "ORDER BY ID;")),
+            QStringLiteral("1|twelve||NON\n2|nine||OUI\n3|Été|ab|NON\n"))
             << posters;
-        EXPECT_EQ(cvxTest::sqlite3(mobile, QStringLiteral("SELECT IDFilm, Emprunteur, DateRetour FROM emprunteurs "
-                                                          "ORDER BY IDFilm, DateEmprunt;")),
+        EXPECT_EQ(cvxTest::sqliteShell(mobile, QStringLiteral("SELECT IDFilm, Emprunteur, DateRetour FROM emprunteurs "
+                                                              "ORDER BY IDFilm, DateEmprunt;")),
                   QStringLiteral("1|Cid|2019-01-09\n2|Ann|2020-02-01\n2|Bob|0000-00-00\n"))
             << posters;
     }
@@ -347,8 +350,8 @@ TEST(MobileExportWrites, EachFilmStaysWholeInsideTheCallersTransaction)
     const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
     ASSERT_EQ(dbError.code, 0);
     // The second film's loan can't be written: that film must go whole, the others stay.
-    cvxTest::sqlite3(file, QStringLiteral("CREATE TRIGGER refus BEFORE INSERT ON emprunteurs WHEN NEW.Emprunteur = "
-                                          "'Refused' BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    cvxTest::sqliteShell(file, QStringLiteral("CREATE TRIGGER refus BEFORE INSERT ON emprunteurs WHEN NEW.Emprunteur = "
+                                              "'Refused' BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     cvxDatabase db;
     ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
     ASSERT_TRUE(db.StartTransaction());
@@ -368,8 +371,8 @@ TEST(MobileExportWrites, EachFilmStaysWholeInsideTheCallersTransaction)
     ASSERT_TRUE(db.CommitTransaction()) << db.errorMessage().toStdString();
     db.CloseDatabase();
     EXPECT_EQ(
-        cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(f.TitreVF || '/' || e.Emprunteur) FROM films f "
-                                              "LEFT JOIN emprunteurs e ON e.IDFilm = f.ID;")),
+        cvxTest::sqliteShell(file, QStringLiteral("SELECT group_concat(f.TitreVF || '/' || e.Emprunteur) FROM films f "
+                                                  "LEFT JOIN emprunteurs e ON e.IDFilm = f.ID;")),
         QStringLiteral("One/Ann,Three/Ann\n"));
 }
 

@@ -565,7 +565,7 @@ TEST(WPrefs3Profils, NewProfile)
         EXPECT_EQ(app.profilesApplied, QStringList{c.annuler ? c.existants.first() : nouveau});
         if (!c.annuler) {
             const QString fichier = dansLeFichier(nouveau, "database/filename");
-            EXPECT_EQ(cvxTest::sqlite3(fichier, QStringLiteral("PRAGMA integrity_check;")).trimmed().toStdString(),
+            EXPECT_EQ(cvxTest::sqliteShell(fichier, QStringLiteral("PRAGMA integrity_check;")).trimmed().toStdString(),
                       "ok");
         }
     }
@@ -878,7 +878,7 @@ TEST(WPrefs3Profils, BackupCopiesTheStoredFile)
     const QString nom = QStringLiteral("Films/Séries: 2");
     creerProfil(nom);
     const QString base = valeur("database/filename", nom);
-    cvxTest::sqlite3(base, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('Alpha');"));
+    cvxTest::sqliteShell(base, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('Alpha');"));
     setValeur("database/lastbackup", "2020-01-02 03:04:05", nom);
     ecrire(nom);
     const QString dossier = cvxTest::tempPath(QStringLiteral("sauvegardes"));
@@ -902,7 +902,8 @@ TEST(WPrefs3Profils, BackupCopiesTheStoredFile)
     }
     for (const QString& copie : copies) {
         const QString chemin = QDir(dossier).filePath(copie);
-        EXPECT_EQ(cvxTest::sqlite3(chemin, QStringLiteral("PRAGMA integrity_check;")).trimmed().toStdString(), "ok");
+        EXPECT_EQ(cvxTest::sqliteShell(chemin, QStringLiteral("PRAGMA integrity_check;")).trimmed().toStdString(),
+                  "ok");
         int code = -1;
         (void)cvxTest::runProgram(QStringLiteral("cmp"), {base, chemin}, &code);
         EXPECT_EQ(code, 0) << copie.toStdString();
@@ -968,12 +969,12 @@ TEST(WPrefs3Profils, Restore)
     creerProfil(QStringLiteral("Films"));
     ecrire(QStringLiteral("Films"));
     const QString base = valeur("database/filename", QStringLiteral("Films"));
-    cvxTest::sqlite3(base, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('Actuel');"));
+    cvxTest::sqliteShell(base, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('Actuel');"));
     const QString bonne = cvxTest::tempPath(QStringLiteral("sauvegardes/bonne.data"));
     ASSERT_TRUE(QFile::copy(base, bonne));
-    cvxTest::sqlite3(bonne, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('Sauvegarde');"));
+    cvxTest::sqliteShell(bonne, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('Sauvegarde');"));
     const QString etrangere = cvxTest::tempPath(QStringLiteral("sauvegardes/autre.data"));
-    cvxTest::sqlite3(etrangere, QStringLiteral("CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('x');"));
+    cvxTest::sqliteShell(etrangere, QStringLiteral("CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('x');"));
     const QByteArray original = cvxTest::readFile(base);
 
     struct Case
@@ -1000,11 +1001,11 @@ TEST(WPrefs3Profils, Restore)
         ASSERT_EQ(guichet.alertes.size(), 1);
         EXPECT_TRUE(guichet.alertes.first().startsWith(QString::fromUtf8(c.message)))
             << guichet.alertes.first().toStdString();
-        EXPECT_EQ(cvxTest::sqlite3(base, QStringLiteral("SELECT group_concat(TitreVF, '|') FROM films;"))
+        EXPECT_EQ(cvxTest::sqliteShell(base, QStringLiteral("SELECT group_concat(TitreVF, '|') FROM films;"))
                       .trimmed()
                       .toStdString(),
                   c.titres);
-        EXPECT_EQ(cvxTest::sqlite3(base, QStringLiteral("PRAGMA integrity_check;")).trimmed().toStdString(), "ok");
+        EXPECT_EQ(cvxTest::sqliteShell(base, QStringLiteral("PRAGMA integrity_check;")).trimmed().toStdString(), "ok");
     }
     EXPECT_EQ(w.EFCheminBase()->Text(), base) << "the profile keeps its file";
     QTest::keyClick(&w, Qt::Key_Escape);

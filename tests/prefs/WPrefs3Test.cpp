@@ -381,7 +381,8 @@ TEST(WPrefs3, OpeningWithoutProfileMakesDefaultAndWritesOnlyOnOK)
         MPref2::PreferencesGetProfilValue(QLatin1String(MPref2::kDatabaseFilename), QStringLiteral("Default")));
     EXPECT_TRUE(QFileInfo(fichier).isFile()) << "its SQLite file is made at once";
     EXPECT_EQ(QFileInfo(fichier).absolutePath(), QFileInfo(MPref2::PreferencesGetDatabaseFolder()).absoluteFilePath());
-    EXPECT_EQ(cvxTest::sqlite3(fichier, QStringLiteral("SELECT count(*) FROM films;")).trimmed().toStdString(), "0");
+    EXPECT_EQ(cvxTest::sqliteShell(fichier, QStringLiteral("SELECT count(*) FROM films;")).trimmed().toStdString(),
+              "0");
     EXPECT_TRUE(w.RBRealSQL()->isChecked());
     EXPECT_EQ(w.PagePanel1()->currentIndex(), 1) << "a file profile shows the file page";
     EXPECT_EQ(w.EFCheminBase()->Text(), fichier);

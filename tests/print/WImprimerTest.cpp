@@ -131,13 +131,13 @@ protected:
                                                          "printf('%05d', (i * 7919) % ") +
                                               count + u')'
                                         : QStringLiteral("printf('Film%05d', i)");
-        cvxTest::sqlite3(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<") +
-                                   count +
-                                   QStringLiteral(") INSERT INTO films (TitreVF, Genre, Sortie, PretEnCours) "
-                                                  "SELECT ") +
-                                   title +
-                                   QStringLiteral(", CASE i % 3 WHEN 0 THEN 'comedie' ELSE 'Drame' END, 'NON', 'NON' "
-                                                  "FROM n;"));
+        cvxTest::sqliteShell(
+            file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<") + count +
+                      QStringLiteral(") INSERT INTO films (TitreVF, Genre, Sortie, PretEnCours) "
+                                     "SELECT ") +
+                      title +
+                      QStringLiteral(", CASE i % 3 WHEN 0 THEN 'comedie' ELSE 'Drame' END, 'NON', 'NON' "
+                                     "FROM n;"));
     }
 
     cvxDatabase db;
@@ -518,8 +518,8 @@ TEST_F(PrintWindow, FiveThousandFilmsPrintSortedWithHeadersAndFooters)
     QTest::mouseClick(w->PBImprimer, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return finished; }, 120000));
     window = nullptr;
-    const QStringList expected = cvxTest::sqlite3(file, QStringLiteral("SELECT TitreVF FROM films ORDER BY TitreVF "
-                                                                       "COLLATE NOCASE;"))
+    const QStringList expected = cvxTest::sqliteShell(file, QStringLiteral("SELECT TitreVF FROM films ORDER BY TitreVF "
+                                                                           "COLLATE NOCASE;"))
                                      .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(expected.size(), 5000);
     keepPage(pdf, 2, QStringLiteral("print-list-page2"));

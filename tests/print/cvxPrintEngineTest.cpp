@@ -67,7 +67,7 @@ protected:
 
     [[nodiscard]] QStringList sqliteOrder(const QString& orderBy) const
     {
-        return cvxTest::sqlite3(file, QStringLiteral("SELECT TitreVF FROM films ORDER BY ") + orderBy + u';')
+        return cvxTest::sqliteShell(file, QStringLiteral("SELECT TitreVF FROM films ORDER BY ") + orderBy + u';')
             .split(u'\n', Qt::SkipEmptyParts);
     }
 
@@ -174,8 +174,8 @@ TEST_F(PrintRun, AccentedInitialsPrintAmongTheirLetter)
 TEST_F(PrintRun, EachBuiltInLayoutPrintsItsHeadingsAndValues)
 {
     add({"Tango", "Drame", 95, "Tango VO"}, QStringLiteral("REF-7"));
-    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET Support='DVD', Realisateurs='Ann Lee' || char(10) || "
-                                          "'Bo Dee';"));
+    cvxTest::sqliteShell(file, QStringLiteral("UPDATE films SET Support='DVD', Realisateurs='Ann Lee' || char(10) || "
+                                              "'Bo Dee';"));
     const struct
     {
         const char* key;
@@ -201,9 +201,9 @@ TEST_F(PrintRun, EachBuiltInLayoutPrintsItsHeadingsAndValues)
 TEST_F(PrintRun, ColumnTemplatePrintsItsColumnsInTheirForms)
 {
     const qint64 id = add({"Tango", "Drame", 95});
-    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET EntreePrix=12.5, EntreeDate='2024-03-05', Note=7 WHERE "
-                                          "ID=%1;")
-                               .arg(id));
+    cvxTest::sqliteShell(file, QStringLiteral("UPDATE films SET EntreePrix=12.5, EntreeDate='2024-03-05', Note=7 WHERE "
+                                              "ID=%1;")
+                                   .arg(id));
     cvxPrintJob job = sqliteJob(file);
     job.listeModele = false;
     job.separateurDecimal = QStringLiteral(",");
@@ -226,10 +226,10 @@ TEST_F(PrintRun, ColumnTemplatePrintsItsColumnsInTheirForms)
 TEST_F(PrintRun, CatalogueEntryWithFactsAndOriginalTitle)
 {
     const qint64 id = add({"Tango", "Drame", 95, "Tango Original"}, QStringLiteral("REF-7"));
-    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET Note=7, Annee='1999', Pays='France', Support='DVD', "
-                                          "Synopsis='A dance.', Acteurs='Ann' || char(10) || 'Bob', "
-                                          "Realisateurs='Cy' WHERE ID=%1;")
-                               .arg(id));
+    cvxTest::sqliteShell(file, QStringLiteral("UPDATE films SET Note=7, Annee='1999', Pays='France', Support='DVD', "
+                                              "Synopsis='A dance.', Acteurs='Ann' || char(10) || 'Bob', "
+                                              "Realisateurs='Cy' WHERE ID=%1;")
+                                   .arg(id));
     for (bool byID : {false, true}) {
         cvxPrintJob job = sqliteJob(file);
         job.kind = cvxPrintJob::Kind::Catalogue;
@@ -253,8 +253,8 @@ TEST_F(PrintRun, CatalogueBlocksWrapAWordWiderThanThemselves)
     for (int i = 0; i < 156; ++i)
         word += QChar(u'a' + i % 26);
     const qint64 id = add({"Tango", "Drame", 95, "Tango"}, QStringLiteral("REF-8"));
-    cvxTest::sqlite3(file,
-                     QStringLiteral("UPDATE films SET Synopsis='Before %1rr- after' WHERE ID=%2;").arg(word).arg(id));
+    cvxTest::sqliteShell(
+        file, QStringLiteral("UPDATE films SET Synopsis='Before %1rr- after' WHERE ID=%2;").arg(word).arg(id));
     cvxPrintJob job = sqliteJob(file);
     job.kind = cvxPrintJob::Kind::Catalogue;
     const QString path = printToPdf(job, QStringLiteral("catalogue-long-word.pdf"), {612, 792}).path;
@@ -279,8 +279,8 @@ TEST_F(PrintRun, LoanPrintoutsGroupByTheirKey)
             .arg(a)
             .arg(b)
             .arg(c);
-    cvxTest::sqlite3(file, loans);
-    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET PretEnCours='OUI' WHERE ID=%1;").arg(b));
+    cvxTest::sqliteShell(file, loans);
+    cvxTest::sqliteShell(file, QStringLiteral("UPDATE films SET PretEnCours='OUI' WHERE ID=%1;").arg(b));
 
     cvxPrintJob job = sqliteJob(file);
     job.selection = cvxPrintJob::Selection::Emprunteurs;
@@ -338,10 +338,10 @@ struct RangeCase
 
 TEST_F(PrintRun, PageRangeAndCopies)
 {
-    cvxTest::sqlite3(file,
-                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<60) "
-                                    "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
-                                    "'NON', 'NON' FROM n;"));
+    cvxTest::sqliteShell(
+        file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<60) "
+                             "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
+                             "'NON', 'NON' FROM n;"));
     cvxPrintJob job = sqliteJob(file);
     // Wide enough that the footer's three parts don't overlap.
     const PdfRun full = printToPdf(job, QStringLiteral("full.pdf"), {600, 300});
@@ -543,7 +543,7 @@ TEST_F(PrintRun, RefusedConnectionTellsWhy)
         SCOPED_TRACE(c.name);
         const QString copy = cvxTest::tempPath(QString::fromUtf8(c.name) + QStringLiteral(".data"));
         ASSERT_TRUE(QFile::copy(file, copy));
-        cvxTest::sqlite3(copy, QString::fromUtf8(c.damage));
+        cvxTest::sqliteShell(copy, QString::fromUtf8(c.damage));
         const PdfRun run = printToPdf(sqliteJob(copy), QStringLiteral("refused.pdf"));
         ASSERT_EQ(run.errors.size(), 1);
         EXPECT_EQ(run.errors.first().code, c.code);
@@ -667,10 +667,10 @@ int rightmostInk(const QImage& page, QRect band)
 
 TEST_F(PrintRun, FooterOfEachPrintedPageInTwoLanguages)
 {
-    cvxTest::sqlite3(file,
-                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<60) "
-                                    "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
-                                    "'NON', 'NON' FROM n;"));
+    cvxTest::sqliteShell(
+        file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<60) "
+                             "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
+                             "'NON', 'NON' FROM n;"));
     cvxPrintJob job = sqliteJob(file);
     job.fromPage = 2;
     job.toPage = 3;
@@ -725,10 +725,10 @@ TEST_F(PrintRun, FooterOfEachPrintedPageInTwoLanguages)
 
 TEST_F(PrintRun, FooterNameIsShortenedWithinItsColumnAndKeepsItsStyle)
 {
-    cvxTest::sqlite3(file,
-                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<10) "
-                                    "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
-                                    "'NON', 'NON' FROM n;"));
+    cvxTest::sqliteShell(
+        file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<10) "
+                             "INSERT INTO films (TitreVF, Sortie, PretEnCours) SELECT printf('Film%03d', i), "
+                             "'NON', 'NON' FROM n;"));
     cvxPrintJob job = sqliteJob(file);
     job.profilDefaut = QStringLiteral("The family collection of films kept in the cellar, in the attic and in the "
                                       "garden shed");
@@ -748,7 +748,7 @@ TEST_F(PrintRun, FooterNameIsShortenedWithinItsColumnAndKeepsItsStyle)
     // films on the shelf, grey and upright.
     job.profilDefaut = QStringLiteral("Films");
     const QImage shelf = renderPage(printToPdf(job, QStringLiteral("shelf.pdf"), {600, 300}).path, 1);
-    cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET PretEnCours = 'OUI', Sortie = 'OUI';"));
+    cvxTest::sqliteShell(file, QStringLiteral("UPDATE films SET PretEnCours = 'OUI', Sortie = 'OUI';"));
     const QImage lent = renderPage(printToPdf(job, QStringLiteral("lent.pdf"), {600, 300}).path, 1);
     const QRect name(0, 282, 200, 18);
     EXPECT_GT(rightmostInk(shelf, name), 0);

@@ -44,7 +44,7 @@ protected:
                        .arg(film)
                        .arg(listTitle(film));
         int exit = -1;
-        cvxTest::sqlite3(file, sql, &exit);
+        cvxTest::sqliteShell(file, sql, &exit);
         ASSERT_EQ(exit, 0);
         ASSERT_EQ(connectFile(db, file), cvxDatabase::DBOk);
     }
@@ -113,7 +113,8 @@ protected:
 // What the films' flags say once the run is over, read by the sqlite3 shell: film IDs seen.
 QString seenFilms(const QString& file)
 {
-    return cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(ID) FROM films WHERE FilmVu = 'OUI';")).trimmed();
+    return cvxTest::sqliteShell(file, QStringLiteral("SELECT group_concat(ID) FROM films WHERE FilmVu = 'OUI';"))
+        .trimmed();
 }
 
 } // namespace
@@ -149,11 +150,11 @@ TEST_F(FilmRun, AFileHeldByAnotherProgramEndsTheRunAtItsFirstFilm)
 TEST_F(FilmRun, FilmsThatFailOnTheirOwnAreNamedAndAloneLeftNotDone)
 {
     int exit = -1;
-    cvxTest::sqlite3(file,
-                     QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON films WHEN OLD.ID IN (3, 6) "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused here'); END;"
-                                    "DELETE FROM films WHERE ID = 2;"),
-                     &exit);
+    cvxTest::sqliteShell(file,
+                         QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON films WHEN OLD.ID IN (3, 6) "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused here'); END;"
+                                        "DELETE FROM films WHERE ID = 2;"),
+                         &exit);
     ASSERT_EQ(exit, 0);
     for (const bool withSink : {true, false}) {
         SCOPED_TRACE(withSink ? "with a sink" : "without a sink");
@@ -186,7 +187,7 @@ TEST_F(FilmRun, FilmsThatFailOnTheirOwnAreNamedAndAloneLeftNotDone)
             EXPECT_TRUE(shown.text.startsWith(QStringLiteral("SQL message : \n\"C\"\n\n"))) << shown.text.toStdString();
             EXPECT_TRUE(shown.text.endsWith(counts)) << shown.text.toStdString();
         }
-        cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET FilmVu = 'NON' WHERE ID NOT IN (3, 6);"));
+        cvxTest::sqliteShell(file, QStringLiteral("UPDATE films SET FilmVu = 'NON' WHERE ID NOT IN (3, 6);"));
     }
 }
 

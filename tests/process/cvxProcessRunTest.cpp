@@ -170,8 +170,8 @@ private:
 TEST(ProcessRun, AStopEndsTheWorkersWaitUntilTheWorkerHasReadIt)
 {
     const QString file = cvxDatabaseTest::newFilmDatabase();
-    cvxTest::sqlite3(file, QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
-                                          "(1, 'A', 'NON', 'NON', 'NON'), (2, 'B', 'NON', 'NON', 'NON');"));
+    cvxTest::sqliteShell(file, QStringLiteral("INSERT INTO films (ID, TitreVF, FilmVu, PretEnCours, Sortie) VALUES "
+                                              "(1, 'A', 'NON', 'NON', 'NON'), (2, 'B', 'NON', 'NON', 'NON');"));
     cvxTest::SQLiteHolder holder;
     const WaitSeen waited(file);
     std::atomic<int> stage{0};
@@ -219,7 +219,7 @@ TEST(ProcessRun, AStopEndsTheWorkersWaitUntilTheWorkerHasReadIt)
     EXPECT_EQ(afterRead, 0);
     EXPECT_NE(unread, 0);
     EXPECT_LT(unreadTook, cvxBusyWait::kMilliseconds / 2);
-    EXPECT_EQ(cvxTest::sqlite3(file, QStringLiteral("SELECT group_concat(ID) FROM films;")).trimmed(),
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT group_concat(ID) FROM films;")).trimmed(),
               QStringLiteral("1"));
 }
 

@@ -183,14 +183,14 @@ void publishEndToEnd(bool mysql)
     auto siteRows = [&]() -> QString {
         const QString sql = QStringLiteral("SELECT ID, DateHeureMAJ, TitreVF FROM cvx_movies ORDER BY ID;");
         if (!mysql)
-            return cvxTest::sqlite3(siteFile, sql);
+            return cvxTest::sqliteShell(siteFile, sql);
         QString text;
         for (const QStringList& row : MariaDb::sql(sql, base).rows())
             text += row.join(u'|') + u'\n';
         return text;
     };
     auto localRows = [&](const QString& where) {
-        return cvxTest::sqlite3(
+        return cvxTest::sqliteShell(
             file, QStringLiteral("SELECT ID, DateHeureMAJ, TitreVF FROM films %1 ORDER BY ID;").arg(where));
     };
     auto poster = [&](qint64 id) -> QString {
@@ -220,10 +220,10 @@ void publishEndToEnd(bool mysql)
 
     // Second run on the "Keep" search: b changed, c out of the search, d changed and then deleted
     // here after the comparison.
-    (void)cvxTest::sqlite3(file, QStringLiteral("UPDATE films SET TitreVF = 'Keep two again', "
-                                                "DateHeureMAJ = '2031-01-02 03:04:05' WHERE ID IN (%1, %2);")
-                                     .arg(b)
-                                     .arg(d));
+    (void)cvxTest::sqliteShell(file, QStringLiteral("UPDATE films SET TitreVF = 'Keep two again', "
+                                                    "DateHeureMAJ = '2031-01-02 03:04:05' WHERE ID IN (%1, %2);")
+                                         .arg(b)
+                                         .arg(d));
     const QString siteD = siteRows().split(u'\n').filter(QRegularExpression(QStringLiteral("^%1\\|").arg(d))).value(0);
     ASSERT_FALSE(siteD.isEmpty());
     w.setRecherches({{QStringLiteral("All"), nullptr}, {QStringLiteral("Keep"), keep}}, 1);
@@ -231,7 +231,7 @@ void publishEndToEnd(bool mysql)
     run(w, [&] {
         EXPECT_TRUE(processingLines(w.LBProcess)
                         .contains(u"Analyse completed. Add : 0, Update : 2, Remove : 1, Up to date : 1 "));
-        (void)cvxTest::sqlite3(file, QStringLiteral("DELETE FROM films WHERE ID = %1;").arg(d));
+        (void)cvxTest::sqliteShell(file, QStringLiteral("DELETE FROM films WHERE ID = %1;").arg(d));
     });
     const QStringList log = processingLines(w.LBProcess);
     EXPECT_TRUE(log.contains(u"Keep two again -> updated"));

@@ -79,10 +79,10 @@ QString useProfile(const QList<QPair<QString, QString>>& settings = {})
 void addFilms(const QString& file, const QList<std::tuple<int, const char*, const char*>>& films)
 {
     for (const auto& [id, title, stamp] : films) {
-        (void)cvxTest::sqlite3(file,
-                               QStringLiteral("INSERT INTO films (ID, TitreVF, DateHeureMAJ) VALUES (%1, '%2', '%3');")
-                                   .arg(id)
-                                   .arg(QLatin1String(title), QLatin1String(stamp)));
+        (void)cvxTest::sqliteShell(
+            file, QStringLiteral("INSERT INTO films (ID, TitreVF, DateHeureMAJ) VALUES (%1, '%2', '%3');")
+                      .arg(id)
+                      .arg(QLatin1String(title), QLatin1String(stamp)));
     }
 }
 
@@ -287,8 +287,8 @@ TEST(PublishRun, PreparedFilmsLandOnTheSiteAsTheSameRows)
     EXPECT_EQ(a.json().value(u"TitreVF").toString(), u"Grand Bleu, Le");
 
     const QString site = sqliteFile(root);
-    EXPECT_EQ(cvxTest::sqlite3(site, QStringLiteral("SELECT ID, DateHeureMAJ, TitreVF, Duree, Note, FilmVu, "
-                                                    "hex(Synopsis) FROM cvx_movies;")),
+    EXPECT_EQ(cvxTest::sqliteShell(site, QStringLiteral("SELECT ID, DateHeureMAJ, TitreVF, Duree, Note, FilmVu, "
+                                                        "hex(Synopsis) FROM cvx_movies;")),
               QStringLiteral("%1|%2|Grand Bleu, Le|168|8|OUI|%3\n")
                   .arg(id)
                   .arg(stamp, QString::fromLatin1(QByteArray("Line \"one\"\rLine <two> & $three").toHex().toUpper())));
@@ -791,11 +791,12 @@ TEST(PublishWithoutMemory, EndsToldSoWithTrueCountsOrDoneWithEveryFilm)
     // the names of their posters.
     const auto onSite = [&](size_t r) -> std::pair<QString, QStringList> {
         const QString table = sqliteFile(sites[r]);
-        const QString films = cvxTest::sqlite3(table, QStringLiteral("SELECT count(*) || '|' || coalesce(max(ID), 0) "
-                                                                     "FROM cvx_movies;"))
-                                  .trimmed();
+        const QString films =
+            cvxTest::sqliteShell(table, QStringLiteral("SELECT count(*) || '|' || coalesce(max(ID), 0) "
+                                                       "FROM cvx_movies;"))
+                .trimmed();
         QStringList posters;
-        for (const QString& id : cvxTest::sqlite3(table, QStringLiteral("SELECT ID FROM cvx_movies ORDER BY ID;"))
+        for (const QString& id : cvxTest::sqliteShell(table, QStringLiteral("SELECT ID FROM cvx_movies ORDER BY ID;"))
                                      .split(u'\n', Qt::SkipEmptyParts))
             posters << QStringLiteral("Cinovaxel_%1.jpg").arg(id.toInt(), 5, 10, QLatin1Char('0'));
         return {films, posters};
@@ -813,10 +814,11 @@ TEST(PublishWithoutMemory, EndsToldSoWithTrueCountsOrDoneWithEveryFilm)
         if (r == runs.size()) {
             EXPECT_EQ(line, u"0|1|Out of memory");
             // Not even the site's table was made.
-            EXPECT_EQ(cvxTest::sqlite3(sqliteFile(sites[r]),
-                                       QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'cvx_movies';"))
-                          .trimmed(),
-                      u"0");
+            EXPECT_EQ(
+                cvxTest::sqliteShell(sqliteFile(sites[r]),
+                                     QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'cvx_movies';"))
+                    .trimmed(),
+                u"0");
             continue;
         }
         const auto [films, posters] = onSite(r);

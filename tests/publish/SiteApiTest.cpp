@@ -236,16 +236,16 @@ SiteDatabase database(const SqliteSite& site)
     const QString file = site.db();
     SiteDatabase d;
     d.sql = [file](const QString& sql) {
-        return cvxTest::sqlite3(file, sql);
+        return cvxTest::sqliteShell(file, sql);
     };
     d.now = QStringLiteral("CAST((julianday('now') - 2440587.5) * 86400000 AS INTEGER)");
     d.counterWritable = [file](bool writable) {
         for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
-            (void)cvxTest::sqlite3(file, writable
-                                             ? QStringLiteral("DROP TRIGGER frozen_%1;").arg(QLatin1String(event))
-                                             : QStringLiteral("CREATE TRIGGER frozen_%1 BEFORE %1 ON cvx_movies_acces "
-                                                              "BEGIN SELECT RAISE(ABORT, 'read-only'); END;")
-                                                   .arg(QLatin1String(event)));
+            (void)cvxTest::sqliteShell(
+                file, writable ? QStringLiteral("DROP TRIGGER frozen_%1;").arg(QLatin1String(event))
+                               : QStringLiteral("CREATE TRIGGER frozen_%1 BEFORE %1 ON cvx_movies_acces "
+                                                "BEGIN SELECT RAISE(ABORT, 'read-only'); END;")
+                                     .arg(QLatin1String(event)));
         }
     };
     d.disk = [file]() -> QByteArray {
@@ -543,11 +543,12 @@ TEST(SiteApi, EveryServiceAnswersAsTheApiSaysOnSQLite)
     EXPECT_TRUE(config.json().value(u"PHP_VERSION").toString().startsWith(u"8."));
 
     // The table as sqlite3 reads it: values as sent, trimmed, tags kept.
-    EXPECT_EQ(cvxTest::sqlite3(site.db(), QStringLiteral("SELECT ID, TitreVF, Duree, replace(Synopsis, char(13), '|') "
-                                                         "FROM cvx_movies ORDER BY ID;")),
-              QStringLiteral("7|Sept bis|95|I <3 it|second line\n12|Douze bis|95|I <3 it|second line\n"));
-    EXPECT_EQ(cvxTest::sqlite3(site.db(), QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' "
-                                                         "AND name='films_idx';")),
+    EXPECT_EQ(
+        cvxTest::sqliteShell(site.db(), QStringLiteral("SELECT ID, TitreVF, Duree, replace(Synopsis, char(13), '|') "
+                                                       "FROM cvx_movies ORDER BY ID;")),
+        QStringLiteral("7|Sept bis|95|I <3 it|second line\n12|Douze bis|95|I <3 it|second line\n"));
+    EXPECT_EQ(cvxTest::sqliteShell(site.db(), QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' "
+                                                             "AND name='films_idx';")),
               QStringLiteral("films_idx\n"));
     EXPECT_FALSE(QFile::exists(site.poster("Cinovaxel_00007.jpg")));
     EXPECT_EQ(cvxTest::readFile(site.poster("Cinovaxel_00012.jpg")), posterB);
@@ -585,7 +586,7 @@ TEST(SiteApi, HostileRequestsChangeNothingAndGiveNothingAway)
     ASSERT_EQ(api(s, QStringLiteral("publish"), film("ADD", 1, QStringLiteral("Un"), "jpeg", true)).status, 200);
     ASSERT_EQ(api(s, QStringLiteral("publish"), film("ADD", 2, QStringLiteral("Deux"))).status, 200);
     const QByteArray before = fingerprint(site.root);
-    const QString films = cvxTest::sqlite3(site.db(), QStringLiteral(".dump cvx_movies"));
+    const QString films = cvxTest::sqliteShell(site.db(), QStringLiteral(".dump cvx_movies"));
     ASSERT_TRUE(films.contains(u"Deux"));
 
     const QString apiPath = QStringLiteral("rest/api.php?rquest=");
@@ -640,8 +641,9 @@ TEST(SiteApi, HostileRequestsChangeNothingAndGiveNothingAway)
     EXPECT_EQ(answers.at(7).second.json().value(u"error_code").toString(), u"100");
     EXPECT_EQ(answers.at(9).second.json().value(u"error_code").toString(), u"101");
     EXPECT_EQ(fingerprint(site.root), before);
-    EXPECT_EQ(cvxTest::sqlite3(site.db(), QStringLiteral(".dump cvx_movies")), films);
-    EXPECT_EQ(cvxTest::sqlite3(site.db(), QStringLiteral("SELECT count(*) FROM cvx_movies;")), QStringLiteral("2\n"));
+    EXPECT_EQ(cvxTest::sqliteShell(site.db(), QStringLiteral(".dump cvx_movies")), films);
+    EXPECT_EQ(cvxTest::sqliteShell(site.db(), QStringLiteral("SELECT count(*) FROM cvx_movies;")),
+              QStringLiteral("2\n"));
 
     // A database that can't be opened: even check_server says so, without the driver's words.
     QFile::remove(site.db());
@@ -791,7 +793,7 @@ TEST(SiteApi, WrongCodesMakeOnlyTheirAddressWait)
     // Milliseconds since the epoch, as sqlite3 reads the clock.
     const QString now = QStringLiteral("CAST((julianday('now') - 2440587.5) * 86400000 AS INTEGER)");
     auto failures = [&site] {
-        return cvxTest::sqlite3(
+        return cvxTest::sqliteShell(
             site.db(),
             QStringLiteral("SELECT adresse, echecs FROM cvx_movies_acces WHERE adresse <> '*' ORDER BY adresse;"));
     };
@@ -818,7 +820,7 @@ TEST(SiteApi, WrongCodesMakeOnlyTheirAddressWait)
         {30, 7'200'000, 401, 0, 0}, // failures of two hours ago are forgotten
     };
     for (const Case& c : cases) {
-        (void)cvxTest::sqlite3(
+        (void)cvxTest::sqliteShell(
             site.db(),
             QStringLiteral("UPDATE cvx_movies_acces SET echecs = %1, dernier = %2 - %3 WHERE adresse <> '*';")
                 .arg(c.failures)
@@ -841,10 +843,10 @@ TEST(SiteApi, WrongCodesMakeOnlyTheirAddressWait)
 
     // Another address's failures are its own: the right code passes here once its own short wait is over, and
     // clears only this address's.
-    (void)cvxTest::sqlite3(
+    (void)cvxTest::sqliteShell(
         site.db(), QStringLiteral("UPDATE cvx_movies_acces SET dernier = %1 - 1000 WHERE adresse <> '*';").arg(now));
-    (void)cvxTest::sqlite3(site.db(),
-                           QStringLiteral("INSERT INTO cvx_movies_acces VALUES ('10.0.0.9', 40, %1);").arg(now));
+    (void)cvxTest::sqliteShell(site.db(),
+                               QStringLiteral("INSERT INTO cvx_movies_acces VALUES ('10.0.0.9', 40, %1);").arg(now));
     EXPECT_EQ(api(s, QStringLiteral("get_config"), withCode()).status, 200);
     EXPECT_EQ(failures(), QStringLiteral("10.0.0.9|40\n"));
 }

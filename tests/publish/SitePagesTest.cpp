@@ -31,7 +31,7 @@ struct FilledSite
             200)
             server.reset();
         if (films > 0)
-            (void)cvxTest::sqlite3(
+            (void)cvxTest::sqliteShell(
                 db(),
                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                "INSERT INTO cvx_movies (ID, DateHeureMAJ, TitreVF, Acteurs, FilmVu, PretEnCours, "
@@ -158,7 +158,8 @@ TEST(SitePages, SearchesFoundAndNotFoundAndHostileFields)
         EXPECT_EQ(titlesOf(page).size(), 9) << field;
         EXPECT_TRUE(page.contains(u"<strong>Title</strong>")) << field;
     }
-    EXPECT_EQ(cvxTest::sqlite3(site.db(), QStringLiteral("SELECT count(*) FROM cvx_movies;")), QStringLiteral("60\n"));
+    EXPECT_EQ(cvxTest::sqliteShell(site.db(), QStringLiteral("SELECT count(*) FROM cvx_movies;")),
+              QStringLiteral("60\n"));
 }
 
 TEST(SitePages, DetailPageShowsHostileValuesAsText)
@@ -239,17 +240,18 @@ TEST(SitePages, OnlyWebAddressesBecomeTrailerAndMediaLinks)
                                {QStringLiteral("MediaType"), QLatin1String(c.type)},
                                {QStringLiteral("MediaChemin"), QLatin1String(c.sent)}};
         ASSERT_EQ(api(*site.server, QStringLiteral("publish"), film).status, 200) << c.sent;
-        EXPECT_EQ(cvxTest::sqlite3(site.db(), QStringLiteral("SELECT BAChemin || '|' || MediaChemin FROM cvx_movies "
-                                                             "WHERE ID = %1;")
-                                                  .arg(id)),
-                  QStringLiteral("%1|%1\n").arg(QLatin1String(c.stored)))
+        EXPECT_EQ(
+            cvxTest::sqliteShell(site.db(), QStringLiteral("SELECT BAChemin || '|' || MediaChemin FROM cvx_movies "
+                                                           "WHERE ID = %1;")
+                                                .arg(id)),
+            QStringLiteral("%1|%1\n").arg(QLatin1String(c.stored)))
             << c.sent;
     }
 
     // A film stored with such links by other means still gets no link to them.
-    (void)cvxTest::sqlite3(site.db(), QStringLiteral("UPDATE cvx_movies SET BAChemin = 'javascript:alert(1)', "
-                                                     "MediaChemin = ' JAVASCRIPT:alert(2)', BAType = 'URL', "
-                                                     "MediaType = 'URL' WHERE ID = 1;"));
+    (void)cvxTest::sqliteShell(site.db(), QStringLiteral("UPDATE cvx_movies SET BAChemin = 'javascript:alert(1)', "
+                                                         "MediaChemin = ' JAVASCRIPT:alert(2)', BAType = 'URL', "
+                                                         "MediaType = 'URL' WHERE ID = 1;"));
     auto page = [&site](qint64 film) {
         return QString::fromUtf8(
             curl(QStringLiteral("GET"), site.server->url(QStringLiteral("cinovaxel_detail.php?id=%1").arg(film))).body);

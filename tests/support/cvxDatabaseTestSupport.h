@@ -14,7 +14,7 @@
 
 namespace cvxDatabaseTest {
 
-using cvxTest::sqlite3;
+using cvxTest::sqliteShell;
 
 // A new, empty film database in the test's folder.
 inline QString newFilmDatabase(const QString& name = QStringLiteral("films.data"))

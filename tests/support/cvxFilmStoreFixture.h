@@ -114,7 +114,8 @@ protected:
             return result.rows();
         }
         int exitCode = -1;
-        const QString output = cvxDatabaseTest::sqlite3(file, QLatin1String(".mode tabs\n") + statements, &exitCode);
+        const QString output =
+            cvxDatabaseTest::sqliteShell(file, QLatin1String(".mode tabs\n") + statements, &exitCode);
         EXPECT_EQ(exitCode, 0) << statements.toStdString();
         QList<QStringList> rows;
         for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))

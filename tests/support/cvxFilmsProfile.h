@@ -42,7 +42,7 @@ public:
         const cvxError dbError = cvxDatabase::CreateSQLiteDatabase(file);
         ASSERT_EQ(dbError.code, 0) << dbError.message.toStdString();
         int exit = -1;
-        sqlite3(file, QString::fromUtf8(filmsSql), &exit);
+        sqliteShell(file, QString::fromUtf8(filmsSql), &exit);
         ASSERT_EQ(exit, 0);
 
         cvxSettingsTable table;

@@ -28,15 +28,16 @@ inline QString addFilmsWithPosters(const QString& profile, int count, const QStr
     const QString file = tenth.isEmpty() ? own
                                          : QStringLiteral("CASE WHEN ID % 10 = 5 THEN '") + tenth +
                                                QStringLiteral("' ELSE ") + own + QStringLiteral(" END");
-    return sqlite3(profile,
-                   QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
-                       QString::number(count) +
-                       QStringLiteral(") INSERT INTO films (ID, TitreVF, Synopsis, PretEnCours) SELECT i, 'F' || i, "
-                                      "'s', 'NON' FROM n;"
-                                      "INSERT INTO affiches (IDFilm, Type, Taille, Affiche) SELECT ID, 'JPG', "
-                                      "length(readfile(") +
-                       file + QStringLiteral(")), readfile(") + file + QStringLiteral(") FROM films;"),
-                   exitCode);
+    return sqliteShell(
+        profile,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
+            QString::number(count) +
+            QStringLiteral(") INSERT INTO films (ID, TitreVF, Synopsis, PretEnCours) SELECT i, 'F' || i, "
+                           "'s', 'NON' FROM n;"
+                           "INSERT INTO affiches (IDFilm, Type, Taille, Affiche) SELECT ID, 'JPG', "
+                           "length(readfile(") +
+            file + QStringLiteral(")), readfile(") + file + QStringLiteral(") FROM films;"),
+        exitCode);
 }
 
 } // namespace cvxTest

@@ -115,7 +115,7 @@ public:
         }
         if (!mysql) {
             int exitCode = -1;
-            const QString output = cvxDatabaseTest::sqlite3(m_file, sql, &exitCode);
+            const QString output = cvxDatabaseTest::sqliteShell(m_file, sql, &exitCode);
             if (ok)
                 *ok = exitCode == 0;
             EXPECT_EQ(exitCode, 0) << sql.toStdString();

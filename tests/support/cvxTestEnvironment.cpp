@@ -144,7 +144,7 @@ QString fixturePath(const char* dataDir, const QString& relative)
 }
 
 // Without exitCode, a failure of sqlite3 fails the running test, with sqlite3's message.
-QString sqlite3(const QString& file, const QString& sql, int* exitCode)
+QString sqliteShell(const QString& file, const QString& sql, int* exitCode)
 {
     const ProgramRun run = execute(QStringLiteral("sqlite3"), {file}, sql.toUtf8());
     if (exitCode != nullptr)

@@ -30,7 +30,7 @@ namespace cvxTest {
 
 // Runs SQL through the sqlite3 command-line shell on a file and returns what it prints (fixtures
 // are also made with it, so the output may be ignored).
-QString sqlite3(const QString& file, const QString& sql, int* exitCode = nullptr);
+QString sqliteShell(const QString& file, const QString& sql, int* exitCode = nullptr);
 
 // The POSIX record locks this process holds on the file (SQLite's are such), as the kernel lists
 // them in /proc/locks; -1 when the file is not there.
