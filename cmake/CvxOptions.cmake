@@ -99,7 +99,8 @@ function(cvx_test_code_options target)
     cmake_parse_arguments(ARG "HEADERS_ALONE" "" "" ${ARGN})
     cvx_target_options(${target})
     target_compile_options(${target} PRIVATE ${CVX_TEST_CODE_FLAGS} ${CVX_TEST_CODE_MEMORY} ${CVX_TEST_CODE_CHECKS})
-    if(CVX_TEST_UNITY_BATCH EQUAL 0)
+    # The header-alone units are compiled each alone in a unity build too.
+    if(CVX_TEST_UNITY_BATCH EQUAL 0 OR ARG_HEADERS_ALONE)
         get_target_property(links ${target} LINK_LIBRARIES)
         set(ui OFF)
         if(links MATCHES "Widgets|_ui(;|$)")
@@ -186,7 +187,7 @@ endfunction()
 # other cores were busy).
 # A number above 0 compiles that many files at a time as one unit, on the tests' precompiled
 # header: a quicker cold build, which no longer shows such a file. CI builds so (.ci/run): on two
-# cores the test files were half of a cold build, and in units of 8 they cost half as much; the
+# cores the test files were half of a cold build, and in units of 16 a third as much; the
 # build a developer runs (./test.sh) still compiles each alone. A unit shows what a file leaves in
 # its neighbours' way instead (a using-directive, a helper's name alike in two files).
 set(CVX_TEST_UNITY_BATCH 0 CACHE STRING "Test files compiled together as one unit (0: each alone)")

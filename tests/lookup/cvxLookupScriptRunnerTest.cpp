@@ -19,7 +19,7 @@ namespace {
 
 // A search script in the file format, written against the context's names. Its pages come in
 // ISO-8859-1, which source 0 announces.
-const char* const kScript = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kRunnerScript = R"(<?xml version="1.0" encoding="UTF-8"?>
 <script>
   <informations_site><nom>Films Locaux</nom><url>http://127.0.0.1/</url></informations_site>
   <informations_script><langue>Français</langue><version_mini_cinovaxel>2.0.0</version_mini_cinovaxel></informations_script>
@@ -53,7 +53,7 @@ cvx_RequeteImage "GET", "BASE/affiche/" + cvx_IdentifiantDetail + ".jpg"]]></scr
 </script>
 )";
 
-QByteArray latin1(const char* utf8)
+QByteArray latin1Bytes(const char* utf8)
 {
     int code = -1;
     const QByteArray out = cvxTest::runProgram(
@@ -64,7 +64,7 @@ QByteArray latin1(const char* utf8)
     return out;
 }
 
-QByteArray jpeg()
+QByteArray smallJpeg()
 {
     QImage image(40, 60, QImage::Format_RGB32);
     image.fill(Qt::darkRed);
@@ -138,15 +138,15 @@ protected:
 TEST_F(LookupScriptRunner, AScriptListsTwoPagesThenFillsTheReviewAndAsksForThePoster)
 {
     server.on("GET", QStringLiteral("/site/cherche?q=Ete%2085"),
-              HttpReply::ok(latin1("<html><a href=\"/film?id=11\">L'&Eacute;t&eacute; meurtrier</a>"
+              HttpReply::ok(latin1Bytes("<html><a href=\"/film?id=11\">L'&Eacute;t&eacute; meurtrier</a>"
                                    "<a href=\"/film?id=12\">Été 85</a><span>Page suivante</span></html>"),
                             "text/html; charset=ISO-8859-1"));
     server.on("GET", QStringLiteral("/site/cherche?page=2"),
-              HttpReply::ok(latin1("<a href=\"/film?id=13\">L'Été de Kikujiro</a>"), "text/html"));
+              HttpReply::ok(latin1Bytes("<a href=\"/film?id=13\">L'Été de Kikujiro</a>"), "text/html"));
     server.on("GET", QStringLiteral("/site/film?id=12"),
-              HttpReply::ok(latin1("<h1>Été 85</h1><table><tr><td>Durée</td><td>101</td></tr></table>"), "text/html"));
-    server.on("GET", QStringLiteral("/site/affiche/12.jpg"), HttpReply::ok(jpeg(), "image/jpeg"));
-    installScript(kScript);
+              HttpReply::ok(latin1Bytes("<h1>Été 85</h1><table><tr><td>Durée</td><td>101</td></tr></table>"), "text/html"));
+    server.on("GET", QStringLiteral("/site/affiche/12.jpg"), HttpReply::ok(smallJpeg(), "image/jpeg"));
+    installScript(kRunnerScript);
     QSignalSpy etatsListe(&requests, &cvxLookupRequests::etatListe);
     QSignalSpy etats(&requests, &cvxLookupRequests::etat);
     QSignalSpy image(&requests, &cvxLookupRequests::imageAffichee);
@@ -190,7 +190,7 @@ TEST_F(LookupScriptRunner, AScriptListsTwoPagesThenFillsTheReviewAndAsksForThePo
 
 TEST_F(LookupScriptRunner, ACompileErrorIsShownOnceAndNothingIsRequested)
 {
-    QByteArray script(kScript);
+    QByteArray script(kRunnerScript);
     script.replace("cvx_HeaderListe \"X-Script\", \"films\"", "cvx_HeaderListe \"X-Script\"\ncvx_Inconnue");
     installScript(script);
     QSignalSpy etatsListe(&requests, &cvxLookupRequests::etatListe);
@@ -205,7 +205,7 @@ TEST_F(LookupScriptRunner, ACompileErrorIsShownOnceAndNothingIsRequested)
 
 TEST_F(LookupScriptRunner, ARuntimeErrorIsShownAndTheSearchGoesOn)
 {
-    QByteArray script(kScript);
+    QByteArray script(kRunnerScript);
     script.replace("cvx_EncodagePage \"ISO-8859-1\"", "Dim a() As String\ncvx_EncodagePage a(2)");
     installScript(script);
     cvxLookupRequests::Formulaire f;
@@ -217,7 +217,7 @@ TEST_F(LookupScriptRunner, ARuntimeErrorIsShownAndTheSearchGoesOn)
 
 TEST_F(LookupScriptRunner, AVersionRefusalStopsTheSearchBeforeTheSource)
 {
-    installScript(kScript);
+    installScript(kRunnerScript);
     QString versionVue;
     runner.versionCompatible = [&](const QString& v) {
         versionVue = v;
@@ -252,7 +252,7 @@ TEST_F(LookupScriptRunner, AScriptsOwnHeaderKeepsItsRedirectsToItsServer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
         ScriptRecherche::FileCache.clear();
-        QByteArray script(kScript);
+        QByteArray script(kRunnerScript);
         script.replace("cvx_HeaderListe \"X-Script\", \"films\"",
                        QByteArray("cvx_HeaderListe \"%1\", \"%2\"").replace("%1", c.header).replace("%2", c.value));
         installScript(script);

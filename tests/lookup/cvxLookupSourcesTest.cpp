@@ -6,7 +6,7 @@
 
 namespace {
 
-const char* const kReglages[] = {
+const char* const kLookupSettings[] = {
     "scripts_internet/DVDfr",   "scripts_internet/MovieCovers", "scripts_internet/TMDB_Activer",
     "scripts_internet/TMDB_DE", "scripts_internet/TMDB_EN",     "scripts_internet/TMDB_ES",
     "scripts_internet/TMDB_FR", "scripts_internet/TMDB_IT",     "scripts_internet/TMDB_NL",
@@ -23,7 +23,7 @@ protected:
         cvxSettingsTest::initStore();
         cvxSettingsTest::addProfil(QStringLiteral("Films"), {{"preferences_generales/site_recherche_v2", "#TMDB_EN"}});
         MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
-        for (const char* cle : kReglages)
+        for (const char* cle : kLookupSettings)
             MPref2::PreferencesSetGlobalValue(QString::fromLatin1(cle), true);
         const QString dossier = MPref2::PreferencesGetScriptFolder();
         ASSERT_FALSE(dossier.isEmpty());
@@ -84,7 +84,7 @@ TEST_F(LookupSources, ChoosesCaptionHomePageAndOptionsPage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.site);
-        for (const char* cle : kReglages)
+        for (const char* cle : kLookupSettings)
             MPref2::PreferencesSetGlobalValue(QString::fromLatin1(cle), true);
         if (c.off != nullptr)
             MPref2::PreferencesSetGlobalValue(QString::fromLatin1(c.off), false);

@@ -22,7 +22,7 @@ using namespace MPrefsListe;
 
 namespace {
 
-QString label(const QString& cle)
+QString pageLabel(const QString& cle)
 {
     static const QHash<QString, QString> labels{
         {QStringLiteral("TitreVF"), QStringLiteral("Title")},
@@ -76,7 +76,7 @@ protected:
         for (const QString& name : names)
             PrefsListeCreateSetting(name);
         PrefsListeSetDefautSettingName(defaut);
-        page = std::make_unique<cvxPrefsListePage>(label);
+        page = std::make_unique<cvxPrefsListePage>(pageLabel);
         page->OuvrirPage();
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
