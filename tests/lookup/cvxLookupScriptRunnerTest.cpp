@@ -139,12 +139,13 @@ TEST_F(LookupScriptRunner, AScriptListsTwoPagesThenFillsTheReviewAndAsksForThePo
 {
     server.on("GET", QStringLiteral("/site/cherche?q=Ete%2085"),
               HttpReply::ok(latin1Bytes("<html><a href=\"/film?id=11\">L'&Eacute;t&eacute; meurtrier</a>"
-                                   "<a href=\"/film?id=12\">Été 85</a><span>Page suivante</span></html>"),
+                                        "<a href=\"/film?id=12\">Été 85</a><span>Page suivante</span></html>"),
                             "text/html; charset=ISO-8859-1"));
     server.on("GET", QStringLiteral("/site/cherche?page=2"),
               HttpReply::ok(latin1Bytes("<a href=\"/film?id=13\">L'Été de Kikujiro</a>"), "text/html"));
-    server.on("GET", QStringLiteral("/site/film?id=12"),
-              HttpReply::ok(latin1Bytes("<h1>Été 85</h1><table><tr><td>Durée</td><td>101</td></tr></table>"), "text/html"));
+    server.on(
+        "GET", QStringLiteral("/site/film?id=12"),
+        HttpReply::ok(latin1Bytes("<h1>Été 85</h1><table><tr><td>Durée</td><td>101</td></tr></table>"), "text/html"));
     server.on("GET", QStringLiteral("/site/affiche/12.jpg"), HttpReply::ok(smallJpeg(), "image/jpeg"));
     installScript(kRunnerScript);
     QSignalSpy etatsListe(&requests, &cvxLookupRequests::etatListe);
