@@ -133,6 +133,18 @@ protected:
     }
 };
 
+// Settings whose start checks the script catalogue, which the server gives empty: the catalogue.
+QByteArray checkAnEmptyCatalogueAt(HttpFixtureServer& server)
+{
+    QByteArray catalogue = "<?xml version=\"1.0\"?><scripts></scripts>";
+    server.on("GET", QStringLiteral("/cvx_scripts.xml"), HttpReply::ok(catalogue, "text/xml"));
+    Settings settings;
+    settings.checkScripts = true;
+    settings.server = server.baseUrl();
+    writeSettings(settings);
+    return catalogue;
+}
+
 int listRows(const App& app)
 {
     return LBListe(app.mainWindow())->model()->rowCount();
@@ -143,12 +155,7 @@ int listRows(const App& app)
 TEST(Startup, OpensTheDefaultProfilesDatabaseInTheMainWindow)
 {
     HttpFixtureServer server;
-    const QByteArray catalogue = "<?xml version=\"1.0\"?><scripts></scripts>";
-    server.on("GET", QStringLiteral("/cvx_scripts.xml"), HttpReply::ok(catalogue, "text/xml"));
-    Settings settings;
-    settings.checkScripts = true;
-    settings.server = server.baseUrl();
-    writeSettings(settings);
+    const QByteArray catalogue = checkAnEmptyCatalogueAt(server);
     filmDatabase({QStringLiteral("Alien"), QStringLiteral("Brazil"), QStringLiteral("Casablanca")});
 
     App app;
@@ -609,12 +616,7 @@ TEST(Startup, LinksInTheProgramsOwnFoldersKeepAllTheyName)
     const QString catalogueLocal = dataFolder() + QStringLiteral("/cache/cinovaxel_scripts.xml");
     ASSERT_TRUE(QFile::link(temp + QStringLiteral("/a.txt"), catalogueLocal));
     HttpFixtureServer server;
-    const QByteArray catalogue = "<?xml version=\"1.0\"?><scripts></scripts>";
-    server.on("GET", QStringLiteral("/cvx_scripts.xml"), HttpReply::ok(catalogue, "text/xml"));
-    Settings settings;
-    settings.checkScripts = true;
-    settings.server = server.baseUrl();
-    writeSettings(settings);
+    const QByteArray catalogue = checkAnEmptyCatalogueAt(server);
     filmDatabase({QStringLiteral("Alien")});
 
     App app;

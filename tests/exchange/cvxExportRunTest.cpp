@@ -413,28 +413,37 @@ QString posterDatabase()
 
 } // namespace
 
+namespace {
+
+// The options of an export child: films 1 to films of CVX_EXPORT_DB into CVX_EXPORT_FOLDER, as
+// CVX_EXPORT_FORMAT ("XML" or "NFO").
+cvxExportOptions childOptions(qint64 films)
+{
+    cvxExportOptions o = options(qEnvironmentVariable("CVX_EXPORT_DB"), qEnvironmentVariable("CVX_EXPORT_FOLDER"));
+    o.selectedID.clear();
+    for (qint64 id = 1; id <= films; ++id)
+        o.selectedID << id;
+    if (qEnvironmentVariable("CVX_EXPORT_FORMAT") == QLatin1String("NFO"))
+        o.format = cvxExportOptions::Format::MediaCenter;
+    return o;
+}
+
+} // namespace
+
 // The export of posterDatabase() into CVX_EXPORT_FOLDER as CVX_EXPORT_FORMAT ("XML" or "NFO")
 // gives it, with CVX_SPARE_MB of address space to spare past what the process holds with the
 // profile open and a poster shown. Its log lines, one a line.
 CVX_TEST_CHILD(ExportPostersWithoutMemory)
 {
-    cvxExportOptions o = options(qEnvironmentVariable("CVX_EXPORT_DB"), qEnvironmentVariable("CVX_EXPORT_FOLDER"));
-    o.selectedID.clear();
-    for (qint64 id = 1; id <= kPosterFilms; ++id)
-        o.selectedID << id;
-    if (qEnvironmentVariable("CVX_EXPORT_FORMAT") == QLatin1String("NFO"))
-        o.format = cvxExportOptions::Format::MediaCenter;
+    const cvxExportOptions o = childOptions(kPosterFilms);
     {
         cvxDatabase db;
         ASSERT_EQ(cvxDatabaseTest::connectFile(db, o.database.filename), cvxDatabase::DBOk);
         ASSERT_FALSE(db.ReadID(1, true).Affiche.isNull());
     }
-    const rlim_t cap = rlim_t(cvxTest::mappedBytes()) + (rlim_t(qEnvironmentVariableIntValue("CVX_SPARE_MB")) << 20);
-    const rlimit capped{cap, RLIM_INFINITY};
-    ASSERT_EQ(::setrlimit(RLIMIT_AS, &capped), 0);
+    ASSERT_TRUE(cvxTest::capAddressSpace());
     const Outcome out = run(o);
-    const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
-    ASSERT_EQ(::setrlimit(RLIMIT_AS, &lifted), 0);
+    ASSERT_TRUE(cvxTest::liftAddressSpaceCap());
     std::printf("%s\n", qPrintable(out.lines.join(u'\n')));
 }
 
@@ -687,12 +696,7 @@ QString bigPosterDatabase()
 // ("threads="), and its log lines.
 CVX_TEST_CHILD(ExportBigPosters)
 {
-    cvxExportOptions o = options(qEnvironmentVariable("CVX_EXPORT_DB"), qEnvironmentVariable("CVX_EXPORT_FOLDER"));
-    o.selectedID.clear();
-    for (qint64 id = 1; id <= kBigPosters; ++id)
-        o.selectedID << id;
-    if (qEnvironmentVariable("CVX_EXPORT_FORMAT") == QLatin1String("NFO"))
-        o.format = cvxExportOptions::Format::MediaCenter;
+    const cvxExportOptions o = childOptions(kBigPosters);
     {
         cvxDatabase db;
         ASSERT_EQ(cvxDatabaseTest::connectFile(db, o.database.filename), cvxDatabase::DBOk);
