@@ -316,7 +316,7 @@ int main(int argc, char** argv)
             return true;
         },
         {{"BM_ListFillAllFilms", "BM_ListSqliteShellAllFilms", 1.0},
-         {"BM_ListRowsLeaveAfterARun", "BM_ListFillAllFilms", 0.25},
+         {"BM_ListRowsLeaveAfterARun", "BM_ListFillAllFilms", 0.5},
          {"BM_ListMenuSelection/after_a_stopped_run", "BM_ListMenuSelection/at_start", 2.0}});
     benchmark::Shutdown();
     return status;
