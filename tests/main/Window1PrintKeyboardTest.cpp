@@ -169,10 +169,5 @@ TEST_P(PrintKeyboard, TheMainWindowHasTheKeyboardBackAfterEachPrint)
     runUnderWindowManager("PrintKeepsTheKeyboardChild", QLatin1String(GetParam()));
 }
 
-// With no window manager the first Ctrl+P opens no print window yet: the detail view's page makes
-// the main window's window on the display again while the key is read, the keyboard goes back to
-// the root and nobody gives it to the new one. That row is left out until it does.
-const char* const kPrintWindowManagers[] = {"openbox", "fluxbox", "icewm"};
-
-INSTANTIATE_TEST_SUITE_P(WindowManagers, PrintKeyboard, ::testing::ValuesIn(kPrintWindowManagers),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PrintKeyboard, ::testing::ValuesIn(kWindowManagers),
                          [](const ::testing::TestParamInfo<const char*>& row) { return std::string(row.param); });

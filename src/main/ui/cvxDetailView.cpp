@@ -8,6 +8,7 @@
 #include "cvxDetailAction.h"
 #include "cvxDetailPage.h"
 #include "cvxDetailWeb.h"
+#include "cvxGpuWindow.h"
 #include "cvxMemory.h"
 #include "lsPrincipal.h"
 
@@ -40,6 +41,7 @@ QUrl pageLocation()
 cvxDetailView::cvxDetailView(QWidget* parent, QStringList moduleFolders)
     : QWidget(parent)
     , mModuleFolders(std::move(moduleFolders))
+    , mGpuStandIn(cvxGpuWindow::Reserve(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -74,6 +76,7 @@ void cvxDetailView::Open()
     layout()->addWidget(web);
     web->show();
     setFocusProxy(web);
+    delete mGpuStandIn;
     if (const std::function<void(cvxDetailWeb&)> pending = std::exchange(mPending, {}))
         pending(*mWeb);
     else

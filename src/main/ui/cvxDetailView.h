@@ -4,6 +4,7 @@
 #include "cvxDetailWebModule.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -52,5 +53,7 @@ private:
     QStringList mModuleFolders;
     bool mOpened = false;
     cvxDetailWeb* mWeb = nullptr;
+    // Holds the window ready for the web view until the view is in.
+    QPointer<QWidget> mGpuStandIn;
     std::function<void(cvxDetailWeb&)> mPending;
 };
