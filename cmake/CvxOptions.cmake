@@ -319,11 +319,6 @@ function(cvx_add_test name)
     # shell for every call, seconds each on a loaded machine. The developer's own browser is never
     # started: a test that opens an address gives its own.
     file(APPEND ${script} "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT_MODIFICATION \"PATH=path_list_prepend:/usr/bin;BROWSER=unset:\")\n")
-    # The other program clicked 50 ms after a box keeps the keyboard alone beside the test's own load;
-    # beside a whole suite's tests starting and ending, the main window has had it back about one run
-    # in forty, under openbox, fluxbox and icewm alike, with the other program on top and under the
-    # pointer: not explained yet, so those run alone.
-    file(APPEND ${script} "  if(t MATCHES \"TheKeyboardStaysWithAnotherProgram\")\n    set_tests_properties(\"\${t}\" PROPERTIES RUN_SERIAL TRUE)\n  endif()\n")
     file(APPEND ${script} "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

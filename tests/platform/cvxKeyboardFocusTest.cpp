@@ -2,6 +2,7 @@
 
 #include "cvxKeyboardChild.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -16,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 using namespace cvxWindowManagerChild;
@@ -69,19 +74,65 @@ protected:
     }
 };
 
+// The requests for the keyboard that reach the window manager for a window (_NET_ACTIVE_WINDOW,
+// sent to the root, which every client listening to the root's structure sees as the display
+// delivers it). Window managers grant them with no regard to a click into another program since,
+// so a hand-over that the display has already granted must not make one.
+class ActivationRequests : public QAbstractNativeEventFilter
+{
+public:
+    explicit ActivationRequests(WId window)
+        : m_window(xcb_window_t(window))
+    {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+        const char name[] = "_NET_ACTIVE_WINDOW";
+        xcb_intern_atom_reply_t* atom =
+            connection != nullptr
+                ? xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr)
+                : nullptr;
+        m_atom = atom != nullptr ? atom->atom : XCB_ATOM_NONE;
+        std::free(atom);
+        qApp->installNativeEventFilter(this);
+    }
+    ~ActivationRequests() override { qApp->removeNativeEventFilter(this); }
+    // Counted from now: the requests made before (the window's own activation before the box) have
+    // been read by the time the box is active.
+    void start() { m_counting = true; }
+    int count = 0;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (type == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+            const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+            if (m_counting && client->type == m_atom && client->window == m_window)
+                ++count;
+        }
+        return false;
+    }
+
+private:
+    xcb_window_t m_window;
+    xcb_atom_t m_atom = XCB_ATOM_NONE;
+    bool m_counting = false;
+};
+
 // Answers the modal window up, once it has the keyboard in Qt and on the display, with the keys;
 // at once, when blocking, while the application reads none of them.
 class Answer : public QObject
 {
 public:
-    explicit Answer(QStringList keys, bool blocking = false)
+    explicit Answer(QStringList keys, bool blocking = false, std::function<void()> before = {})
         : m_keys(std::move(keys))
     {
-        QObject::connect(&m_steps, &QTimer::timeout, this, [this, blocking] {
+        QObject::connect(&m_steps, &QTimer::timeout, this, [this, blocking, before] {
             QWidget* modal = QApplication::activeModalWidget();
             if (answered || !modal || QApplication::activeWindow() != modal || activeOnScreen() != modal->winId())
                 return;
             answered = true;
+            if (before)
+                before();
             if (blocking)
                 QProcess::execute(QStringLiteral("xdotool"), m_keys);
             else
@@ -131,9 +182,10 @@ CVX_TEST_CHILD(TheWindowUnderABoxHasTheKeyboardBackChild)
                                           : "a window between the box and the keys");
         under.line->clear();
         under.found = 0;
+        ActivationRequests requests(under.widget.winId());
         const Answer answer({QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("key"),
                              QStringLiteral("ctrl+f"), QStringLiteral("type"), QStringLiteral("ab")},
-                            after == WindowBetween);
+                            after == WindowBetween, [&requests] { requests.start(); });
         QMessageBox box(QMessageBox::Information, QStringLiteral("Copy"), QStringLiteral("2 films copied."),
                         QMessageBox::Ok, &under.widget);
         if (after == WindowBetween)
@@ -171,6 +223,11 @@ CVX_TEST_CHILD(TheWindowUnderABoxHasTheKeyboardBackChild)
             << keyboardAt();
         EXPECT_TRUE(QTest::qWaitFor([&] { return hasTheKeyboard(&under.widget); }, 10000)) << keyboardAt();
         EXPECT_EQ(QApplication::focusWidget(), under.line);
+        // Between the box and the keys, the window that came took the keyboard after the user's
+        // last key: the display turns the hand-over down, and the window manager is asked.
+        if (after != WindowBetween) {
+            EXPECT_EQ(requests.count, 0) << "the window under asked the window manager for the keyboard";
+        }
         // The user's last key is the one Qt read last.
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return times.last != 0 && cvxKeyboardFocus::LastUserTime() == times.last; }, 10000))

@@ -127,9 +127,13 @@ public:
         // leaves them for later) and are the window under's all the same.
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
             // The keys held for the window that now has the keyboard go to it.
-            if (now != nullptr && !m_held.empty())
+            if (m_told != nullptr)
+                QTimer::singleShot(0, this, &Watch::heard);
+            else if (now != nullptr && !m_held.empty())
                 QTimer::singleShot(0, this, &Watch::settle);
         });
+        m_toldBound.setSingleShot(true);
+        QObject::connect(&m_toldBound, &QTimer::timeout, this, [this] { heard(); });
         m_handOverBound.setSingleShot(true);
         QObject::connect(&m_handOverBound, &QTimer::timeout, this, [this] { endHandOver(); });
     }
@@ -161,13 +165,14 @@ public:
             auto* key = static_cast<xcb_key_press_event_t*>(message);
             if (!sent)
                 noteUserTime(key->time);
-            // Straight to the window under only once Qt has it active and nothing blocks it, and
-            // none are held before: else Qt would drop the key or miss its shortcut, and the
-            // key is held as the going window's.
-            if (going(key->event) && m_held.empty() && m_forwardTo != nullptr &&
-                QApplication::activeWindow() == m_forwardTo->window() &&
-                (QApplication::activeModalWidget() == nullptr ||
-                 QApplication::activeModalWidget() == m_forwardTo->window())) {
+            // Straight to the window under once nothing blocks it, and either Qt has it active
+            // and none are held before, or Qt has been told it has the keyboard (the key is then
+            // held for it, after those held, until Qt has heard): else Qt would drop the key (its
+            // window deleted) or miss its shortcut, and the key is held as the going window's.
+            const QWidget* modal = QApplication::activeModalWidget();
+            if (going(key->event) && m_forwardTo != nullptr && (modal == nullptr || modal == m_forwardTo->window()) &&
+                ((m_held.empty() && QApplication::activeWindow() == m_forwardTo->window()) ||
+                 (m_told != nullptr && m_told == m_forwardTo->window()->windowHandle()))) {
                 key->event = m_to;
                 key->child = XCB_NONE;
             }
@@ -224,13 +229,21 @@ protected:
         // Keys Qt read as the going window's, before it heard that the window under has the
         // keyboard: they are the window under's, given to it (shortcuts first, as Qt gives its
         // own) once Qt has it active.
-        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && m_forwardTo != nullptr &&
-            isGoing(watched)) {
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (key && m_forwardTo != nullptr && isGoing(watched)) {
             QWidget* target = m_forwardTo->focusWidget() != nullptr ? m_forwardTo->focusWidget() : m_forwardTo.data();
             qCDebug(lcKeys) << "held for" << target;
             m_held.push_back({target, std::unique_ptr<QEvent>(event->clone())});
             QTimer::singleShot(0, this, &Watch::settle);
             return true;
+        }
+        if (key && beforeQtHeard(watched)) {
+            if (QWidget* window = widgetOf(m_told)) {
+                QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
+                qCDebug(lcKeys) << "held until Qt has heard, for" << target;
+                m_held.push_back({target, std::unique_ptr<QEvent>(event->clone())});
+                return true;
+            }
         }
         if (event->type() != QEvent::Show || !watched->isWidgetType())
             return false;
@@ -475,21 +488,29 @@ private:
         // The keys held for a window go to it once it is active and nothing blocks it.
         std::vector<Held> held;
         held.swap(m_held);
+        // With no hand-over left and Qt told nothing more, they go as Qt would have given them:
+        // to the window's focus widget, active or not, unless a modal window blocks it.
+        const bool waiting = !m_going.empty() || m_told != nullptr;
         for (auto& [target, key] : held) {
             if (target == nullptr || !target->isVisible())
                 continue;
-            if (target->window() != QApplication::activeWindow() || (modal != nullptr && modal != target->window())) {
-                m_held.push_back({target, std::move(key)});
-                continue;
+            const bool blockedNow = modal != nullptr && modal != target->window();
+            if (target->window() != QApplication::activeWindow() || blockedNow) {
+                if (waiting)
+                    m_held.push_back({target, std::move(key)});
+                if (waiting || blockedNow)
+                    continue;
             }
             QCoreApplication::sendEvent(target, key.get());
         }
     }
 
     // Qt is told what the display said, as the display's own event: Qt reads it as it reads the
-    // display's. It comes after the keys already on their way, which meet the window active in Qt
-    // from now on.
-    static void tellQt(xcb_connection_t* connection, QWindow* window)
+    // display's, after the keys already on their way, which are held until it has (below). Made
+    // active before it has, Qt would ask the window manager for the keyboard itself (its focus
+    // window not being this one), with a time the window manager does not weigh against a click
+    // into another program meanwhile: the keyboard was taken back from that program.
+    void tellQt(xcb_connection_t* connection, QWindow* window)
     {
         xcb_focus_in_event_t in{};
         in.response_type = XCB_FOCUS_IN;
@@ -502,8 +523,25 @@ private:
         // With no event mask, the event goes to the window's own client: this one.
         xcb_send_event(connection, 0, in.event, XCB_EVENT_MASK_NO_EVENT, bytes);
         xcb_flush(connection);
-        if (QWidget* widget = widgetOf(window))
-            QApplication::setActiveWindow(widget);
+        m_told = window;
+        // Qt hears it within a round of its loop; a bound, should it not, so that no key stays held.
+        m_toldBound.start(2000);
+    }
+
+    // Whether a key Qt read for this window comes before Qt has heard what it was told, or after
+    // keys held for it still to be given: held, so that the keys reach it in their order, with
+    // their shortcuts.
+    bool beforeQtHeard(const QObject* watched) const
+    {
+        return m_told != nullptr && watched == m_told && (QGuiApplication::focusWindow() != m_told || !m_held.empty());
+    }
+
+    // Qt has heard (or the bound is up): the keys held for the window told are given on.
+    void heard()
+    {
+        m_told = nullptr;
+        m_toldBound.stop();
+        settle();
     }
 
     static QWidget* widgetOf(const QWindow* window)
@@ -543,6 +581,9 @@ private:
     QPointer<QWidget> m_forwardTo;
     std::vector<Held> m_held;
     QTimer m_handOverBound;
+    // The window Qt was told has the keyboard, until Qt has heard it.
+    QPointer<QWindow> m_told;
+    QTimer m_toldBound;
 };
 
 } // namespace
