@@ -19,7 +19,14 @@ bool widgetsDrawThroughTheGpu()
     if (backend == "software" || backend == "softwarecontext")
         return false;
     QOpenGLContext probe;
-    return probe.create();
+    if (probe.create())
+        return true;
+    // No OpenGL on this display (an X integration without it, as a user may choose): Qt Quick, left
+    // to choose, would still draw the page through it, and the window made again for that crashed
+    // at its first paint. Read when the web view's module loads, after this.
+    if (backend.isEmpty())
+        qputenv("QT_QUICK_BACKEND", "software");
+    return false;
 }
 
 } // namespace

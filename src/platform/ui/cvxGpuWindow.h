@@ -11,7 +11,8 @@ namespace cvxGpuWindow {
 
 // A hidden stand-in child of `host`, which reserves it for such a widget until that widget is in;
 // delete it then. Null where there is nothing to reserve: off X11, and where such widgets draw in
-// software, Qt decides as it always has.
+// software, Qt decides as it always has. On an X display with no OpenGL, Qt Quick is told to draw
+// in software, unless the user chose how: call it before the web view's module loads.
 [[nodiscard]] QWidget* Reserve(QWidget* host);
 
 } // namespace cvxGpuWindow
