@@ -1436,44 +1436,27 @@ void makeImportFixture(const QString& source, const QString& profile, int largeP
     cvxTest::setChildVariable("CVX_IMPORT_TARGET", profile);
 }
 
-// The children's lines for each run, a few run at once. Each must end, and end well: one that is
-// waited for long past what a run takes never ends.
+// The children's lines for each run. Each must end, and end well: one that is waited for long past
+// what a run takes never ends.
 void runCapped(const std::vector<CappedRun>& runs, QStringList& lines)
 {
-    constexpr size_t kAtOnce = 4;
-    for (size_t first = 0; first < runs.size(); first += kAtOnce) {
-        std::vector<std::unique_ptr<QProcess>> children;
-        for (size_t r = first; r < std::min(first + kAtOnce, runs.size()); ++r) {
-            auto& child = children.emplace_back(std::make_unique<cvxTest::Process>());
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("CVX_SPARE_MB"), QString::number(runs[r].spare));
-            environment.insert(QStringLiteral("CVX_IMPORT_KIND"), QLatin1String(runs[r].kind));
-            environment.remove(QStringLiteral("MALLOC_ARENA_MAX"));
-            if (runs[r].oneArena)
-                environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
-            environment.remove(QStringLiteral("CVX_CAP_WRITE_OUT"));
-            if (runs[r].writeOut)
-                environment.insert(QStringLiteral("CVX_CAP_WRITE_OUT"), QStringLiteral("1"));
-            environment.remove(QStringLiteral("CVX_CAP_READ_ONLY"));
-            if (runs[r].readOnly)
-                environment.insert(QStringLiteral("CVX_CAP_READ_ONLY"), QStringLiteral("1"));
-            child->setProcessEnvironment(environment);
-            child->start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ImportWithoutMemory"));
-        }
-        for (size_t k = 0; k < children.size(); ++k) {
-            QProcess& child = *children[k];
-            const bool ended = child.waitForFinished(60000);
-            if (!ended)
-                child.kill();
-            ASSERT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
-                << runs[first + k].kind << " with " << runs[first + k].spare << " MB to spare"
-                << (runs[first + k].writeOut ? " in the write-out" : "")
-                << (runs[first + k].readOnly ? " in the read" : "")
-                << (runs[first + k].oneArena ? " and one arena: " : ": ")
-                << (ended ? child.exitStatus() == QProcess::CrashExit ? "crashed" : "failed" : "never ended") << "\n"
-                << child.readAllStandardError().toStdString();
-            lines << QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-        }
+    std::vector<QHash<QString, QString>> variables;
+    for (const CappedRun& run : runs) {
+        QHash<QString, QString> set = cvxTest::cappedVariables({run.spare, run.oneArena});
+        set.insert(QStringLiteral("CVX_IMPORT_KIND"), QLatin1String(run.kind));
+        set.insert(QStringLiteral("CVX_CAP_WRITE_OUT"), run.writeOut ? QStringLiteral("1") : QString());
+        set.insert(QStringLiteral("CVX_CAP_READ_ONLY"), run.readOnly ? QStringLiteral("1") : QString());
+        variables.push_back(std::move(set));
+    }
+    const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren("ImportWithoutMemory", variables);
+    for (size_t k = 0; k < ends.size(); ++k) {
+        const CappedRun& run = runs[k];
+        ASSERT_TRUE(ends[k].normal) << run.kind << " with " << run.spare << " MB to spare"
+                                    << (run.writeOut ? " in the write-out" : "") << (run.readOnly ? " in the read" : "")
+                                    << (run.oneArena ? " and one arena: " : ": ")
+                                    << (ends[k].ended ? "crashed or failed" : "never ended") << "\n"
+                                    << ends[k].errors.toStdString();
+        lines << QString::fromUtf8(ends[k].output).trimmed();
     }
 }
 
