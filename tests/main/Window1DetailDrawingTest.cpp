@@ -1,5 +1,6 @@
 #include "cvxWindowManagerChild.h"
 
+#include "cvxPaintCount.h"
 #include "cvxWindow1Parts.h"
 #include "cvxWindow1Start.h"
 
@@ -15,26 +16,6 @@
 #include <string>
 
 using namespace cvxWindowManagerChild;
-
-namespace {
-
-// The window's paintings, each flushed to the display as it ends.
-class Paintings : public QObject
-{
-public:
-    explicit Paintings(QWidget* window) { window->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
-} // namespace
 
 // The main window on a display, a film chosen: the detail view shows its page, and the window goes
 // on being painted with the page in it, whatever the display's drawing allows.
@@ -78,12 +59,12 @@ CVX_TEST_CHILD(TheDetailShowsTheFilmAndIsPaintedChild)
         20000))
         << "the page holds \"" << page->text.toStdString() << "\"";
     // Painted again with the page in it, and flushed to the display.
-    const Paintings paintings(window);
-    window->update();
+    int paints = 0;
+    window->installEventFilter(new cvxTest::PaintCount(paints, window));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             window->update();
-            return paintings.count >= 3;
+            return paints >= 3;
         },
         20000));
 }

@@ -192,5 +192,4 @@ TEST_P(JobWindows, TheMainWindowHasTheKeyboardBackAfterEachWindow)
     runUnderWindowManager("JobWindowsGiveTheKeyboardBackChild", QLatin1String(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, JobWindows, ::testing::ValuesIn(kWindowManagers),
-                         [](const ::testing::TestParamInfo<const char*>& row) { return std::string(row.param); });
+CVX_UNDER_EACH_WINDOW_MANAGER(JobWindows);

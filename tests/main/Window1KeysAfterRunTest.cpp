@@ -20,7 +20,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -478,19 +477,14 @@ TEST(KeysAfterARunUnderAWindowManager, KeysAfterATakeOutReachTheQuickSearch)
     runUnderWindowManager("KeysAfterATakeOutReachTheQuickSearchChild");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, KeysAfterARun, ::testing::ValuesIn(kWindowManagers),
-                         [](const ::testing::TestParamInfo<const char*>& row) { return std::string(row.param); });
+CVX_UNDER_EACH_WINDOW_MANAGER(KeysAfterARun);
 
 TEST(KeysAfterARunUnderAWindowManager, KeysTypedWhileTheListCatchesUpAfterTheEndBoxReachTheMainWindow)
 {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        << "xdotool is needed (scripts/install-deps.sh)";
     runUnderWindowManager("KeysTypedAfterTheEndBoxReachTheMainWindowChild");
 }
 
 TEST(KeysAfterARunUnderAWindowManager, KeysTypedRightAfterTheEndBoxReachTheWindowUnderIt)
 {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        << "xdotool is needed (scripts/install-deps.sh)";
     runUnderWindowManager("KeysTypedRightAfterTheEndBoxReachTheWindowUnderItChild");
 }

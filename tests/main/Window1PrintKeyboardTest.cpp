@@ -169,5 +169,4 @@ TEST_P(PrintKeyboard, TheMainWindowHasTheKeyboardBackAfterEachPrint)
     runUnderWindowManager("PrintKeepsTheKeyboardChild", QLatin1String(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, PrintKeyboard, ::testing::ValuesIn(kWindowManagers),
-                         [](const ::testing::TestParamInfo<const char*>& row) { return std::string(row.param); });
+CVX_UNDER_EACH_WINDOW_MANAGER(PrintKeyboard);

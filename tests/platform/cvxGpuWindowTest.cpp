@@ -76,10 +76,7 @@ class GpuWindow : public ::testing::TestWithParam<const char*>
 
 TEST_P(GpuWindow, AReservedWindowKeepsItsWindowAndTheKeyboard)
 {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        << "xdotool is needed (scripts/install-deps.sh)";
     runUnderWindowManager("AReservedWindowKeepsItsWindowAndTheKeyboardChild", QLatin1String(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, GpuWindow, ::testing::ValuesIn(kWindowManagers),
-                         [](const ::testing::TestParamInfo<const char*>& row) { return std::string(row.param); });
+CVX_UNDER_EACH_WINDOW_MANAGER(GpuWindow);

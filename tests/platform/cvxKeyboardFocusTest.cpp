@@ -91,7 +91,7 @@ public:
             connection != nullptr
                 ? xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr)
                 : nullptr;
-        m_atom = atom != nullptr ? atom->atom : XCB_ATOM_NONE;
+        m_atom = atom != nullptr ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(atom);
         qApp->installNativeEventFilter(this);
     }
@@ -241,10 +241,7 @@ class KeyboardFocus : public ::testing::TestWithParam<const char*>
 
 TEST_P(KeyboardFocus, TheWindowUnderABoxHasTheKeyboardBack)
 {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        << "xdotool is needed (scripts/install-deps.sh)";
     runUnderWindowManager("TheWindowUnderABoxHasTheKeyboardBackChild", QLatin1String(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, KeyboardFocus, ::testing::ValuesIn(kWindowManagers),
-                         [](const ::testing::TestParamInfo<const char*>& row) { return std::string(row.param); });
+CVX_UNDER_EACH_WINDOW_MANAGER(KeyboardFocus);

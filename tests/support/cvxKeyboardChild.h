@@ -85,6 +85,11 @@ inline bool hasTheKeyboard(const QWidget* window)
 // The window managers the keyboard's tests run under, and none.
 inline const char* const kWindowManagers[] = {"openbox", "fluxbox", "icewm", "none"};
 
+// The rows of a suite whose parameter is the window manager, one for each, named after it.
+#define CVX_UNDER_EACH_WINDOW_MANAGER(suite)                                                                           \
+    INSTANTIATE_TEST_SUITE_P(WindowManagers, suite, ::testing::ValuesIn(cvxWindowManagerChild::kWindowManagers),       \
+                             [](const ::testing::TestParamInfo<const char*>& row) { return std::string(row.param); })
+
 // A load of the test's own beside the child, whatever the machine's: busy loops, bounded in time
 // should the test end without its clean-up.
 class BusyLoad
@@ -117,6 +122,9 @@ inline void runUnderWindowManager(const char* child, const QString& manager = QS
 {
     if (manager != QLatin1String("none") && QStandardPaths::findExecutable(manager).isEmpty())
         FAIL() << manager.toStdString() << " is needed (scripts/install-deps.sh)";
+    // Where the keyboard is on the display, and the keys and clicks a user gives, come from it.
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        FAIL() << "xdotool is needed (scripts/install-deps.sh)";
     cvxTest::XSession session;
     if (const QString why = session.startServer(); !why.isEmpty())
         GTEST_SKIP() << "no X server could be started: " << why.toStdString();

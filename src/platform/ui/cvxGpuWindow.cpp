@@ -40,7 +40,6 @@ QWidget* Reserve(QWidget* host)
     // Never shown, it makes no context of its own; being a child is what marks its window.
     auto* standIn = new QOpenGLWidget(host);
     standIn->setObjectName(QStringLiteral("_cvx_gpu_stand_in"));
-    standIn->setAttribute(Qt::WA_DontShowOnScreen);
     standIn->hide();
     return standIn;
 }

@@ -231,17 +231,14 @@ protected:
         // own) once Qt has it active.
         const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
         if (key && m_forwardTo != nullptr && isGoing(watched)) {
-            QWidget* target = m_forwardTo->focusWidget() != nullptr ? m_forwardTo->focusWidget() : m_forwardTo.data();
-            qCDebug(lcKeys) << "held for" << target;
-            m_held.push_back({target, std::unique_ptr<QEvent>(event->clone())});
+            hold(m_forwardTo, event);
             QTimer::singleShot(0, this, &Watch::settle);
             return true;
         }
+        // Keys Qt read for the window it has been told has the keyboard, before it has heard.
         if (key && beforeQtHeard(watched)) {
             if (QWidget* window = widgetOf(m_told)) {
-                QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
-                qCDebug(lcKeys) << "held until Qt has heard, for" << target;
-                m_held.push_back({target, std::unique_ptr<QEvent>(event->clone())});
+                hold(window, event);
                 return true;
             }
         }
@@ -269,10 +266,8 @@ private:
 
     bool isGoing(const QObject* watched) const
     {
-        for (const Going& g : m_going)
-            if (g.window == watched && !g.window->isVisible())
-                return true;
-        return false;
+        return std::any_of(m_going.begin(), m_going.end(),
+                           [watched](const Going& g) { return g.window == watched && !g.window->isVisible(); });
     }
 
     void shownAgain(const QWindow* window)
@@ -347,12 +342,37 @@ private:
         m_going.clear();
         m_to = XCB_NONE;
         m_handOverBound.stop();
+        giveHeld(false);
+    }
+
+    // The keys held for a window go to it once it is active and nothing blocks it. When no longer
+    // waiting (no hand-over left, Qt told nothing more), they go as Qt would have given them: to the
+    // window's focus widget, active or not, unless a modal window blocks it.
+    void giveHeld(bool waiting)
+    {
         std::vector<Held> held;
         held.swap(m_held);
-        QWidget* modal = QApplication::activeModalWidget();
-        for (auto& [target, key] : held)
-            if (target != nullptr && target->isVisible() && (modal == nullptr || modal == target->window()))
-                QCoreApplication::sendEvent(target, key.get());
+        const QWidget* modal = QApplication::activeModalWidget();
+        for (auto& [target, key] : held) {
+            if (target == nullptr || !target->isVisible())
+                continue;
+            const bool blocked = modal != nullptr && modal != target->window();
+            if (target->window() != QApplication::activeWindow() || blocked) {
+                if (waiting)
+                    m_held.push_back({target, std::move(key)});
+                if (waiting || blocked)
+                    continue;
+            }
+            QCoreApplication::sendEvent(target, key.get());
+        }
+    }
+
+    // Holds a key Qt read, for the focus widget of the window it is for.
+    void hold(QWidget* window, const QEvent* event)
+    {
+        QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
+        qCDebug(lcKeys) << "held for" << target;
+        m_held.push_back({target, std::unique_ptr<QEvent>(event->clone())});
     }
 
     // Called as the window goes, before the display unmaps it.
@@ -485,24 +505,7 @@ private:
                 m_pending = nullptr;
             }
         }
-        // The keys held for a window go to it once it is active and nothing blocks it.
-        std::vector<Held> held;
-        held.swap(m_held);
-        // With no hand-over left and Qt told nothing more, they go as Qt would have given them:
-        // to the window's focus widget, active or not, unless a modal window blocks it.
-        const bool waiting = !m_going.empty() || m_told != nullptr;
-        for (auto& [target, key] : held) {
-            if (target == nullptr || !target->isVisible())
-                continue;
-            const bool blockedNow = modal != nullptr && modal != target->window();
-            if (target->window() != QApplication::activeWindow() || blockedNow) {
-                if (waiting)
-                    m_held.push_back({target, std::move(key)});
-                if (waiting || blockedNow)
-                    continue;
-            }
-            QCoreApplication::sendEvent(target, key.get());
-        }
+        giveHeld(!m_going.empty() || m_told != nullptr);
     }
 
     // Qt is told what the display said, as the display's own event: Qt reads it as it reads the
