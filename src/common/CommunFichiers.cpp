@@ -2,7 +2,6 @@
 
 #include "cvxDossierDuProgramme.h"
 #include "cvxFichierDeTravail.h"
-#include "cvxSQLiteFile.h"
 #include "cvxXML.h"
 
 #include <QDir>
@@ -138,26 +137,6 @@ void retirerFichesOrphelines(const QFileInfo& source)
     }
 }
 
-// A copy of the file into a new one, where no second name can be made. The file is a database a
-// connection may have open: it is read through the process's kept descriptor, as closing one of
-// ours would let go of SQLite's locks (cvxSQLiteFile).
-bool copieSansFermer(const QString& source, const QString& copie)
-{
-    const cvxSQLiteFile::Descriptor lu = cvxSQLiteFile::Kept(source);
-    QFile ecrit(copie);
-    if (lu.fd < 0 || !ecrit.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    for (off_t depuis = 0;;) {
-        const ssize_t n = ::copy_file_range(lu.fd, &depuis, ecrit.handle(), nullptr, 1 << 30, 0);
-        if (n < 0) {
-            ecrit.remove();
-            return false;
-        }
-        if (n == 0)
-            return true;
-    }
-}
-
 } // namespace
 
 cvxError EcrireFichier(const QString& chemin, const QByteArray& octets)
@@ -242,7 +221,7 @@ qint64 MoveToTrash(const QFileInfo& item, QString* place)
     return kCorbeilleOK;
 }
 
-qint64 LinkToTrash(const QFileInfo& item, QString* place)
+qint64 CopyToTrash(const QFileInfo& item, const std::function<bool(const QString&)>& copy, QString* place)
 {
     if (place)
         place->clear();
@@ -251,7 +230,7 @@ qint64 LinkToTrash(const QFileInfo& item, QString* place)
         return kCorbeilleEchec;
     if (!corbeilleUtilisable())
         return kCorbeilleAbsente;
-    // The second name is made beside the file, in a working folder of its own so that it keeps the
+    // The copy is made beside the file, in a working folder of its own so that it keeps the
     // file's name, which the trash shows. A run killed before the move left such a folder, and one
     // killed as the trash's record took its name left that record's working file.
     cvxFichierDeTravail::RetirerRestes(source.absolutePath(), {source.fileName()});
@@ -269,17 +248,16 @@ qint64 LinkToTrash(const QFileInfo& item, QString* place)
         return kCorbeilleEchec;
     }
     const auto retirerTravail = qScopeGuard([&travail] { (void)cvxDossierDuProgramme::Retirer(travail); });
-    const QString lien = travail + u'/' + source.fileName();
-    if (::link(QFile::encodeName(source.absoluteFilePath()).constData(), QFile::encodeName(lien).constData()) != 0 &&
-        !copieSansFermer(source.absoluteFilePath(), lien))
+    const QString copie = travail + u'/' + source.fileName();
+    if (!copy(copie))
         return kCorbeilleEchec;
     QString enCorbeille;
-    const qint64 code = MoveToTrash(QFileInfo(lien), &enCorbeille);
+    const qint64 code = MoveToTrash(QFileInfo(copie), &enCorbeille);
     if (code != kCorbeilleOK)
         return code;
     if (enCorbeille.isEmpty())
         return kCorbeilleEchec;
-    corrigerOrigine(enCorbeille, lien, source.absoluteFilePath());
+    corrigerOrigine(enCorbeille, copie, source.absoluteFilePath());
     if (place)
         *place = enCorbeille;
     return kCorbeilleOK;

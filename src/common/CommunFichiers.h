@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <functional>
+
 // File names, the trash and identifiers.
 namespace Commun {
 
@@ -41,10 +43,12 @@ inline constexpr qint64 kCorbeilleEchec = 1001;
 // receives where the item now lies in the trash.
 [[nodiscard]] qint64 MoveToTrash(const QFileInfo& item, QString* place = nullptr);
 
-// Puts a second name of a file (a copy where the disk has none to give) into the trash, under the
-// file's own name and recorded as coming from its place, and leaves the file where it is. The
-// codes of MoveToTrash; 1001 also when the item is no file.
-[[nodiscard]] qint64 LinkToTrash(const QFileInfo& item, QString* place = nullptr);
+// Puts a copy of a file into the trash, under the file's own name and recorded as coming from its
+// place, and leaves the file where it is. copy makes the copy as a new file at the path it is given
+// (a database's through SQLite, never by its bytes) and answers whether it did. The codes of
+// MoveToTrash; 1001 also when the item is no file or no copy was made.
+[[nodiscard]] qint64 CopyToTrash(const QFileInfo& item, const std::function<bool(const QString&)>& copy,
+                                 QString* place = nullptr);
 
 // A new random UUID, 36 characters in upper case without braces.
 [[nodiscard]] QString GenerateUUID();

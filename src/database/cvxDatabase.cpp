@@ -5,7 +5,6 @@
 #include "cvxBusyWait.h"
 #include "cvxDBConnection.h"
 #include "cvxDBSchema.h"
-#include "cvxSQLiteFile.h"
 #include "cvxSQLiteRows.h"
 #include "cvxServerWait.h"
 #include "cvxTextFold.h"
@@ -28,6 +27,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcDatabase, "cvx.database", QtInfoMsg)
@@ -50,9 +50,21 @@ struct FileState
     friend bool operator==(const FileState&, const FileState&) = default;
 };
 
-// The counter is read through the process's kept descriptor: one of ours closed on the file would
-// drop the locks SQLite holds there (cvxSQLiteFile).
-FileState fileState(const QString& path)
+// The header's counter, read through the file SQLite itself holds for the connection: a descriptor
+// of ours closed on the file would drop the locks SQLite holds there.
+std::optional<quint32> changeCounter(sqlite3* connection)
+{
+    sqlite3_file* file = nullptr;
+    if (!connection || sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods)
+        return std::nullopt;
+    char counter[4] = {};
+    if (file->pMethods->xRead(file, counter, sizeof counter, 24) != SQLITE_OK)
+        return std::nullopt;
+    return qFromBigEndian<quint32>(counter);
+}
+
+FileState fileState(const QString& path, sqlite3* connection)
 {
     FileState state;
     struct stat info
@@ -62,8 +74,8 @@ FileState fileState(const QString& path)
         state.values[0] = info.st_size;
         state.values[1] = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     }
-    if (const std::optional<QByteArray> counter = cvxSQLiteFile::Read(path, 24, 4))
-        state.values[4] = qFromBigEndian<quint32>(counter->constData());
+    if (const std::optional<quint32> counter = changeCounter(connection))
+        state.values[4] = *counter;
     if (::stat(QFile::encodeName(path + QLatin1String("-wal")).constData(), &info) == 0) {
         state.values[2] = info.st_size;
         state.values[3] = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
@@ -693,7 +705,7 @@ cvxDatabase::ErrorCodes cvxDatabase::ConnectDatabase(const QString& type, const 
         return version;
     // The state is taken before the check: a write during it makes the stored state stale. A file
     // whose state can't be read is checked every time.
-    const FileState state = IsSQLite() ? fileState(dbFilePath) : FileState{};
+    const FileState state = IsSQLite() ? fileState(dbFilePath, cvxSQLiteRows::handle(db)) : FileState{};
     const bool remembered = state.values[0] >= 0;
     if (!remembered || !IntactFiles::instance().Known(dbFilePath, state)) {
         if (!CheckDBIntegrity())

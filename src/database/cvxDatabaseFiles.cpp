@@ -9,7 +9,7 @@
 #include "cvxDBSchema.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxFileCopy.h"
-#include "cvxSQLiteFile.h"
+#include "cvxSQLiteRows.h"
 #include "cvxSuperJournal.h"
 #include "cvxSystemLog.h"
 #include "lsCommuns.h"
@@ -37,133 +37,40 @@ QString dateTimeDigits(const QDateTime& moment)
     return moment.toString(QStringLiteral("yyyyMMddhhmmss"));
 }
 
-// A read of SQLite's on a database file for as long as it lives, so that no writer commits half-way
-// through a copy of the file, taken once the file itself holds every commit the read sees. In WAL,
-// the commits since the last checkpoint are in the WAL alone, which a copy of the file leaves out:
-// they are written back into the file first, which no checkpoint does past what the read sees while
-// it lasts. A WAL that holds more (a commit since the read began) has the read begin again. A file
-// SQLite cannot read is read as it is; one that another program holds in a write of its own is
-// refused, its pages may be half-written, and so is one whose WAL another program keeps writing.
-class SteadyRead
+cvxError damaged(const QString& name)
 {
-public:
-    explicit SteadyRead(const QString& source)
-    {
-        constexpr int kReads = 20;
-        cvxDBConnection::setExistingSQLiteFile(mReader.db(), source);
-        cvxDBConnection::setExistingSQLiteFile(mCheckpointer.db(), source);
-        for (int read = 1;; ++read) {
-            mLocked = (mReader.db().isOpen() || mReader.db().open()) && mReader.db().transaction();
-            QSqlError failure = mReader.db().lastError();
-            if (mLocked) {
-                QSqlQuery query(mReader.db());
-                mLocked = query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-                failure = query.lastError();
-                query.finish();
-            }
-            if (const cvxError busy = cvxDBConnection::errorOf(failure, true);
-                !mLocked && cvxDBConnection::sqliteBusy(busy.code)) {
-                mRefusal = busy;
-                return;
-            }
-            if (!mLocked || FileHoldsWhatItReads())
-                return;
-            mReader.db().commit();
-            mLocked = false;
-            if (read == kReads) {
-                mRefusal = {SQLITE_BUSY, {}, QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), {}};
-                return;
-            }
-        }
-    }
-    ~SteadyRead()
-    {
-        if (mLocked)
-            mReader.db().commit();
-    }
-    SteadyRead(const SteadyRead&) = delete;
-    SteadyRead& operator=(const SteadyRead&) = delete;
-
-    // True, with the reason in error, when the file is not to be copied.
-    [[nodiscard]] bool Refused(cvxError& error) const
-    {
-        if (mRefusal.code == 0)
-            return false;
-        error = mRefusal;
-        return true;
-    }
-
-private:
-    [[nodiscard]] bool FileHoldsWhatItReads()
-    {
-        QSqlQuery mode(mReader.db());
-        if (!mode.exec(QStringLiteral("PRAGMA journal_mode")) || !mode.next() ||
-            mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-            return true;
-        QSqlQuery checkpoint(mCheckpointer.db());
-        return (mCheckpointer.db().isOpen() || mCheckpointer.db().open()) &&
-               checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && checkpoint.next() &&
-               checkpoint.value(0).toLongLong() == 0 &&
-               checkpoint.value(1).toLongLong() == checkpoint.value(2).toLongLong();
-    }
-
-    cvxDBConnection mReader{QStringLiteral("QSQLITE")};
-    cvxDBConnection mCheckpointer{QStringLiteral("QSQLITE")};
-    bool mLocked = false;
-    cvxError mRefusal;
-};
-
-// Copies a database file under a steady read of it.
-bool copyDatabaseFile(const QString& source, const QString& target, cvxError& error)
-{
-    const SteadyRead read(source);
-    return !read.Refused(error) && cvxFileCopy::CopyToNewFile(source, target, &error);
+    return {cvxDatabase::kCodeDamagedFile,
+            {},
+            Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), name),
+            {}};
 }
 
-// A file whose pages SQLite finds sound and that holds the films table.
-bool isSoundFilmDatabase(const QString& path, cvxError& error)
+// Why a file is no sound film database: its pages as SQLite finds them, and the films table.
+cvxError unsoundFilmDatabase(sqlite3* db, const QString& name)
 {
-    cvxDBConnection check(QStringLiteral("QSQLITE"));
-    cvxDBConnection::setExistingSQLiteFile(check.db(), path);
-    if (!check.db().open()) {
-        error = cvxDBConnection::errorOf(check.db().lastError(), true);
-        return false;
-    }
-    QSqlQuery query(check.db());
-    if (!query.exec(QStringLiteral("PRAGMA integrity_check"))) {
-        error = cvxDBConnection::errorOf(query.lastError(), true);
-        return false;
-    }
-    if (!query.next() || query.value(0).toString() != QLatin1String("ok"))
-        return false;
-    return query.exec(QStringLiteral("PRAGMA table_info(films)")) && query.next();
+    const auto firstValue = [db](const char* statement, QByteArray& value) {
+        sqlite3_stmt* query = nullptr;
+        int code = sqlite3_prepare_v2(db, statement, -1, &query, nullptr);
+        if (code == SQLITE_OK && (code = sqlite3_step(query)) == SQLITE_ROW)
+            value = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+        sqlite3_finalize(query);
+        return code == SQLITE_ROW || code == SQLITE_DONE ? SQLITE_OK : code;
+    };
+    QByteArray integrity;
+    QByteArray films;
+    const int code = firstValue("PRAGMA integrity_check", integrity);
+    if (code != SQLITE_OK && (code & 0xff) != SQLITE_CORRUPT && (code & 0xff) != SQLITE_NOTADB)
+        return {code, {}, QString::fromUtf8(sqlite3_errmsg(db)), {}};
+    if (code == SQLITE_OK && integrity == "ok" &&
+        firstValue("SELECT name FROM pragma_table_info('films')", films) == SQLITE_OK && !films.isEmpty())
+        return {};
+    return damaged(name);
 }
 
-// A full disk takes part of a write without a word and tells why only on the next one: each
-// chunk is written on until it is whole or the target says why it can't be.
-// The source is read through the process's kept descriptor of it: it may be a profile's file a
-// connection has open (a migration's), whose locks a close would let go of (cvxSQLiteFile).
-bool copyInto(int source, QFile& target, int& readError)
+// A file SQLite finds damaged, or no database, told by its name.
+cvxError namedIfDamaged(cvxError error, const QString& name)
 {
-    QByteArray chunk(1 << 20, '\0');
-    for (off_t at = 0;;) {
-        const ssize_t read = ::pread(source, chunk.data(), size_t(chunk.size()), at);
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read < 0) {
-            readError = errno;
-            return false;
-        }
-        if (read == 0)
-            return target.flush();
-        at += read;
-        for (qint64 done = 0; done < read;) {
-            const qint64 written = target.write(chunk.constData() + done, read - done);
-            if (written <= 0)
-                return false;
-            done += written;
-        }
-    }
+    return error.code == cvxDatabase::kCodeDamagedFile ? damaged(name) : error;
 }
 
 // A checked copy of source as a working item beside target (its path in item), held by working
@@ -172,20 +79,6 @@ bool copyInto(int source, QFile& target, int& readError)
 bool checkedCopyBeside(const QFileInfo& source, const QString& target, QFileDevice::Permissions permissions,
                        cvxFichierDeTravail& working, QString& item, cvxError& error)
 {
-    const auto fileFailure = [&](const QFileDevice& file) {
-        error = {file.error(), {}, file.errorString(), {}};
-        return false;
-    };
-    const auto sourceFailure = [&](QFileDevice::FileError code, int number) {
-        error = {code, {}, qt_error_string(number), {}};
-        return false;
-    };
-    const SteadyRead read(source.absoluteFilePath());
-    if (read.Refused(error))
-        return false;
-    const cvxSQLiteFile::Descriptor input = cvxSQLiteFile::Kept(source.absoluteFilePath());
-    if (input.fd < 0)
-        return sourceFailure(QFileDevice::OpenError, errno);
     QFile copy(cvxFichierDeTravail::NomDeTravail(target));
     bool made = false;
     auto removeCopy = qScopeGuard([&] {
@@ -203,20 +96,25 @@ bool checkedCopyBeside(const QFileInfo& source, const QString& target, QFileDevi
         error = lock;
         return false;
     }
-    if (!copy.isOpen())
-        return fileFailure(copy);
-    int readError = 0;
-    if (!copyInto(input.fd, copy, readError))
-        return readError != 0 ? sourceFailure(QFileDevice::ReadError, readError) : fileFailure(copy);
-    copy.close();
-    copy.setPermissions(permissions);
-    if (!isSoundFilmDatabase(copy.fileName(), error)) {
-        if (error.code == 0 || error.code == cvxDatabase::kCodeDamagedFile)
-            error = {cvxDatabase::kCodeDamagedFile,
-                     {},
-                     Commun::LibelleDynamique(lsCommuns::kNeSemblePasEtreUnFichierCinovaxel(), source.fileName()),
-                     {}};
+    if (!copy.isOpen()) {
+        error = {copy.error(), {}, copy.errorString(), {}};
         return false;
+    }
+    // A new file, claimed by its creation: SQLite writes it from here on.
+    copy.close();
+    if ((error = namedIfDamaged(cvxFileCopy::CopyIntoEmptyFile(source.absoluteFilePath(), copy.fileName()),
+                                source.fileName())))
+        return false;
+    copy.setPermissions(permissions);
+    {
+        cvxDBConnection check(QStringLiteral("QSQLITE"));
+        cvxDBConnection::setExistingSQLiteFile(check.db(), copy.fileName());
+        if (!check.db().open()) {
+            error = cvxDBConnection::errorOf(check.db().lastError(), true);
+            return false;
+        }
+        if ((error = unsoundFilmDatabase(cvxSQLiteRows::handle(check.db()), source.fileName())))
+            return false;
     }
     removeCopy.dismiss();
     item = copy.fileName();
@@ -391,7 +289,8 @@ cvxError cvxDatabase::BackupDatabase(QString* done)
         const QString name = fileName.left(fileName.size() - suffix.size()) + QLatin1Char('_') + stamp + suffix;
         const QString target = file.dir().filePath(name);
         cvxError copyError;
-        if (dbFilePath.isEmpty() || QFileInfo::exists(target) || !copyDatabaseFile(dbFilePath, target, copyError))
+        if (dbFilePath.isEmpty() || QFileInfo::exists(target) ||
+            !cvxFileCopy::CopyToNewFile(dbFilePath, target, &copyError))
             return cvxError{0, {}, lscvxDB::kAttentionSauvegardeErreur(), copyError.text()};
         return succeeded(Commun::LibelleDynamique(lscvxDB::kLaBaseAEteSauvegardeeDans(), name));
     }
@@ -453,7 +352,7 @@ QString cvxDatabase::BackupSQLiteDatabase(const QString& databasePath, const QSt
     name.replace(QLatin1Char('\\'), QLatin1Char('_'));
     const QString target =
         FirstFreeName(folder, QLatin1String("backup_") + name + QLatin1Char('_') + dateTimeDigits(now));
-    if (!copyDatabaseFile(source.absoluteFilePath(), target, error))
+    if (!cvxFileCopy::CopyToNewFile(source.absoluteFilePath(), target, &error))
         return {};
     QFile copy(target);
     if (copy.open(QIODevice::ReadWrite))
@@ -475,24 +374,25 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
         error = {-1, {}, lscvxDB::kRestaurationImpossible(), {}};
         return false;
     }
-    // The backup is copied beside the database and checked before the database is touched. A run
-    // killed half-way left its copy there.
+    // What an older restore left beside it (its copy, made there before a restore went through SQLite).
     cvxFichierDeTravail::RetirerRestes(database.absoluteFilePath());
-    cvxFichierDeTravail working;
-    QString copy;
-    if (!checkedCopyBeside(backup, database.absoluteFilePath(), database.permissions(), working, copy, error))
-        return false;
-
-    // The current database goes into the trash as a second name of the same file, where it can be
-    // brought back; then the copy, once on the disk, takes its name in one step, so that a whole
-    // database stands under that name at every moment. Without a usable trash it is replaced all the same.
-    (void)Commun::LinkToTrash(database);
-    if (const cvxError placed = working.Poser(database.absoluteFilePath(), cvxFichierDeTravail::Place::Remplacer)) {
-        QFile::remove(copy);
-        error = {placed.code, {}, placed.detail, {}};
-        return false;
-    }
-    return true;
+    // The profile's content is replaced through SQLite, in one transaction on a connection of its
+    // own: SQLite takes its locks, plays back what a killed writer left in its journal or its WAL
+    // first, and what a kill leaves is the old content or the new. A rename over the file would
+    // leave its journal and WAL beside the new one, which SQLite would play onto it. The backup is
+    // checked under the read its copy takes; the current content goes into the trash first, as a
+    // whole database where it can be brought back; without a usable trash it is replaced all the same.
+    const QString name = backup.fileName();
+    return cvxFileCopy::CopyOver(
+        backup.absoluteFilePath(), database.absoluteFilePath(),
+        [&name](sqlite3* db) { return unsoundFilmDatabase(db, name); },
+        [&database] {
+            (void)Commun::CopyToTrash(database, [&database](const QString& copy) {
+                return cvxFileCopy::CopyToNewFile(database.absoluteFilePath(), copy);
+            });
+            return cvxError{};
+        },
+        error);
 }
 
 QString

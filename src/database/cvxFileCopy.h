@@ -4,17 +4,39 @@
 
 #include <QString>
 
+#include <functional>
+
+struct sqlite3;
+
+// A database file's content copied through SQLite's online backup, never by its bytes: a read of
+// SQLite's on the source sees every commit (those still in its WAL too) and none half-made, and the
+// target is written through SQLite's own locks and journal, whole or not at all. No descriptor of
+// ours is opened on a database file beside SQLite's connections, and none outlives them
+// (docs/decisions/sqlite-file-locks.md). A file another program holds is waited for as a write
+// waits (cvxBusyWait), with the run's Stop, and then refused in words.
 namespace cvxFileCopy {
 
-// Copies a database file into a new file of the target name, which must not exist yet. The source
-// is read through the process's kept descriptor of it (cvxSQLiteFile), never opened and closed. The copy takes its
-// name only once whole, with the source's permissions; its disk writes are started, not awaited.
-// False when it could not be made, and then nothing is left under the name; error then says why
-// (the system's code and text: a full disk says so).
+// Copies the database in source into a new file of the target name, which must not exist yet. The
+// copy takes its name only once whole, with the source's permissions; its disk writes are started,
+// not awaited. False when it could not be made, and then nothing is left under the name; error then
+// says why.
 [[nodiscard]] bool CopyToNewFile(const QString& source, const QString& target, cvxError* error = nullptr);
 
+// Copies the database in source into empty, a new file of the caller's that nothing else has open.
+[[nodiscard]] cvxError CopyIntoEmptyFile(const QString& source, const QString& empty);
+
+// Replaces the content of the database in target with the database in source, in one transaction
+// on target. check is asked on the source's connection inside the transaction whose read the copy
+// takes (its first statement begins that read), so that what it found is what is copied; a refusal
+// it answers ends the copy before target is touched, and so
+// does one of beforeWriting, called next. False, with the reason in error, when target was left as
+// it was.
+[[nodiscard]] bool CopyOver(const QString& source, const QString& target,
+                            const std::function<cvxError(sqlite3*)>& check,
+                            const std::function<cvxError()>& beforeWriting, cvxError& error);
+
 // Starts the disk writes of a whole file without waiting for them, as a copy above leaves them.
-// False when the file could not be opened or its writes not started.
+// False when the file could not be opened or its writes not started. For a file no connection has.
 [[nodiscard]] bool StartWriting(const QString& path);
 
 } // namespace cvxFileCopy

@@ -2,13 +2,11 @@
 
 #include "cvxDBConnection.h"
 #include "cvxFilmTransferJournal.h"
-#include "cvxSQLiteFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QtEndian>
@@ -18,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,9 +31,9 @@ constexpr QLatin1String kJournalSuffix("-journal");
 
 // The bytes SQLite begins a journal's header with and ends its super-journal record with.
 constexpr std::array<unsigned char, 8> kJournalMagic{0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-// SQLite's locks of a database file: the pending byte, the reserved byte and the shared range.
+// The byte SQLite locks a database file at; the journal's record of a super-journal begins with
+// the number of the page that holds it.
 constexpr off_t kPendingByte = 0x40000000;
-constexpr off_t kLockBytes = 2 + 510;
 // The journal's header up to its page size.
 constexpr qint64 kHeaderBytes = 28;
 
@@ -223,52 +222,43 @@ bool namesFromElsewhere(const QString& journal, const QByteArray& named, const Q
 }
 
 // A database file held under SQLite's exclusive lock, as no connection of SQLite can read it nor
-// begin a write, for as long as the object lives. A lock of the open file description, which the
-// process's own connections' locks refuse too. Taken on the process's kept descriptor of the file
-// and let go of by an unlock, never a close: a close would drop the locks of those connections
-// (cvxSQLiteFile). That descriptor is the process's one, so one such lock is held at a time.
+// begin a write, for as long as the object lives. Taken by SQLite itself, through the file of a
+// connection of its own that reads nothing (no hot journal is looked at, nor played): its locks
+// are counted with those of the process's other connections, and its close is SQLite's, which
+// lets go of the descriptor with the last connection on the file, never while another holds a lock.
 class ExclusiveLock
 {
 public:
     explicit ExclusiveLock(const QString& file)
-        : mOne(&oneAtATime())
     {
         // A link standing for the file is no file of this commit's.
         struct stat st = {};
         if (::lstat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             return;
-        const cvxSQLiteFile::Descriptor kept = cvxSQLiteFile::Kept(file);
-        struct flock lock = range(F_WRLCK);
-        if (kept.fd >= 0 && kept.writable && ::fcntl(kept.fd, F_OFD_SETLK, &lock) == 0)
-            mFd = kept.fd;
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &mDb, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_db_readonly(mDb, "main") != 0 ||
+            sqlite3_file_control(mDb, "main", SQLITE_FCNTL_FILE_POINTER, &mFile) != SQLITE_OK || !mFile ||
+            !mFile->pMethods) {
+            mFile = nullptr;
+            return;
+        }
+        mHeld = mFile->pMethods->xLock(mFile, SQLITE_LOCK_SHARED) == SQLITE_OK &&
+                mFile->pMethods->xLock(mFile, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK;
     }
     ~ExclusiveLock()
     {
-        struct flock unlock = range(F_UNLCK);
-        if (mFd >= 0)
-            (void)::fcntl(mFd, F_OFD_SETLK, &unlock);
+        if (mFile)
+            (void)mFile->pMethods->xUnlock(mFile, SQLITE_LOCK_NONE);
+        sqlite3_close_v2(mDb);
     }
     ExclusiveLock(const ExclusiveLock&) = delete;
     ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-    [[nodiscard]] bool Held() const { return mFd >= 0; }
+    [[nodiscard]] bool Held() const { return mHeld; }
 
 private:
-    static QMutex& oneAtATime()
-    {
-        static QMutex mutex;
-        return mutex;
-    }
-    static struct flock range(short type)
-    {
-        struct flock lock = {};
-        lock.l_type = type;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = kPendingByte;
-        lock.l_len = kLockBytes;
-        return lock;
-    }
-    QMutexLocker<QMutex> mOne;
-    int mFd = -1;
+    sqlite3* mDb = nullptr;
+    sqlite3_file* mFile = nullptr;
+    bool mHeld = false;
 };
 
 // Cuts a journal back to its pages, where it still names the super-journal it named: the record of

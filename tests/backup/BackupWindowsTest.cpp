@@ -99,10 +99,8 @@ TEST_F(BackupWindows, BackupRunsOverEveryProfileAndRecordsTheRun)
     const QString made = w.LBBackup->topLevelItem(0)->text(2);
     const QRegularExpression name(QStringLiteral("^Backup -> (backup_Films_DVD_\\d{16}\\.data)$"));
     ASSERT_TRUE(name.match(made).hasMatch()) << made.toStdString();
-    int same = -1;
-    (void)cvxTest::runProgram(QStringLiteral("cmp"), {external, QDir(folder).filePath(name.match(made).captured(1))},
-                              &same);
-    EXPECT_EQ(same, 0);
+    EXPECT_EQ(cvxTest::sqliteShell(QDir(folder).filePath(name.match(made).captured(1)), QStringLiteral(".dump")),
+              cvxTest::sqliteShell(external, QStringLiteral(".dump")));
     EXPECT_EQ(w.LBBackup->topLevelItem(1)->text(2), QStringLiteral("Error: The source database was not found"));
     EXPECT_EQ(w.LBBackup->topLevelItem(1)->text(1), QStringLiteral("05/03/2024 21:07:09"));
 
@@ -264,9 +262,9 @@ TEST_F(BackupWindows, MigrationCopiesTickedProfilesAndRecordsTheRun)
     EXPECT_TRUE(w.PBFermer->isDefault());
 
     const QString copy = QDir(MPref2::PreferencesGetDatabaseFolder()).filePath(match.captured(1));
+    EXPECT_EQ(cvxTest::sqliteShell(copy, QStringLiteral(".dump")),
+              cvxTest::sqliteShell(pristine, QStringLiteral(".dump")));
     int same = -1;
-    (void)cvxTest::runProgram(QStringLiteral("cmp"), {pristine, copy}, &same);
-    EXPECT_EQ(same, 0);
     (void)cvxTest::runProgram(QStringLiteral("cmp"), {pristine, external}, &same);
     EXPECT_EQ(same, 0);
     EXPECT_EQ(profileValue(MPref2::kDatabaseFilename, QStringLiteral("Films/DVD")), QDir::toNativeSeparators(copy));

@@ -128,7 +128,7 @@ TEST_F(BackupRun, NamesAreSafeDatedAndCounted)
     }
 }
 
-// SQLite files are copied byte for byte; a missing one fails alone and the run goes on.
+// SQLite files are copied whole; a missing one fails alone and the run goes on.
 TEST_F(BackupRun, SQLiteProfilesAreCopiedAndFailuresMarked)
 {
     const QString films = filmFile(QStringLiteral("films.data"), 4);
@@ -153,11 +153,12 @@ TEST_F(BackupRun, SQLiteProfilesAreCopiedAndFailuresMarked)
         EXPECT_TRUE(rows[i].error);
         EXPECT_EQ(rows[i].date, QStringLiteral("Never"));
     }
-    int same = -1;
-    (void)cvxTest::runProgram(QStringLiteral("cmp"), {films, QDir(folder).filePath(made[0])}, &same);
-    EXPECT_EQ(same, 0);
-    (void)cvxTest::runProgram(QStringLiteral("cmp"), {other, QDir(folder).filePath(made[1])}, &same);
-    EXPECT_EQ(same, 0);
+    // Copied through SQLite, whose header counts the copy's own writes: the same content as the
+    // sqlite3 shell dumps it.
+    EXPECT_EQ(cvxTest::sqliteShell(QDir(folder).filePath(made[0]), QStringLiteral(".dump")),
+              cvxTest::sqliteShell(films, QStringLiteral(".dump")));
+    EXPECT_EQ(cvxTest::sqliteShell(QDir(folder).filePath(made[1]), QStringLiteral(".dump")),
+              cvxTest::sqliteShell(other, QStringLiteral(".dump")));
     EXPECT_EQ(files().size(), 2);
     // The copy has its source's permissions, whatever the process's default.
     EXPECT_EQ(cvxTest::runProgram(QStringLiteral("stat"),

@@ -67,7 +67,8 @@ TEST(Migration, CopiesTheChosenFileAndSwitchesTheProfile)
         const QString target = cvxMigration::MigrateProfile(QStringLiteral("Ext"), c.chosen, dbError);
         EXPECT_EQ(!target.isEmpty(), c.migrated);
         if (c.migrated) {
-            EXPECT_EQ(cmp(external, target), 0);
+            EXPECT_EQ(cvxTest::sqliteShell(target, QStringLiteral(".dump")),
+                      cvxTest::sqliteShell(external, QStringLiteral(".dump")));
             EXPECT_EQ(profileValue(MPref2::kDatabaseFilename, QStringLiteral("Ext")), QDir::toNativeSeparators(target));
             EXPECT_EQ(profileValue(MPref2::kDatabaseEmplacement, QStringLiteral("Ext")), QStringLiteral("Interne"));
             EXPECT_EQ(cvxTest::sqliteShell(target, QStringLiteral("SELECT count(*) FROM films;")),

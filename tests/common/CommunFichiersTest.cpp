@@ -179,15 +179,23 @@ TEST(GenerateUUID, RandomVersion4InUpperCase)
     EXPECT_EQ(vus.size(), 100);
 }
 
-// The trash's record of a second name, killed at each rename of its making in turn: what the kill
+// The trash's record of a copy, killed at each rename of its making in turn: what the kill
 // left is a working record, which the next one removes, and no record that names nothing.
-CVX_TEST_CHILD(LinkToTrashChild)
+namespace {
+bool plainCopy(const QString& source, const QString& copy)
+{
+    return QFile::copy(source, copy);
+}
+} // namespace
+
+CVX_TEST_CHILD(CopyToTrashChild)
 {
     qputenv("XDG_DATA_HOME", qgetenv("CVX_TRASH_DATA"));
-    (void)Commun::LinkToTrash(QFileInfo(qEnvironmentVariable("CVX_TRASH_FILE")));
+    const QString file = qEnvironmentVariable("CVX_TRASH_FILE");
+    (void)Commun::CopyToTrash(QFileInfo(file), [&file](const QString& copy) { return plainCopy(file, copy); });
 }
 
-TEST(LinkToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
+TEST(CopyToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
 {
     const QString file = cvxTest::tempPath(QStringLiteral("profile/p.data"));
     ASSERT_TRUE(cvxTest::writeFile(file, "films"));
@@ -201,7 +209,7 @@ TEST(LinkToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
         return names;
     };
     QStringList left;
-    ASSERT_TRUE(cvxTest::killedBeforeARename("LinkToTrashChild", [&] {
+    ASSERT_TRUE(cvxTest::killedBeforeARename("CopyToTrashChild", [&] {
         left = workingRecords();
         return !left.isEmpty();
     })) << "the record was never killed before its rename";
@@ -209,7 +217,8 @@ TEST(LinkToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
     EXPECT_TRUE(left.first().startsWith(QLatin1String(".~cvx-p.data.trashinfo."))) << left.first().toStdString();
     EXPECT_EQ(cvxTest::readFile(file), QByteArray("films"));
 
-    ASSERT_EQ(Commun::LinkToTrash(QFileInfo(file)), Commun::kCorbeilleOK);
+    ASSERT_EQ(Commun::CopyToTrash(QFileInfo(file), [&file](const QString& copy) { return plainCopy(file, copy); }),
+              Commun::kCorbeilleOK);
     EXPECT_EQ(workingRecords(), QStringList());
     // The record of this one names the file's own place.
     const QByteArray record = cvxTest::readFile(info + QStringLiteral("/p - 1.data.trashinfo"));
@@ -218,40 +227,4 @@ TEST(LinkToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
     // Nor is a working folder left beside the file.
     EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("p.data")});
-}
-
-// Where no second name can be made (a disk without links), the trash takes a copy of the file, a
-// database a connection may hold: the record locks the process holds on it (SQLite's are such)
-// stay, as the kernel lists them, and the trash's copy is the file's bytes.
-CVX_TEST_CHILD(LinkToTrashByCopyChild)
-{
-    qputenv("XDG_DATA_HOME", qgetenv("CVX_TRASH_DATA"));
-    const QString file = qEnvironmentVariable("CVX_TRASH_FILE");
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    struct flock lock = {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0x40000000;
-    lock.l_len = 1;
-    ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
-    ASSERT_EQ(cvxTest::locksHeldOn(file), 1);
-    EXPECT_EQ(Commun::LinkToTrash(QFileInfo(file)), Commun::kCorbeilleOK);
-    EXPECT_EQ(cvxTest::locksHeldOn(file), 1) << "the trash's copy let go of the file's lock";
-    ::close(fd);
-}
-
-TEST(LinkToTrash, ACopyWhereNoLinkCanBeMadeLeavesTheFileItsLocks)
-{
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
-    const QString file = cvxTest::tempPath(QStringLiteral("profile/p.data"));
-    ASSERT_TRUE(cvxTest::writeFile(file, "films"));
-    cvxTest::setChildVariable("CVX_TRASH_DATA", cvxTest::dataDir());
-    cvxTest::setChildVariable("CVX_TRASH_FILE", file);
-    const cvxTest::ProgramRun run = cvxTest::execute(
-        strace, cvxTest::stracedChild(QStringLiteral("link"), QStringLiteral("error=EXDEV"), "LinkToTrashByCopyChild"));
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
-    EXPECT_EQ(cvxTest::readFile(cvxTest::dataDir() + QStringLiteral("/Trash/files/p.data")), QByteArray("films"));
-    EXPECT_EQ(cvxTest::readFile(file), QByteArray("films"));
 }

@@ -226,9 +226,10 @@ TEST(RestoreKill, AWorkingCopyIsHeldBeforeAnyCleanUpSeesIt)
     EXPECT_EQ(filmCount(database), QStringLiteral("50"));
 }
 
-// A working copy that can't be locked would be open to any clean-up: the restore says so and
-// changes nothing.
-TEST(RestoreKill, AFailedLockIsReportedAndTheDatabaseStays)
+// Where the file system refuses the locks of working items, no working copy of the profile stands
+// beside it to be left open to a clean-up: the restore goes through SQLite's own locks, is done, and
+// leaves nothing beside the profile.
+TEST(RestoreKill, LocksOfWorkingItemsRefusedLeaveNothingBeside)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
@@ -241,14 +242,15 @@ TEST(RestoreKill, AFailedLockIsReportedAndTheDatabaseStays)
     const cvxTest::ProgramRun run = cvxTest::execute(
         strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"), "RestoreReportChild"));
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_TRUE(cvxTest::readFile(report).contains("could not be locked")) << cvxTest::readFile(report).toStdString();
-    EXPECT_EQ(filmCount(database), QStringLiteral("30"));
+    EXPECT_EQ(cvxTest::readFile(report), QByteArray("ok"));
+    EXPECT_EQ(filmCount(database), QStringLiteral("50"));
     EXPECT_EQ(hiddenBeside(database), QStringList());
 }
 
-// The restored copy takes the database's place only once the disk has it: a copy the disk does not
-// confirm, or a rename that fails, leaves the database byte for byte and nothing beside it.
-TEST(RestoreKill, ACopyNotPutInPlaceLeavesTheDatabaseByteForByte)
+// The restore's writes go through SQLite's journal: a sync of it the disk does not confirm, or a
+// write it refuses, leaves the database byte for byte and nothing beside it, and is told in the
+// system's words.
+TEST(RestoreKill, AWriteTheDiskRefusesLeavesTheDatabaseByteForByte)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
@@ -256,7 +258,7 @@ TEST(RestoreKill, ACopyNotPutInPlaceLeavesTheDatabaseByteForByte)
     {
         const char* call;
         const char* folder;
-    } cases[] = {{"fsync", "synced"}, {"rename", "renamed"}};
+    } cases[] = {{"fdatasync", "synced"}, {"pwrite64", "written"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
         const QString database = databaseWith(QLatin1String(c.folder) + QStringLiteral("/films.data"), 30);

@@ -91,6 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     file, [](const QString&, const QFileInfo&) { return cvxError{}; }, error)
                                     .isEmpty())
                        << error.text().toStdString();
+               }},
+        // The old content goes to the trash as a copy, and the backup's takes its place.
+        Beside{"RestoredOver",
+               [](cvxDatabase&, const QString& file) {
+                   const QString backup = newFilmDatabase(QStringLiteral("backups/backup.data"));
+                   cvxError error;
+                   EXPECT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, file, error)) << error.text().toStdString();
                }}),
     [](const ::testing::TestParamInfo<Beside>& param) { return std::string(param.param.name); });
 

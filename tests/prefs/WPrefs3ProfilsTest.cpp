@@ -904,9 +904,9 @@ TEST(WPrefs3Profils, BackupCopiesTheStoredFile)
         const QString chemin = QDir(dossier).filePath(copie);
         EXPECT_EQ(cvxTest::sqliteShell(chemin, QStringLiteral("PRAGMA integrity_check;")).trimmed().toStdString(),
                   "ok");
-        int code = -1;
-        (void)cvxTest::runProgram(QStringLiteral("cmp"), {base, chemin}, &code);
-        EXPECT_EQ(code, 0) << copie.toStdString();
+        EXPECT_EQ(cvxTest::sqliteShell(chemin, QStringLiteral(".dump")),
+                  cvxTest::sqliteShell(base, QStringLiteral(".dump")))
+            << copie.toStdString();
     }
     ASSERT_EQ(guichet.alertes.size(), 2) << guichet.alertes.join(u'\n').toStdString();
     EXPECT_EQ(guichet.alertes.last(), QStringLiteral("The database was backuped in %1").arg(copies.at(1)));
