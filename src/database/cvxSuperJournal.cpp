@@ -180,13 +180,38 @@ bool sameFile(const QString& one, const QString& other)
     return QDir::cleanPath(one) == QDir::cleanPath(other);
 }
 
+// What a commit over two files writes into its super-journal, as SQLite writes it: the full name of
+// each file's journal and a zero, the main file's (the target's) first, each name as the record has
+// it or as its links resolve.
+bool writtenInPart(const QByteArray& written, const QString& source, const QString& target)
+{
+    if (written.isEmpty())
+        return false;
+    const auto names = [](const QString& file) {
+        QList<QByteArray> both{QFile::encodeName(file + kJournalSuffix)};
+        const QString real = QFileInfo(file).canonicalFilePath();
+        if (!real.isEmpty() && real != file)
+            both << QFile::encodeName(real + kJournalSuffix);
+        return both;
+    };
+    for (const QByteArray& first : names(target))
+        for (const QByteArray& second : names(source)) {
+            const QByteArray whole = first + '\0' + second + '\0';
+            if (written.size() < whole.size() && whole.startsWith(written))
+                return true;
+        }
+    return false;
+}
+
 // The journals that may name a super-journal a commit of the program's made, none when no such
 // commit made it: the record holds a move between two files into the file it is named after (the
 // target's connection, whose main file that is, made the commit) and, once SQLite has written it
-// (a kill at its first write leaves it empty), it lists the journals of those two files, where they
-// were or beside it. Another program's (its commit under way, or a file put under that name) is
-// never the program's to end.
-std::optional<QStringList> journalsOfOurs(const QString& super, const std::optional<QList<QByteArray>>& listed)
+// (a kill at its first write leaves it empty, one during its writes the start of what it writes),
+// it lists the journals of those two files, where they were or beside it. Another program's (its
+// commit under way, or a file put under that name) is never the program's to end. written is the
+// super-journal's content where it lists no journals whole.
+std::optional<QStringList> journalsOfOurs(const QString& super, const std::optional<QList<QByteArray>>& listed,
+                                          const QByteArray& written = {})
 {
     cvxFilmTransferJournal record;
     if (record.Read())
@@ -196,8 +221,10 @@ std::optional<QStringList> journalsOfOurs(const QString& super, const std::optio
         if (!sameFile(target, file))
             continue;
         QStringList journals{source + kJournalSuffix, target + kJournalSuffix};
-        if (!listed)
+        if ((!listed && written.isEmpty()) || writtenInPart(written, source, target))
             return journals;
+        if (!listed)
+            continue;
         bool sourceListed = false;
         bool targetListed = false;
         for (const QByteArray& journal : *listed) {
@@ -356,11 +383,10 @@ void RemoveLeft(const QString& file)
         // through nothing else; an empty one, killed at its first write, no journal names yet. This
         // file being held here, no commit of the program's over it is under way: one of its own that
         // no such journal names is needed by none. A journal beside it that names it where its
-        // folder was, not yet freed (its file held by another program), still needs it.
+        // folder was, not yet freed (its file held by another program), still needs it. One killed
+        // while SQLite wrote it holds what it had written by then, which no journal names yet.
         const std::optional<QList<QByteArray>> listed = bytes->isEmpty() ? std::nullopt : journalsListed(*bytes);
-        if (!bytes->isEmpty() && !listed)
-            continue;
-        const std::optional<QStringList> journals = journalsOfOurs(path, listed);
+        const std::optional<QStringList> journals = journalsOfOurs(path, listed, *bytes);
         if (!journals)
             continue;
         const QFileInfo super(path);

@@ -22,8 +22,9 @@ namespace cvxSuperJournal {
 void FreeFoundElsewhere(const QString& file);
 
 // Removes the super-journals of file that a commit of the program's made (as above, or one a kill
-// at its first write left empty beside the target of a move still recorded) and that no journal
-// still names by their full path, as SQLite looks for them. Under a write lock on file, so that no
+// at its first write left empty, or during its writes with the start of its list, beside the target
+// of a move still recorded) and that no journal still names by their full path, as SQLite looks for
+// them. Asked while the record holds the move, before the entry goes. Under a write lock on file, so that no
 // commit over it is under way and its own hot journal has been rolled back first; a file another
 // program holds is left for the next time. One that a journal beside it names at its old path (its
 // file held when it was to be freed) is kept; another program's, its commit under way or not, stays.

@@ -166,6 +166,14 @@ cvxFilmTransfer::CutMoves finishCut(cvxDatabase& source, const cvxProfileDatabas
         return cut;
     if ((cut.failure = journal.Read()))
         return cut;
+    // A super-journal a killed move left beside its target is proven the program's by the entry
+    // alone: it goes while the entry is there, whatever this run is and wherever it goes.
+    QStringList targetFiles;
+    for (const cvxFilmTransferJournal::Entry& e : journal.Of(sourceSettings))
+        if (e.target.isSQLite() && !targetFiles.contains(e.target.filename))
+            targetFiles << e.target.filename;
+    for (const QString& file : targetFiles)
+        cvxSuperJournal::RemoveLeft(file);
     const auto drop = [&](const cvxFilmTransferJournal::Entry& e) {
         if (const cvxError failed = journal.Remove(sourceSettings, e.film); failed && !cut.failure)
             cut.failure = failed;

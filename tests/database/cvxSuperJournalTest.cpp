@@ -43,7 +43,8 @@ QByteArray listOf(const QStringList& journals)
 
 // Only a super-journal a commit of the program's made goes: one beside the target of a move between
 // two files that the record still holds, that lists those two files' journals, or that a kill at its
-// first write left empty, once no journal names it. A file of that name that is not a list of
+// first write left empty or during its writes left with the start of that list, once no journal
+// names it. A file of that name that is not a list of
 // journals, a link, another program's (its commit under way, which names no journal yet) stays.
 TEST(SuperJournal, OnlyWhatACommitOfTheProgramsLeftGoes)
 {
@@ -68,6 +69,17 @@ TEST(SuperJournal, OnlyWhatACommitOfTheProgramsLeftGoes)
          listOf({cvxTest::tempPath(QStringLiteral("x.data-journal")),
                  cvxTest::tempPath(QStringLiteral("y.data-journal"))}),
          "-mj0A1B2C9D8", false},
+        // SQLite writes the main file's journal first, then the other's, each with its zero.
+        {"killed after its first name, the move recorded", true, listOf({file + QStringLiteral("-journal")}),
+         "-mj0A1B2C9E1", true},
+        {"killed inside its first name, the move recorded", true,
+         QFile::encodeName(file + QStringLiteral("-journal")).left(12), "-mj0A1B2C9E2", true},
+        {"killed inside its second name, the move recorded", true,
+         listOf({file + QStringLiteral("-journal")}) + QFile::encodeName(source).left(20), "-mj0A1B2C9E3", true},
+        {"the start of another program's list", true, listOf({cvxTest::tempPath(QStringLiteral("x.data-journal"))}),
+         "-mj0A1B2C9E4", false},
+        {"killed after its first name, no move recorded", false, listOf({file + QStringLiteral("-journal")}),
+         "-mj0A1B2C9E5", false},
         {"the two files' journals, no move recorded", false, pair, "-mj0A1B2C9D9", false},
         {"empty, no move recorded", false, {}, "-mj0A1B2C9DA", false},
     };

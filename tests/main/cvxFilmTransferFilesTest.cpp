@@ -405,3 +405,59 @@ TEST(TransferJournalMode, ASideWhoseJournalModeAnotherProgramSwitchesLosesNothin
         EXPECT_EQ(cvxTransferTest::movesRecorded(), 0);
     }
 }
+
+// A move into Target killed after SQLite wrote its super-journal, before a journal named it: the
+// next run from Source goes elsewhere (a copy, or a move to another profile) and drops the
+// record's entry, the film never having reached Target; the super-journal goes with it, as the
+// record's entry proved it the program's, and nothing else beside Target does.
+TEST(TransferSuperJournal, AKilledMovesOneGoesWhenTheNextRunGoesElsewhere)
+{
+    const struct
+    {
+        const char* what;
+        bool move;
+    } runs[] = {{"a copy elsewhere", false}, {"a move elsewhere", true}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.what);
+        const QString program = cvxTest::tempPath(QStringLiteral("elsewhere"));
+        ASSERT_TRUE(prepare(program, false, false));
+        const QString otherFile = QDir(MPref2::PreferencesGetDatabaseFolder()).filePath(QStringLiteral("Other.data"));
+        ASSERT_FALSE(cvxDatabase::CreateSQLiteDatabase(otherFile));
+        cvxSettingsTable settings;
+        settings.insert(QLatin1String(MPref2::kDatabaseType), QStringLiteral("RealSQL"));
+        settings.insert(QLatin1String(MPref2::kDatabaseFilename), otherFile);
+        settings.insert(QLatin1String(MPref2::kDatabaseEmplacement), QLatin1String(MPref2::kEmplacementInterne));
+        ASSERT_TRUE(MPref2::PreferencesAddProfilTable(QStringLiteral("Other"), settings));
+        ASSERT_TRUE(MPref2::PreferencesWrite());
+        const cvxProfileDatabase source = cvxProfileDatabase::FromPreferences(QStringLiteral("Source"));
+        const cvxProfileDatabase other = cvxProfileDatabase::FromPreferences(QStringLiteral("Other"));
+        // What the killed move left: its entry for Alpha (ID 1 here, 21 there, which Target never
+        // got), and beside Target the super-journal listing both journals, as SQLite writes it.
+        ASSERT_TRUE(cvxTest::writeFile(
+            recordFile(), QStringLiteral("{\"moves\": [{\"source\": {\"type\": \"RealSQL\", \"filename\": \"%1\"}, "
+                                         "\"target\": {\"type\": \"RealSQL\", \"filename\": \"%2\"}, \"film\": 1, "
+                                         "\"title\": \"Alpha\", \"stamp\": \"2026-12-01 10:00:00\", \"newFilm\": 21, "
+                                         "\"newStamp\": \"2026-12-02 11:00:00\"}]}")
+                              .arg(source.filename, fileOf("Target"))
+                              .toUtf8()));
+        const QString super = fileOf("Target") + QStringLiteral("-mj1A2B3C9D4");
+        ASSERT_TRUE(cvxTest::writeFile(super, QFile::encodeName(fileOf("Target") + QStringLiteral("-journal")) + '\0' +
+                                                  QFile::encodeName(source.filename + QStringLiteral("-journal")) +
+                                                  '\0'));
+        {
+            cvxDatabase open;
+            ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
+            cvxFilmTransfer next(open, other, false, {}, source);
+            ASSERT_TRUE(next.OpenTarget()) << next.Refusal().text().toStdString();
+            const cvxFilmTransfer::Result done = r.move ? next.Move({1}) : next.Copy({1}, QStringLiteral("2026-12-30"));
+            EXPECT_TRUE(done.tally.AllDone());
+        }
+        EXPECT_EQ(cvxTransferTest::movesRecorded(), 0);
+        EXPECT_EQ(timesIn(other.filename, QStringLiteral("Alpha")), 1);
+        EXPECT_EQ(QDir(MPref2::PreferencesGetDatabaseFolder())
+                      .entryList({QStringLiteral("*-mj*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden),
+                  QStringList());
+        EXPECT_EQ(integrityOf(fileOf("Target")), QStringLiteral("ok"));
+        QDir(program).removeRecursively();
+    }
+}
