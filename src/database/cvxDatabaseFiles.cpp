@@ -374,7 +374,7 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
         error = {-1, {}, lscvxDB::kRestaurationImpossible(), {}};
         return false;
     }
-    // What an older restore left beside it (its copy, made there before a restore went through SQLite).
+    // Working items a killed restore left beside the profile go first.
     cvxFichierDeTravail::RetirerRestes(database.absoluteFilePath());
     // The profile's content is replaced through SQLite, in one transaction on a connection of its
     // own: SQLite takes its locks, plays back what a killed writer left in its journal or its WAL

@@ -175,7 +175,10 @@ TEST(MigrationKill, KilledMigrationLeavesTheOldFileOrAWholeCopy)
         EXPECT_EQ(place, QStringLiteral("Externe"));
     } else {
         EXPECT_EQ(place, QStringLiteral("Interne"));
-        EXPECT_EQ(cmp(file, pristine), 0) << file.toStdString();
+        // A copy through SQLite: the same content as the shell dumps it.
+        EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral(".dump")),
+                  cvxTest::sqliteShell(pristine, QStringLiteral(".dump")))
+            << file.toStdString();
         EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok\n"));
     }
     EXPECT_EQ(cmp(external, pristine), 0);
