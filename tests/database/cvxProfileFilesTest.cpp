@@ -45,6 +45,16 @@ QString shellFinds(const QString& path)
     return exit == 0 ? said.split(u'\n').join(u' ').left(300) : QStringLiteral("unreadable: ") + said.left(300);
 }
 
+// The process's descriptors as the kernel lists them, each a link to what it has open.
+QStringList descriptorsNow()
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    QStringList paths;
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+        paths << fds.filePath(fd);
+    return paths;
+}
+
 QString trashedFile(const QString& name)
 {
     return cvxTest::dataDir() + QStringLiteral("/Trash/files/") + name;
@@ -173,9 +183,10 @@ CVX_TEST_CHILD(MountedProfileChild)
     EXPECT_EQ(shellFinds(outside), QStringLiteral("ok 3 0.0"));
 
     QStringList named;
-    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
-        if (fd.symLinkTarget().startsWith(mounted))
-            named << fd.symLinkTarget();
+    const QString real = QFileInfo(mounted).canonicalFilePath();
+    for (const QString& fd : descriptorsNow())
+        if (const QString target = QFile::symLinkTarget(fd); target.startsWith(real + u'/'))
+            named << target;
     EXPECT_EQ(named, QStringList());
     int exit = -1;
     const QByteArray told = cvxTest::runProgram(
@@ -205,7 +216,7 @@ TEST(ProfileFiles, TwoThousandProfilesOpenedInTurn)
     cvxTest::atTestEnd([was] { (void)::setrlimit(RLIMIT_NOFILE, &was); });
     const QString first = filmsFileWith(QStringLiteral("profiles/p0.data"), 2);
     const auto openDescriptors = [] {
-        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size();
+        return descriptorsNow().size();
     };
     const qsizetype before = openDescriptors();
     for (int i = 1; i <= 2000; ++i) {
