@@ -108,7 +108,9 @@ cvxError CopyIntoEmptyFile(const QString& source, const QString& empty)
     if (cvxError refused = to.Refusal())
         return refused;
     // A copy no one else reads until it is whole and named: a failure or a kill leaves it to go.
+    // Whoever places it decides whether it waits for the disk.
     (void)to.Exec("PRAGMA journal_mode=OFF");
+    (void)to.Exec("PRAGMA synchronous=OFF");
     return backup(from.db(), to.db());
 }
 

@@ -22,7 +22,8 @@ namespace cvxFileCopy {
 // says why.
 [[nodiscard]] bool CopyToNewFile(const QString& source, const QString& target, cvxError* error = nullptr);
 
-// Copies the database in source into empty, a new file of the caller's that nothing else has open.
+// Copies the database in source into empty, a new file of the caller's that nothing else has open,
+// without waiting for the disk: the caller's placing of it does, or starts its writes.
 [[nodiscard]] cvxError CopyIntoEmptyFile(const QString& source, const QString& empty);
 
 // Replaces the content of the database in target with the database in source, in one transaction
