@@ -3,6 +3,7 @@
 #include "cvxBmpDecoder.h"
 #include "cvxMemory.h"
 #include "cvxPngDecoder.h"
+#include "cvxThreads.h"
 #include "lsCommuns.h"
 
 #include <QCoreApplication>
@@ -662,6 +663,13 @@ qsizetype DecodeBytes(QIODevice& device, const std::function<QSize(QSize)>& size
     if (!device.isSequential())
         device.seek(at);
     return bytes;
+}
+
+QImage DecodeWithinBudget(QIODevice& device, const std::function<QSize(QSize)>& sizeFor, QString* refusal)
+{
+    const cvxThreads::Budget::Hold place =
+        cvxThreads::pictures().take(size_t(std::max<qsizetype>(DecodeBytes(device, sizeFor), 0)));
+    return sizeFor ? DecodeScaled(device, sizeFor, refusal) : Decode(device, refusal);
 }
 
 QSize SizeOf(QIODevice& device)

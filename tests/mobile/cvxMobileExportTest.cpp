@@ -3,6 +3,7 @@
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxMariaDbServer.h"
+#include "cvxPictureFaults.h"
 #include "cvxSQLiteHolder.h"
 #include "cvxServerProfile.h"
 #include "cvxTestEnvironment.h"
@@ -152,6 +153,34 @@ TEST_F(MobileExport, PosterOptions)
         // Loans go whatever the poster options.
         EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM emprunteurs WHERE IDFilm = 1;")), QStringLiteral("3"));
     }
+}
+
+// A poster of 6,000 x 4,000 pixels, written 200 pixels wide: decoded at the size it is written at,
+// the export holds a few MB more at its peak than before it, where the read decoded it whole and
+// the export kept that picture to reduce it (174 MB).
+TEST_F(MobileExport, ALargePosterIsDecodedAtTheSizeItIsWrittenAt)
+{
+    const QString big = cvxTest::tempPath(QStringLiteral("big.jpg"));
+    ASSERT_EQ(cvxTest::runProgram(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("6000x4000"),
+                                                              QStringLiteral("xc:#3c78b4"), big}),
+              QByteArray());
+    int exit = -1;
+    cvxTest::sqliteShell(profil.filename,
+                         QStringLiteral("INSERT INTO films (ID, TitreVF, PretEnCours) VALUES (30, 'Big', 'NON');"
+                                        "INSERT INTO affiches (IDFilm, Type, Taille, Affiche) VALUES "
+                                        "(30, 'JPG', length(readfile('%1')), readfile('%1'));")
+                             .arg(big),
+                         &exit);
+    ASSERT_EQ(exit, 0);
+    cvxMobileExport::Options options;
+    options.largeurMax = 200;
+    const cvxTest::PeakSinceNow peak;
+    ASSERT_NO_FATAL_FAILURE(exporter({30, 12}, options));
+    const long grown = peak.mb();
+    std::printf("the export held %ld MB more at its peak\n", grown);
+    EXPECT_LT(grown, 40);
+    EXPECT_EQ(poster(1), QSize(200, 133));
+    EXPECT_EQ(poster(2), QSize(200, 300));
 }
 
 TEST_F(MobileExport, TitleAndCommentOptions)
