@@ -4,6 +4,7 @@
 #include "cvxDatabase.h"
 #include "cvxMariaDbServer.h"
 #include "cvxPictureFaults.h"
+#include "cvxPosterProfile.h"
 #include "cvxSQLiteHolder.h"
 #include "cvxServerProfile.h"
 #include "cvxTestEnvironment.h"
@@ -160,18 +161,9 @@ TEST_F(MobileExport, PosterOptions)
 // the export kept that picture to reduce it (174 MB).
 TEST_F(MobileExport, ALargePosterIsDecodedAtTheSizeItIsWrittenAt)
 {
-    const QString big = cvxTest::tempPath(QStringLiteral("big.jpg"));
-    ASSERT_EQ(cvxTest::runProgram(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("6000x4000"),
-                                                              QStringLiteral("xc:#3c78b4"), big}),
-              QByteArray());
-    int exit = -1;
     cvxTest::sqliteShell(profil.filename,
-                         QStringLiteral("INSERT INTO films (ID, TitreVF, PretEnCours) VALUES (30, 'Big', 'NON');"
-                                        "INSERT INTO affiches (IDFilm, Type, Taille, Affiche) VALUES "
-                                        "(30, 'JPG', length(readfile('%1')), readfile('%1'));")
-                             .arg(big),
-                         &exit);
-    ASSERT_EQ(exit, 0);
+                         QStringLiteral("INSERT INTO films (ID, TitreVF, PretEnCours) VALUES (30, 'Big', 'NON');"));
+    ASSERT_EQ(cvxTest::addLargePoster(profil.filename, 30), QString());
     cvxMobileExport::Options options;
     options.largeurMax = 200;
     const cvxTest::PeakSinceNow peak;

@@ -2,6 +2,7 @@
 
 #include "cvxMariaDbServer.h"
 #include "cvxPictureFaults.h"
+#include "cvxPosterProfile.h"
 #include "cvxServerProfile.h"
 #include "cvxTexts.h"
 #include "cvxVersion.h"
@@ -444,21 +445,9 @@ TEST_F(PrintRun, ContactSheetCellsSitOnTheGrid)
 // it is drawn in its cell, in its colour.
 TEST_F(PrintRun, ALargePosterIsDecodedAtTheSizeItIsDrawnAt)
 {
-    const QString big = cvxTest::tempPath(QStringLiteral("big.jpg"));
-    ASSERT_EQ(cvxTest::runProgram(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("6000x4000"),
-                                                              QStringLiteral("xc:#3c78b4"), big}),
-              QByteArray());
     cvxDBRecord film;
     film.TitreVF = QStringLiteral("Big");
-    const qint64 id = db.AddRecord(film);
-    int exit = -1;
-    cvxTest::sqliteShell(file,
-                         QStringLiteral("INSERT INTO affiches (IDFilm, Type, Taille, Affiche) VALUES "
-                                        "(%1, 'JPG', length(readfile('%2')), readfile('%2'));")
-                             .arg(id)
-                             .arg(big),
-                         &exit);
-    ASSERT_EQ(exit, 0);
+    ASSERT_EQ(cvxTest::addLargePoster(file, db.AddRecord(film)), QString());
     cvxPrintJob job = sqliteJob(file);
     job.kind = cvxPrintJob::Kind::Planche;
     const cvxTest::PeakSinceNow peak;

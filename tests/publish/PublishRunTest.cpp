@@ -664,18 +664,7 @@ TEST(PublishRun, ALargePosterIsDecodedAtTheSizeItIsSent)
     film.SetValue(QStringLiteral("TitreVF"), QStringLiteral("Big"));
     const qint64 id = db.AddRecord(film);
     ASSERT_GT(id, 0) << db.errorMessage().toStdString();
-    const QString big = cvxTest::tempPath(QStringLiteral("big.jpg"));
-    ASSERT_EQ(cvxTest::runProgram(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("6000x4000"),
-                                                              QStringLiteral("xc:#3c78b4"), big}),
-              QByteArray());
-    int exit = -1;
-    cvxTest::sqliteShell(file,
-                         QStringLiteral("INSERT INTO affiches (IDFilm, Type, Taille, Affiche) VALUES "
-                                        "(%1, 'JPG', length(readfile('%2')), readfile('%2'));")
-                             .arg(id)
-                             .arg(big),
-                         &exit);
-    ASSERT_EQ(exit, 0);
+    ASSERT_EQ(cvxTest::addLargePoster(file, id), QString());
     cvxPublishRequest request;
     cvxPublication::PrepareOptions options;
     options.tailleAffiches = 150;
