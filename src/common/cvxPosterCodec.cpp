@@ -84,6 +84,12 @@ public:
         }
         return at - m_windowAt < m_window.size() ? uchar(m_window[at - m_windowAt]) : -1;
     }
+    // The bytes from where it stood to the end, as far as a sequential one shows them.
+    [[nodiscard]] qint64 size() const
+    {
+        return m_device.isSequential() ? std::min<qint64>(m_device.bytesAvailable(), qint64(1) << 20)
+                                       : m_device.size() - m_start;
+    }
     // Two bytes as a number, the first the high byte or the low one.
     int twoAt(qint64 at, bool bigEndian)
     {
@@ -108,9 +114,11 @@ struct JpegCost
     // or the first scan without every component), the coefficients of the whole picture, two bytes
     // each, whatever the scale it is decoded at; 0 for a file of one scan.
     qsizetype held = -1;
-    // What it goes through, at any scale: every block of every component is decoded and transformed
-    // back at an eighth as whole, so a header of 172 bytes telling 45,000 x 45,000 pixels took
-    // seconds. Reckoned as the samples of the whole picture, a byte each.
+    // What it goes through past its data: every block of every component is decoded and transformed
+    // back at any scale, those the file doesn't hold as zeros, so that a header of 172 bytes telling
+    // 45,000 x 45,000 pixels took seconds at an eighth of its sides. For a file whose scan can't hold
+    // its blocks, the samples of the whole picture, a byte each; 0 for one whose data hold them, its
+    // work that of its data.
     qsizetype work = -1;
 };
 
@@ -186,7 +194,10 @@ JpegCost jpegCost(QIODevice& device)
                 const qint64 down = (height * c.v + 8 * vMax - 1) / (8 * vMax);
                 blocks += (across + c.h - 1) / c.h * c.h * ((down + c.v - 1) / c.v * c.v);
             }
-            cost.work = qsizetype(blocks * 64);
+            // A block takes two bits of a scan at least (a difference and an end of block, each a
+            // code of one bit): a file that can't hold its blocks is decoded as zeros past its data.
+            const qint64 scanBits = (byteAt.size() - at) * 8;
+            cost.work = scanBits >= blocks * 2 ? 0 : qsizetype(blocks * 64);
             cost.held = !progressive && size_t(inScan) >= components.size() ? 0 : qsizetype(blocks * 64 * 2);
             break;
         }
