@@ -3,6 +3,7 @@
 #include "cvxBmpDecoder.h"
 #include "cvxMemory.h"
 #include "cvxPngDecoder.h"
+#include "cvxThreads.h"
 #include "lsCommuns.h"
 
 #include <QCoreApplication>
@@ -54,11 +55,6 @@ QImageIOPlugin* pluginOf(const QByteArray& format)
 
 constexpr int kJpegSide = 65500;
 
-// What libjpeg holds beside the picture it gives, read from the markers up to the first scan as
-// libjpeg reads them: for a file of more than one scan (progressive, or the first scan without
-// every component), the coefficients of the whole picture, two bytes each, whatever the scale it
-// is decoded at; 0 for a file of one scan. -1 where the first scan can't be reached (markers cut
-// short, or a stream past the first MB), which the bound then refuses.
 // The bytes of a device from where it stands, read 64 kB at a time, up to the first MB of a
 // sequential one; -1 past them. The device is put back where it was.
 class Bytes
@@ -88,6 +84,12 @@ public:
         }
         return at - m_windowAt < m_window.size() ? uchar(m_window[at - m_windowAt]) : -1;
     }
+    // The bytes from where it stood to the end, as far as a sequential one shows them.
+    [[nodiscard]] qint64 size() const
+    {
+        return m_device.isSequential() ? std::min<qint64>(m_device.bytesAvailable(), qint64(1) << 20)
+                                       : m_device.size() - m_start;
+    }
     // Two bytes as a number, the first the high byte or the low one.
     int twoAt(qint64 at, bool bigEndian)
     {
@@ -105,7 +107,24 @@ private:
     qint64 m_windowAt = -1;
 };
 
-qsizetype jpegCoefficientBytes(QIODevice& device)
+// What a JPEG's decode costs, read from the markers up to the first scan as libjpeg reads them.
+struct JpegCost
+{
+    // What libjpeg holds beside the picture it gives: for a file of more than one scan (progressive,
+    // or the first scan without every component), the coefficients of the whole picture, two bytes
+    // each, whatever the scale it is decoded at; 0 for a file of one scan.
+    qsizetype held = -1;
+    // What it goes through past its data: every block of every component is decoded and transformed
+    // back at any scale, those the file doesn't hold as zeros, so that a header of 172 bytes telling
+    // 45,000 x 45,000 pixels took seconds at an eighth of its sides. For a file whose scan can't hold
+    // its blocks, the samples of the whole picture, a byte each; 0 for one whose data hold them, its
+    // work that of its data.
+    qsizetype work = -1;
+};
+
+// -1 for each where the first scan can't be reached (markers cut short, or a stream past the first
+// MB), which the bound then refuses.
+JpegCost jpegCost(QIODevice& device)
 {
     Bytes byteAt(device);
     const auto twoAt = [&](qint64 at) {
@@ -120,7 +139,7 @@ qsizetype jpegCoefficientBytes(QIODevice& device)
     bool progressive = false;
     qint64 width = 0;
     qint64 height = 0;
-    qsizetype held = -1;
+    JpegCost cost;
     for (qint64 at = 2;;) {
         // The next marker: bytes that are not one skipped, as libjpeg skips them, and its fill.
         int code = 0;
@@ -162,9 +181,6 @@ qsizetype jpegCoefficientBytes(QIODevice& device)
             const int inScan = byteAt(at + 2);
             if (inScan < 0 || components.empty() || width <= 0 || height <= 0)
                 break;
-            held = 0;
-            if (!progressive && size_t(inScan) >= components.size())
-                break;
             // As libjpeg lays its blocks out: each component's blocks rounded up to whole units.
             int hMax = 1;
             int vMax = 1;
@@ -178,12 +194,16 @@ qsizetype jpegCoefficientBytes(QIODevice& device)
                 const qint64 down = (height * c.v + 8 * vMax - 1) / (8 * vMax);
                 blocks += (across + c.h - 1) / c.h * c.h * ((down + c.v - 1) / c.v * c.v);
             }
-            held = qsizetype(blocks * 64 * 2);
+            // A block takes two bits of a scan at least (a difference and an end of block, each a
+            // code of one bit): a file that can't hold its blocks is decoded as zeros past its data.
+            const qint64 scanBits = (byteAt.size() - at) * 8;
+            cost.work = scanBits >= blocks * 2 ? 0 : qsizetype(blocks * 64);
+            cost.held = !progressive && size_t(inScan) >= components.size() ? 0 : qsizetype(blocks * 64 * 2);
             break;
         }
         at += length;
     }
-    return held;
+    return cost;
 }
 
 // The size of the picture the GIF reader makes: its screen's, but for a side of 0, which it takes
@@ -330,7 +350,7 @@ struct Source
     std::unique_ptr<cvxBmpDecoder> bmp;
     QSize size;
     QImage::Format pixels = QImage::Format_Invalid;
-    qsizetype held = 0; // what the decoder holds beside the picture
+    JpegCost jpeg{0, 0}; // what a JPEG's decoder holds beside the picture and goes through
 };
 
 // Why a file gave no picture, where the caller asked.
@@ -355,7 +375,7 @@ bool open(QIODevice& device, Source& source, QString* refusal)
     if (source.format == "jpeg" || source.format == "gif") {
         // Read before the handler reads the header, which it keeps reading from where it left.
         if (source.format == "jpeg")
-            source.held = jpegCoefficientBytes(device);
+            source.jpeg = jpegCost(device);
         // The GIF handler tells the first frame's size, clipped to the screen, but gives a picture of
         // the screen: a frame of 8 x 6 on a screen of 47,112 x 6, or of 47,112 x 0, is a picture of
         // 47,112 x 6.
@@ -400,10 +420,11 @@ bool open(QIODevice& device, Source& source, QString* refusal)
     return !source.size.isEmpty();
 }
 
-// Whether a picture of that size and format, and what its decoder holds beside it, are each within
-// the readers' own bound on a picture's bytes: so a file costs no more than in Qt's reader, which
-// bounds the picture alone, and a JPEG of many scans is refused where its coefficients are past it.
-bool withinBound(QSize size, QImage::Format pixels, qsizetype held = 0)
+// Whether a picture of that size and format, what its decoder holds beside it and what it goes
+// through are each within the readers' own bound on a picture's bytes: so a file costs no more than
+// in Qt's reader, which bounds the picture alone, a JPEG of many scans is refused where its
+// coefficients are past it, and one of one scan where its samples are, at any scale.
+bool withinBound(QSize size, QImage::Format pixels, JpegCost jpeg = {0, 0})
 {
     // Qt's reader reckons a picture of fewer bits a pixel at four bytes each, as it is shown: a grey
     // JPEG of 8,192 x 8,192 is past the bound of 128 MB.
@@ -412,7 +433,17 @@ bool withinBound(QSize size, QImage::Format pixels, qsizetype held = 0)
                           : 0;
     const qsizetype bytes = PictureBytes(size, depth > 0 && depth < 32 ? QImage::Format_ARGB32 : pixels);
     const qsizetype limit = qsizetype(QImageReader::allocationLimit()) << 20;
-    return bytes > 0 && held >= 0 && (limit == 0 || (bytes <= limit && held <= limit));
+    return bytes > 0 && jpeg.held >= 0 && jpeg.work >= 0 &&
+           (limit == 0 || (bytes <= limit && jpeg.held <= limit && jpeg.work <= limit));
+}
+
+// Whether a JPEG of that size read at 1/denominator of each side is within the bound: what libjpeg
+// gives and goes through, and, for a file of many scans, whose coefficients are the whole
+// picture's, the whole picture too, as Qt's reader refuses it whole.
+bool reducedWithinBound(QSize own, QImage::Format pixels, int denominator, JpegCost jpeg)
+{
+    const QSize reduced((own.width() + denominator - 1) / denominator, (own.height() + denominator - 1) / denominator);
+    return withinBound(reduced, pixels, jpeg) && (jpeg.held == 0 || withinBound(own, pixels));
 }
 
 // The picture of that size allocated for the decoder to fill, one within the readers' bound;
@@ -458,7 +489,7 @@ QImage read(Source& source, QString* refusal)
     // The GIF handler tells no format before its read, and makes the picture itself: judged at
     // four bytes a pixel, the most it gives.
     const bool told = source.pixels != QImage::Format_Invalid;
-    if (!withinBound(source.size, told ? source.pixels : QImage::Format_ARGB32, source.held))
+    if (!withinBound(source.size, told ? source.pixels : QImage::Format_ARGB32, source.jpeg))
         return tooLarge(refusal);
     QImage picture = told ? allocated(source.size, source.pixels) : QImage();
     const bool read = source.handler ? source.handler->read(&picture)
@@ -473,17 +504,14 @@ QImage read(Source& source, QString* refusal)
 // libjpeg's own scaling, every line decoded. The handler takes a scale from the size asked and
 // scales what libjpeg gives to that size with QtGui's smooth scaling, shared out to its thread
 // pool, unless the size divides: asked inside a clip as many whole blocks wide and high as the
-// picture's edge reaches, the picture is what libjpeg gives, and nothing is left to scale. held is
-// what libjpeg holds beside it, whatever the scale: a file of many scans, the whole picture's
-// coefficients.
-QImage readReduced(QImageIOHandler& handler, QSize size, QImage::Format pixels, int denominator, qsizetype held,
+// picture's edge reaches, the picture is what libjpeg gives, and nothing is left to scale. jpeg is
+// what libjpeg holds beside it and goes through, whatever the scale.
+QImage readReduced(QImageIOHandler& handler, QSize size, QImage::Format pixels, int denominator, JpegCost jpeg,
                    QString* refusal)
 {
     const QSize reduced((size.width() + denominator - 1) / denominator,
                         (size.height() + denominator - 1) / denominator);
-    // The coefficients of a file of many scans are the whole picture's: such a file is refused at
-    // any scale where Qt's reader refuses it whole.
-    if (!withinBound(reduced, pixels, held) || (held > 0 && !withinBound(size, pixels)))
+    if (!reducedWithinBound(size, pixels, denominator, jpeg))
         return tooLarge(refusal);
     handler.setOption(QImageIOHandler::ClipRect,
                       QRect(0, 0, reduced.width() * denominator, reduced.height() * denominator));
@@ -592,7 +620,7 @@ QImage decodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFo
     QImage picture;
     if (source.format == "jpeg" && smaller) {
         const int denominator = jpegDenominator(own, size);
-        picture = denominator > 1 ? readReduced(*source.handler, own, source.pixels, denominator, source.held, refusal)
+        picture = denominator > 1 ? readReduced(*source.handler, own, source.pixels, denominator, source.jpeg, refusal)
                                   : read(source, refusal);
     } else if (source.png && size != own && !source.png->Interlaced()) {
         // Held a line at a time, but refused past the bound as Qt's reader, which reads it whole.
@@ -627,16 +655,16 @@ qsizetype DecodeBytes(QIODevice& device, const std::function<QSize(QSize)>& size
         const QImage::Format pixels = source.pixels != QImage::Format_Invalid ? source.pixels : QImage::Format_ARGB32;
         const bool smaller = size != own && size.width() <= own.width() && size.height() <= own.height();
         QSize read = own;
-        bool within = withinBound(own, pixels, source.held);
+        bool within = withinBound(own, pixels, source.jpeg);
         if (source.format == "jpeg" && smaller) {
             const int d = jpegDenominator(own, size);
             read = QSize((own.width() + d - 1) / d, (own.height() + d - 1) / d);
-            within = withinBound(read, pixels, source.held);
+            within = reducedWithinBound(own, pixels, d, source.jpeg);
         } else if (source.png && size != own && !source.png->Interlaced()) {
             read = QSize(own.width(), 1); // a line at a time, refused as the whole picture is
         }
         if (!size.isEmpty() && within) {
-            bytes = source.held + PictureBytes(read, pixels) +
+            bytes = source.jpeg.held + PictureBytes(read, pixels) +
                     (size != read ? PictureBytes(size, QImage::Format_RGB32) : 0);
             if (given != nullptr)
                 *given = size;
@@ -646,6 +674,13 @@ qsizetype DecodeBytes(QIODevice& device, const std::function<QSize(QSize)>& size
     if (!device.isSequential())
         device.seek(at);
     return bytes;
+}
+
+QImage DecodeWithinBudget(QIODevice& device, const std::function<QSize(QSize)>& sizeFor, QString* refusal)
+{
+    const cvxThreads::Budget::Hold place =
+        cvxThreads::pictures().take(size_t(std::max<qsizetype>(DecodeBytes(device, sizeFor), 0)));
+    return sizeFor ? DecodeScaled(device, sizeFor, refusal) : Decode(device, refusal);
 }
 
 QSize SizeOf(QIODevice& device)
@@ -704,7 +739,7 @@ bool JpegShows(QIODevice& device, QString* refusal)
     QImageIOPlugin* plugin = pluginOf(QByteArrayLiteral("jpeg"));
     if (plugin == nullptr)
         return true;
-    const qsizetype held = jpegCoefficientBytes(device);
+    const JpegCost jpeg = jpegCost(device);
     const std::unique_ptr<QImageIOHandler> handler(plugin->create(&device, QByteArrayLiteral("jpeg")));
     if (!handler)
         return true;
@@ -714,7 +749,7 @@ bool JpegShows(QIODevice& device, QString* refusal)
         return false;
     }
     const auto pixels = QImage::Format(handler->option(QImageIOHandler::ImageFormat).toInt());
-    return !shown(readReduced(*handler, size, pixels, 8, held, refusal), refusal).isNull();
+    return !shown(readReduced(*handler, size, pixels, 8, jpeg, refusal), refusal).isNull();
 }
 
 QImage Scaled(const QImage& picture, QSize size)

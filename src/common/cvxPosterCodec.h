@@ -62,6 +62,13 @@ namespace cvxPosterCodec {
 [[nodiscard]] qsizetype DecodeBytes(QIODevice& device, const std::function<QSize(QSize)>& sizeFor = {},
                                     QSize* given = nullptr);
 
+// A stored poster decoded at the size sizeFor gives for its own (DecodeScaled), or whole without
+// it (Decode), holding what DecodeBytes reckons for the decode from the pictures' budget
+// (cvxThreads::pictures()) meanwhile, as the pools' jobs hold it: for a poster read one at a time,
+// beside whatever pool decodes at once. As DecodeScaled otherwise.
+[[nodiscard]] QImage DecodeWithinBudget(QIODevice& device, const std::function<QSize(QSize)>& sizeFor,
+                                        QString* refusal = nullptr);
+
 // The size of the picture the device holds, as its reader takes it from the header (a BMP's
 // whichever way its lines run, a GIF's screen, which its reader gives whatever its first frame),
 // also for one past the readers' bound; invalid for none, or a format FormatOf doesn't name.

@@ -420,6 +420,10 @@ public:
     // record and returns that record. errorCode 0 means it holds the film; a film that is not
     // there gives kCodeFilmNotFound and a cleared record.
     [[nodiscard]] virtual cvxDBRecord& ReadID(qint64 filmID, bool withPoster);
+    // As ReadID with its poster, the poster decoded at the size posterSize gives for its own, for a
+    // caller that shows or writes it smaller: decoded whole to be made smaller, a poster of 6,000 x
+    // 4,000 pixels cost the phone export and the print 180 MB.
+    [[nodiscard]] cvxDBRecord& ReadIDPosterSized(qint64 filmID, const std::function<QSize(QSize)>& posterSize);
     // Reads many films, each as ReadID reads it without its poster, a few statements per 500
     // films, and hands each to `each` in no set order; a film that is not there is left out.
     // `each` answers false to stop. False, with errorCode set, when a read failed.
@@ -519,7 +523,7 @@ public:
                                              const cvxListCellForms& forms);
 
 private:
-    void ReadIDOnce(qint64 filmID, bool withPoster);
+    void ReadIDOnce(qint64 filmID, bool withPoster, const std::function<QSize(QSize)>& posterSize = {});
     void ReadAllBorrowIDOnce(qint64 filmID);
     [[nodiscard]] std::optional<QHash<qint64, cvxDBBorrowerList>> ReadBorrowListsOnce(const QList<qint64>& ids);
     [[nodiscard]] std::optional<QList<LoanRow>> ReadLoansOnce(const QList<qint64>& ids, bool runningOnly);
@@ -527,8 +531,9 @@ private:
     void ReadCurrentBorrowID(qint64 filmID);
     // "SELECT <a loan's columns as stored text> FROM emprunteurs", for the loan lists.
     [[nodiscard]] QString LoanListColumns() const;
-    // Into the record's picture; answers the stored bytes.
-    QByteArray ReadCoverID(qint64 filmID);
+    // Into the record's picture, whole or at the size posterSize gives, within the pictures' budget;
+    // answers the stored bytes.
+    QByteArray ReadCoverID(qint64 filmID, const std::function<QSize(QSize)>& posterSize);
     // Within the caller's transaction; stops at the first failure.
     void AddBorrowers(const cvxDBBorrowerList& loans, qint64 filmID, const QString& stamp);
     [[nodiscard]] static bool CheckCurrentBorrow(const cvxDBBorrowerList* loans);

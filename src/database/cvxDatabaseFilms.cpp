@@ -438,7 +438,13 @@ cvxDBRecord& cvxDatabase::ReadID(qint64 filmID, bool withPoster)
     return dbRecord;
 }
 
-void cvxDatabase::ReadIDOnce(qint64 filmID, bool withPoster)
+cvxDBRecord& cvxDatabase::ReadIDPosterSized(qint64 filmID, const std::function<QSize(QSize)>& posterSize)
+{
+    Reading([&] { ReadIDOnce(filmID, true, posterSize); });
+    return dbRecord;
+}
+
+void cvxDatabase::ReadIDOnce(qint64 filmID, bool withPoster, const std::function<QSize(QSize)>& posterSize)
 {
     ClearError();
     if (!Reconnect()) {
@@ -477,7 +483,7 @@ void cvxDatabase::ReadIDOnce(qint64 filmID, bool withPoster)
         ReadCurrentBorrowID(filmID);
     QByteArray poster;
     if (withPoster && dbErrorCode == 0)
-        poster = ReadCoverID(filmID);
+        poster = ReadCoverID(filmID, posterSize);
     if (dbErrorCode == 0)
         dbRecord.asRead = std::make_shared<const cvxDBRecord::AsRead>(
             cvxDBRecord::AsRead{dbConnectionName, dbRecord, withPoster, std::move(poster)});
@@ -620,7 +626,7 @@ void cvxDatabase::ReadCurrentBorrowID(qint64 filmID)
     }
 }
 
-QByteArray cvxDatabase::ReadCoverID(qint64 filmID)
+QByteArray cvxDatabase::ReadCoverID(qint64 filmID, const std::function<QSize(QSize)>& posterSize)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -635,11 +641,14 @@ QByteArray cvxDatabase::ReadCoverID(qint64 filmID)
     dbRecord.Taille = query.value(1).toLongLong();
     QByteArray bytes = query.value(2).toByteArray();
     // A picture with no room is shown as none, as a failed decode is.
+    QBuffer buffer(&bytes);
     try {
-        dbRecord.Affiche = cvxPosterCodec::Decode(bytes);
+        dbRecord.Affiche =
+            buffer.open(QIODevice::ReadOnly) ? cvxPosterCodec::DecodeWithinBudget(buffer, posterSize) : QImage();
     } catch (const std::bad_alloc&) {
         dbRecord.Affiche = QImage();
     }
+    buffer.close();
     return bytes;
 }
 

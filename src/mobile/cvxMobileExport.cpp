@@ -67,36 +67,38 @@ bool cvxMobileExport::PreparerFilm(cvxDBRecord& rec, const Options& options)
     return ok;
 }
 
-QSize cvxMobileExport::PrendreAffiche(cvxDBRecord& rec, const Options& options, const QString& titre)
+std::function<QSize(QSize)> cvxMobileExport::TailleFaite(const Options& options, QSize& propre, bool& sansHauteur)
+{
+    return [&options, &propre, &sansHauteur](QSize taille) {
+        propre = taille;
+        const QSize faite = options.reduireAffiches && taille.width() > options.largeurMax
+                                ? Commun::TailleEchelle(taille, options.largeurMax, 0)
+                                : taille;
+        sansHauteur = faite.isEmpty();
+        return faite;
+    };
+}
+
+QSize cvxMobileExport::PrendreAffiche(cvxDBRecord& rec, const Options& options, const QString& titre, QSize propre)
 {
     const QByteArray stockee = rec.asRead ? rec.asRead->poster : QByteArray();
     if (!rec.Affiche.isNull())
-        return rec.Affiche.size();
+        return propre.isValid() ? propre : rec.Affiche.size();
     if (stockee.isEmpty()) {
         // A poster row whose bytes are empty is a stored poster left out, as the other exports name it.
         if (rec.asRead && rec.asRead->withPoster && rec.IDAffiche != -1)
             m_affichesOmises << Commun::AfficheOmise(titre, {}, lsCommuns::kAfficheVide());
         return {};
     }
-    // The read decodes a poster whole, and shows one past the readers' bound, or without room, as
-    // none: decoded again at the size the file takes, as the other exports do, a shortage throws.
-    QSize propre;
+    // The read shows a poster past the readers' bound, or without room, as none: decoded again, for
+    // why, a shortage throwing.
+    propre = {};
     bool sansHauteur = false;
     QBuffer tampon;
     tampon.setData(stockee);
     tampon.open(QIODevice::ReadOnly);
     QString refus;
-    rec.Affiche = cvxPosterCodec::DecodeScaled(
-        tampon,
-        [&](QSize taille) {
-            propre = taille;
-            const QSize faite = options.reduireAffiches && taille.width() > options.largeurMax
-                                    ? Commun::TailleEchelle(taille, options.largeurMax, 0)
-                                    : taille;
-            sansHauteur = faite.isEmpty();
-            return faite;
-        },
-        &refus);
+    rec.Affiche = cvxPosterCodec::DecodeWithinBudget(tampon, TailleFaite(options, propre, sansHauteur), &refus);
     if (rec.Affiche.isNull()) {
         const Commun::AfficheRefusee pourquoi = sansHauteur
                                                     ? Commun::AfficheRefusee{propre, lsCommuns::kAfficheSansHauteur()}
@@ -108,9 +110,9 @@ QSize cvxMobileExport::PrendreAffiche(cvxDBRecord& rec, const Options& options, 
 
 QByteArray cvxMobileExport::EncoderAffiche(cvxDBRecord& rec, const QString& titre, QSize taille)
 {
-    // The picture the read decoded from a JPEG keeps its bytes: encoded again it would lose more.
+    // The picture the read decoded whole from a JPEG keeps its bytes: encoded again it would lose more.
     const cvxDBRecord::AsRead* lu = rec.asRead.get();
-    if (lu && lu->withPoster && rec.Affiche.cacheKey() == lu->film.Affiche.cacheKey() &&
+    if (lu && lu->withPoster && rec.Affiche.cacheKey() == lu->film.Affiche.cacheKey() && rec.Affiche.size() == taille &&
         cvxPosterCodec::FormatOf(lu->poster) == "jpeg")
         return lu->poster;
     // Whatever the encoder's reason, a picture it refuses costs that poster alone; a shortage throws.
@@ -211,8 +213,11 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
             }
             const qint64 id = m_listeID.at(m_indice);
             cvxDBRecord* lu = nullptr;
+            // The poster decoded at the size it is written at.
+            QSize propre;
+            bool sansHauteur = false;
             if (options.inclureAffiches) {
-                lu = &m_tempDB->ReadID(id, true);
+                lu = &m_tempDB->ReadIDPosterSized(id, TailleFaite(options, propre, sansHauteur));
                 if (m_tempDB->errorCode() != 0) {
                     etape = Etape::ErreurLecture;
                     break;
@@ -243,7 +248,7 @@ cvxMobileExport::Etape cvxMobileExport::CopierFilms(const Options& options, qint
             }
             cvxDBRecord& rec = *lu;
             const QString titre = rec.TitreVF;
-            const QSize taille = options.inclureAffiches ? PrendreAffiche(rec, options, titre) : QSize();
+            const QSize taille = options.inclureAffiches ? PrendreAffiche(rec, options, titre, propre) : QSize();
             QByteArray jpeg;
             if (!PreparerFilm(rec, options)) {
                 m_affichesOmises << Commun::AfficheOmise(titre, taille, lsCommuns::kAfficheSansHauteur());

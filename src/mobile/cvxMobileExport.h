@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,9 +83,14 @@ public:
 private:
     // Reads the films from the current position on, as many as one bulk read takes.
     [[nodiscard]] bool LireLot();
+    // The size a poster is written at for its own, its own kept in propre, sansHauteur set when it
+    // reduces to less than a pixel.
+    [[nodiscard]] static std::function<QSize(QSize)> TailleFaite(const Options& options, QSize& propre,
+                                                                 bool& sansHauteur);
     // The film's stored poster where the read showed none, decoded at the size the file takes,
-    // named among those left out when it gives no picture; the size it has as stored.
-    QSize PrendreAffiche(cvxDBRecord& rec, const Options& options, const QString& titre);
+    // named among those left out when it gives no picture; the size it has as stored (propre, as
+    // the read found it, for a poster it showed).
+    QSize PrendreAffiche(cvxDBRecord& rec, const Options& options, const QString& titre, QSize propre);
     // The film's poster as the file's JPEG bytes, empty and named among those left out when the
     // encoder refuses it; std::bad_alloc for a shortage.
     [[nodiscard]] QByteArray EncoderAffiche(cvxDBRecord& rec, const QString& titre, QSize taille);

@@ -10,6 +10,11 @@
 #include <new>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define CVX_SANITIZED_ALLOCATOR
@@ -174,6 +179,15 @@ bool gLent = false;    // guarded by gMutex: a slice is handed back to a Room
 
 void HoldReserve()
 {
+#if defined(__GLIBC__)
+    // Under a cap on the address space the threads of a run share the allocator's first arena: each
+    // arena glibc makes for a thread reserves 64 MB of it (128 while it is made), so that a pool of
+    // eight took the room the budget of pictures had read as free, and a poster's decode failed
+    // with more room where it went with less (the arenas then could not be made).
+    rlimit cap{};
+    if (::getrlimit(RLIMIT_AS, &cap) == 0 && cap.rlim_cur != RLIM_INFINITY)
+        (void)mallopt(M_ARENA_MAX, 1);
+#endif
     {
         const std::lock_guard lock(gMutex);
         size_t missing = 0;

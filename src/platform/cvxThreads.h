@@ -160,8 +160,9 @@ private:
 };
 
 // The budget of the pictures the process's pools decode, one for all of them, so that two runs at
-// once share it: a quarter of the memory the system has available and of the address space a cap
-// leaves, at most 256 MB, asked again whenever no picture is held.
+// once share it: a quarter of the memory the system has available, of what the memory limits of
+// the process's cgroups leave and of the address space a cap leaves, at most 256 MB, asked again
+// whenever no picture is held.
 Budget& pictures();
 
 // Threads started for one piece of work and joined when it ends. A thread may fail to start (the

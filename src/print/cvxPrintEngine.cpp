@@ -245,6 +245,11 @@ void cvxPrintEngine::Impression()
     const qint64 rows = LBTri.RowCount();
     progressEntries = rows;
     const bool avecAffiche = AvecAffiche();
+    // A poster is drawn within a box of 48 x 72 points: read no larger, as the box takes it.
+    const auto tailleAffiche = [boite = QSize(int(48 * echelle), int(72 * echelle))](QSize propre) {
+        const QSize faite = Commun::TailleEchelle(propre, boite.width(), boite.height());
+        return faite.isValid() && faite.width() <= propre.width() && faite.height() <= propre.height() ? faite : propre;
+    };
     for (qint64 i = 0; i < rows; ++i) {
         if (cancelRequested) {
             mStopped = true;
@@ -253,7 +258,9 @@ void cvxPrintEngine::Impression()
         const qint64 id = LBTri.Cell(i, 0).toLongLong();
         const auto kept = mFilmIndex.constFind(id);
         const bool have = kept != mFilmIndex.constEnd();
-        const cvxDBRecord& film = have ? mFilms[size_t(kept.value())] : db.ReadID(id, avecAffiche);
+        const cvxDBRecord& film = have          ? mFilms[size_t(kept.value())]
+                                  : avecAffiche ? db.ReadIDPosterSized(id, tailleAffiche)
+                                                : db.ReadID(id, false);
         if (!have && db.errorCode() != 0 && db.errorCode() != cvxDatabase::kCodeFilmNotFound) {
             ErreurSQL(db);
             mStopped = true;

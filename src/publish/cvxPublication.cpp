@@ -6,6 +6,7 @@
 #include "cvxPosterCodec.h"
 #include "lsPublication.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -178,7 +179,13 @@ cvxError prepareData(cvxDatabase& db, const QString& filmID, cvxPublishRequest& 
 {
     bool ok = false;
     const qint64 id = filmID.toLongLong(&ok);
-    const cvxDBRecord& record = db.ReadID(ok ? id : -1, !bDelete);
+    // The poster decoded at the size it is sent at.
+    const auto posterSize = [largest = options.tailleAffiches](QSize own) {
+        return largest > 0 && own.width() > largest ? QSize(int(largest), int(own.height() * largest / own.width()))
+                                                    : own;
+    };
+    const cvxDBRecord& record =
+        bDelete ? db.ReadID(ok ? id : -1, false) : db.ReadIDPosterSized(ok ? id : -1, posterSize);
     if (!ok || db.errorCode() != 0 || record.ID != id)
         return {db.errorCode(),
                 {},
@@ -212,8 +219,12 @@ cvxError prepareData(cvxDatabase& db, const QString& filmID, cvxPublishRequest& 
     }
     QImage poster = record.GetValue(QStringLiteral("Affiche")).value<QImage>();
     // The read shows a poster without room to decode as none: decoded again, a shortage throws.
-    if (poster.isNull() && record.asRead && !record.asRead->poster.isEmpty())
-        poster = cvxPosterCodec::Decode(record.asRead->poster);
+    if (poster.isNull() && record.asRead && !record.asRead->poster.isEmpty()) {
+        QBuffer stored;
+        stored.setData(record.asRead->poster);
+        if (stored.open(QIODevice::ReadOnly))
+            poster = cvxPosterCodec::DecodeWithinBudget(stored, posterSize);
+    }
     if (!poster.isNull()) {
         QImage scaled = poster;
         // Scaled and encoded by the poster codec: on this thread, with no lookup under QtGui's lock.

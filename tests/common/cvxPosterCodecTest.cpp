@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -924,7 +925,7 @@ QByteArray cutInItsData(const QByteArray& png)
 } // namespace
 
 // The file CVX_PICTURE read by CVX_READER ("ours", "our thumbnail", "our check", "qt"), the peak of
-// memory the child held printed after: "<MB> <shown: 0 or 1> <why>".
+// memory the child held and the read's time printed after: "<MB> <ms> <shown: 0 or 1> <why>".
 CVX_TEST_CHILD(ReadATinyFileChild)
 {
     QFile file(qEnvironmentVariable("CVX_PICTURE"));
@@ -932,6 +933,8 @@ CVX_TEST_CHILD(ReadATinyFileChild)
     const QString reader = qEnvironmentVariable("CVX_READER");
     QString why;
     bool shown = false;
+    QElapsedTimer read;
+    read.start();
     if (reader == QLatin1String("qt"))
         shown = !QImageReader(&file).read().isNull();
     else if (reader == QLatin1String("ours"))
@@ -946,16 +949,20 @@ CVX_TEST_CHILD(ReadATinyFileChild)
                      },
                      &why)
                      .isNull();
-    std::printf("%ld %d %s\n", peakMb(), shown ? 1 : 0, qPrintable(why));
+    const qint64 ms = read.elapsed();
+    std::printf("%ld %lld %d %s\n", peakMb(), qlonglong(ms), shown ? 1 : 0, qPrintable(why));
 }
 
 // Files of a few bytes whose headers tell large pictures, each read in a child of its own, by ours
 // whole, as a thumbnail (and the JPEG check of the import), and by Qt's reader: ours holds no more
-// than Qt's reader does, give or take 24 MB, and a JPEG of many scans past the bound on what its
-// decoder holds is refused as too large. A progressive JPEG of 521 bytes telling 23,000 x 23,000
-// took the thumbnail 1.5 GB: libjpeg holds such a file's coefficients whole, whatever the scale it
-// is decoded at; BMP files of 62 bytes had their whole picture written blank, and the thumbnail of
-// one line of 33 million pixels held a weight and a pixel for each.
+// than Qt's reader does, give or take 24 MB, and takes no more than a second past its time; a JPEG
+// of many scans past the bound on what its decoder holds is refused as too large, and one of one
+// scan past it on what its decoder goes through. A progressive JPEG of 521 bytes telling 23,000 x
+// 23,000 took the thumbnail 1.5 GB: libjpeg holds such a file's coefficients whole, whatever the
+// scale it is decoded at; a baseline one of 172 bytes telling 45,000 x 45,000 took it 1 to 9 s and
+// 145 MB at an eighth of its sides, every block of the picture decoded, where Qt's reader refused it
+// at once; BMP files of 62 bytes had their whole picture written blank, and the thumbnail of one line
+// of 33 million pixels held a weight and a pixel for each.
 TEST(PosterCodec, TinyFilesTellingLargePicturesCostNoMoreThanInQtsReader)
 {
     const QByteArray white = QByteArray::fromHex("00000000ffffff00");
@@ -965,31 +972,46 @@ TEST(PosterCodec, TinyFilesTellingLargePicturesCostNoMoreThanInQtsReader)
     const int side = int(std::sqrt(double(pixels)));
     // Two bytes a pixel: 8,192 at a bound of 128 MB.
     const int greySide = int(std::sqrt(double(pixels * 2)));
+    // The largest square of 4:2:0 whose samples, a byte each, are within the bound: 9,456 at 128 MB.
+    const int subsampledSide = int(std::sqrt(double(pixels * 4) / 1.5)) / 16 * 16;
     ASSERT_GT(pixels, 0);
     const struct
     {
         const char* name;
         QByteArray bytes;
-        bool shown; // by ours
+        bool shown;       // by ours whole
+        bool scaledShown; // as a thumbnail and by the JPEG check
     } files[] = {
-        {"progressive jpeg of 23,000 x 23,000", cvxTest::pictureClaiming("progressive jpeg", 23000, 23000), false},
-        {"progressive jpeg of 16,000 x 16,000", cvxTest::pictureClaiming("progressive jpeg", 16000, 16000), false},
-        {"progressive jpeg, the largest square within", cvxTest::pictureClaiming("progressive jpeg", side, side), true},
+        {"progressive jpeg of 23,000 x 23,000", cvxTest::pictureClaiming("progressive jpeg", 23000, 23000), false,
+         false},
+        {"baseline rgb jpeg of 45,000 x 45,000", cvxTest::baselineJpegClaiming("rgb", 45000, 45000), false, false},
+        {"baseline 4:2:0 jpeg of 45,000 x 45,000", cvxTest::baselineJpegClaiming("4:2:0", 45000, 45000), false, false},
+        // Past the bound whole, its samples within: shown as a thumbnail, as the exports make one of a
+        // large poster, but not whole.
+        {"baseline 4:2:0 jpeg, the largest square whose samples are within",
+         cvxTest::baselineJpegClaiming("4:2:0", subsampledSide, subsampledSide), false, true},
+        {"baseline 4:2:0 jpeg a block wider and higher",
+         cvxTest::baselineJpegClaiming("4:2:0", subsampledSide + 16, subsampledSide + 16), false, false},
+        {"progressive jpeg of 16,000 x 16,000", cvxTest::pictureClaiming("progressive jpeg", 16000, 16000), false,
+         false},
+        {"progressive jpeg, the largest square within", cvxTest::pictureClaiming("progressive jpeg", side, side), true,
+         true},
         // The picture and its coefficients each within the bound, not both together: shown whole, as
         // in Qt's reader.
-        {"progressive jpeg of 5,000 x 4,000", cvxTest::pictureClaiming("progressive jpeg", 5000, 4000), true},
+        {"progressive jpeg of 5,000 x 4,000", cvxTest::pictureClaiming("progressive jpeg", 5000, 4000), true, true},
         // Grey, of one byte a pixel, which Qt's reader reckons at four: past the bound, and its
         // coefficients, the whole picture's, are exactly the bound.
         {"grey progressive jpeg whose coefficients are the bound",
-         cvxTest::pictureClaiming("grey progressive jpeg", greySide, greySide), false},
+         cvxTest::pictureClaiming("grey progressive jpeg", greySide, greySide), false, false},
         // Cut in its first pass: the pages of the picture its passes never reach are never touched.
         {"interlaced png of 5,792 x 5,792, cut", cutInItsData(cvxTest::pictureClaiming("interlaced png", 5792, 5792)),
-         false},
-        {"bmp of 24 bits, the largest square within", bmp(40, side, side, 24, 0, {}, QByteArray(8, '\x40')), true},
+         false, false},
+        {"bmp of 24 bits, the largest square within", bmp(40, side, side, 24, 0, {}, QByteArray(8, '\x40')), true,
+         true},
         {"bmp of 32 bits, the largest square within, top line first",
-         bmp(40, side, -side, 32, 0, {}, QByteArray(8, '\x40')), true},
+         bmp(40, side, -side, 32, 0, {}, QByteArray(8, '\x40')), true, true},
         {"bmp of 1 bit, one line of the most pixels within",
-         bmp(40, int(pixels), 1, 1, 0, white, QByteArray(16, '\x5a')), true},
+         bmp(40, int(pixels), 1, 1, 0, white, QByteArray(16, '\x5a')), true, true},
     };
     std::vector<QHash<QString, QString>> runs;
     const QStringList readers{QStringLiteral("qt"), QStringLiteral("ours"), QStringLiteral("our thumbnail"),
@@ -1005,24 +1027,30 @@ TEST(PosterCodec, TinyFilesTellingLargePicturesCostNoMoreThanInQtsReader)
         SCOPED_TRACE(files[f].name);
         const bool jpeg = files[f].bytes.startsWith("\xFF\xD8");
         long qts = 0;
+        long qtMs = 0;
         for (int r = 0; r < readers.size(); ++r) {
             const cvxTest::ChildEnd& end = ends[f * size_t(readers.size()) + size_t(r)];
             SCOPED_TRACE(readers[r].toStdString());
             ASSERT_TRUE(end.ended && end.normal) << end.errors.toStdString();
             const QStringList told = QString::fromUtf8(end.output).trimmed().split(u' ');
-            ASSERT_GE(told.size(), 2) << end.output.toStdString();
+            ASSERT_GE(told.size(), 3) << end.output.toStdString();
             const long mb = told[0].toLong();
-            const bool shown = told[1] == QLatin1String("1");
+            const long ms = told[1].toLong();
+            const bool shown = told[2] == QLatin1String("1");
+            std::printf("%s, %s: %ld MB, %ld ms, %s\n", files[f].name, qPrintable(readers[r]), mb, ms,
+                        shown ? "shown" : "refused");
             if (r == 0) {
                 qts = mb;
+                qtMs = ms;
                 continue;
             }
             if (readers[r] == QLatin1String("our check") && !jpeg)
                 continue;
             EXPECT_LE(mb, qts + 24) << "Qt's reader held " << qts << " MB";
-            EXPECT_EQ(shown, files[f].shown) << end.output.toStdString();
+            EXPECT_LE(ms, qtMs + 2000) << "Qt's reader took " << qtMs << " ms";
+            EXPECT_EQ(shown, r == 1 ? files[f].shown : files[f].scaledShown) << end.output.toStdString();
             if (!shown && jpeg) {
-                EXPECT_EQ(told.mid(2).join(u' ').toStdString(), tooLarge.toStdString());
+                EXPECT_EQ(told.mid(3).join(u' ').toStdString(), tooLarge.toStdString());
             }
         }
     }

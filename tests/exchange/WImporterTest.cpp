@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -606,6 +607,51 @@ TEST(WImporter, EveryPosterLeftOutOrCutIsNamed)
         EXPECT_TRUE(read.contains(line)) << line.toStdString() << '\n' << read.join('\n').toStdString();
     EXPECT_EQ(catalogue.STStatistiques->text().toStdString(),
               "4 line(s) | Selection : 1 poster(s) - 0 loan(s) - 4 movie(s).");
+}
+
+// Fifty baseline JPEG files of 172 bytes, each telling 45,000 x 45,000 pixels, through the window's
+// read and import: a catalogue's pictures (its CSV naming them) and an XML export's posters. Each is
+// refused at its header as too large, named, and its film imported without it. Decoded at an eighth
+// of its sides, each passed the bound on the picture it gives, every block of it decoded: the
+// catalogue's import took 3 min and kept all fifty as posters.
+TEST(WImporter, BaselineJpegsTellingHugePicturesAreRefusedAtTheirHeaders)
+{
+    constexpr int kFiles = 50;
+    const QString folder = cvxTest::tempPath("baseline/");
+    const QByteArray huge = cvxTest::baselineJpegClaiming("4:2:0", 45000, 45000);
+    ASSERT_EQ(huge.size(), 172);
+    QByteArray csv = "Number;TranslatedTitle;Picture\r\n";
+    QByteArray xml = "<Cinovaxel_Films>";
+    for (int i = 1; i <= kFiles; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        ASSERT_TRUE(cvxTest::writeFile(folder + "amc/huge" + n + ".jpg", huge));
+        ASSERT_TRUE(cvxTest::writeFile(
+            folder + QStringLiteral("xml/posters/Cinovaxel_%1.JPG").arg(i, 5, 10, QLatin1Char('0')), huge));
+        csv += n + ";Film " + n + ";huge" + n + ".jpg\r\n";
+        xml += "<Film><ID>" + n + "</ID><TitreVF>Film " + n + "</TitreVF></Film>";
+    }
+    ASSERT_TRUE(cvxTest::writeFile(folder + "amc/export.csv", csv));
+    ASSERT_TRUE(cvxTest::writeFile(folder + "xml/films.xml", xml + "</Cinovaxel_Films>"));
+    for (const auto& [name, tab] : {std::pair("poster folder", 0), std::pair("catalogue", 4)}) {
+        SCOPED_TRACE(name);
+        const QString db = cvxTest::tempPath(QStringLiteral("baseline-%1.data").arg(tab));
+        ASSERT_NO_FATAL_FAILURE(defaultProfileOn(db));
+        QElapsedTimer clock;
+        clock.start();
+        WImporter window;
+        startRead(window, tab, folder);
+        QStringList rows;
+        ASSERT_NO_FATAL_FAILURE(readThenImport(window, rows));
+        const std::string shown = rows.join('\n').toStdString() + "\n(" + std::to_string(clock.elapsed()) + " ms)";
+        std::printf("%s: read and imported in %lld ms\n", name, qlonglong(clock.elapsed()));
+        EXPECT_EQ(rows.filter(QRegularExpression(" \\(45000 x 45000\\): The picture is too large to open$")).size(),
+                  kFiles)
+            << shown;
+        EXPECT_TRUE(rows.contains(QStringLiteral("%1 movie(s) imported").arg(kFiles))) << shown;
+        EXPECT_EQ(
+            cvxTest::sqliteShell(db, "SELECT count(*) || ' ' || (SELECT count(*) FROM affiches) FROM films;").trimmed(),
+            QStringLiteral("%1 0").arg(kFiles));
+    }
 }
 
 // A JPEG cut in half as a catalogue's picture and as a disk scan's side picture, through the

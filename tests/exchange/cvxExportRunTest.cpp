@@ -773,6 +773,38 @@ TEST_F(ExportRun, LargePostersExportWhereTheRoomHoldsOneOfThem)
     }
 }
 
+// The same exports across 192 to 768 MB of address space to spare, the allocator's arenas as the
+// system sets them: each is done, as with one arena. A pool of eight threads made an arena of 64 MB
+// of address space for each, out of the room the pictures' budget had read as free, and the runs
+// ended "Out of memory" from 224 MB up to 512, done again at 768.
+TEST_F(ExportRun, LargePostersExportWhateverTheRoomPastWhatOneOfThemNeeds)
+{
+    const QString profile = bigPosterDatabase();
+    cvxTest::setChildVariable("CVX_EXPORT_DB", profile);
+    std::vector<QString> folders;
+    std::vector<QHash<QString, QString>> variables;
+    std::vector<cvxTest::CappedRun> capped;
+    for (const int spareMb : {192, 224, 256, 384, 512, 768})
+        for (const char* format : {"XML", "NFO"}) {
+            const cvxTest::CappedRun run{spareMb, false};
+            capped.push_back(run);
+            folders.push_back(cvxTest::tempPath(QStringLiteral("big-swept-%1/").arg(folders.size())));
+            (void)options(profile, folders.back());
+            QHash<QString, QString> set = cvxTest::cappedVariables(run);
+            set.insert(QStringLiteral("CVX_EXPORT_FOLDER"), folders.back());
+            set.insert(QStringLiteral("CVX_EXPORT_FORMAT"), QLatin1String(format));
+            variables.push_back(set);
+        }
+    const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren("ExportBigPosters", variables, 240000);
+    for (size_t r = 0; r < ends.size(); ++r) {
+        SCOPED_TRACE(QStringLiteral("%1, %2:\n%3")
+                         .arg(cvxTest::describe(capped[r]), variables[r].value(QStringLiteral("CVX_EXPORT_FORMAT")),
+                              QString::fromUtf8(ends[r].output))
+                         .toStdString());
+        expectEveryBigPoster(ends[r], folders[r], r % 2 == 1);
+    }
+}
+
 // Eight posters of 6,000 x 4,000 pixels, 96 MB each once decoded, exported whole: the peak of the
 // run's resident memory, as the kernel counts it, holds one of them and less than another beside
 // the export's own, where the machine's cores decoded eight at once (1.5 GB). Under taskset, the

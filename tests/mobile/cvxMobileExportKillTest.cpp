@@ -204,3 +204,44 @@ TEST(MobileExportWithoutMemory, EndsToldSoOrDoneWithEveryPoster)
     EXPECT_GT(told, 0);
     EXPECT_GT(done, 0);
 }
+
+// The same export where every tenth poster is of 6,000 x 4,000 pixels, 96 MB decoded, across 32 to
+// 256 MB of address space to spare: each run is done with every film and poster, each large one
+// decoded at the size the file takes. The read decoded a large poster whole where the room held it,
+// and the export then ran out reducing it: done up to 96 MB to spare, "Out of memory" from 112.
+TEST(MobileExportWithoutMemory, LargePostersAreDoneWhateverTheRoom)
+{
+    const QString profile = cvxTest::tempPath(QStringLiteral("profil.data"));
+    ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(profile).code, 0);
+    const QString jpeg = cvxTest::jpegFile(QStringLiteral("p.jpg"), 600, 900, QColor(30, 90, 160));
+    ASSERT_FALSE(jpeg.isEmpty());
+    const QString big = cvxTest::largeJpegFile();
+    ASSERT_FALSE(big.isEmpty());
+    int exit = -1;
+    const QString made = cvxTest::addFilmsWithPosters(profile, kPosterFilms, jpeg, &exit, big);
+    ASSERT_EQ(exit, 0) << made.toStdString();
+    cvxTest::setChildVariable("CVX_MOBILE_PROFIL", profile);
+    std::vector<cvxTest::CappedRun> runs;
+    for (const int spareMb : {32, 64, 96, 112, 128, 160, 192, 256})
+        runs.push_back({spareMb, false});
+    std::vector<QString> files;
+    std::vector<QHash<QString, QString>> variables;
+    for (const cvxTest::CappedRun& c : runs) {
+        files.push_back(cvxTest::tempPath(QStringLiteral("large%1/cinovaxel_mobile.data").arg(files.size())));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(files.back()).path()));
+        variables.push_back(cvxTest::cappedVariables(c));
+        variables.back().insert(QStringLiteral("CVX_MOBILE_FICHIER"), files.back());
+    }
+    const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren("MobileExportWithoutMemory", variables, 240000);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const QString line = QString::fromUtf8(ends[r].output).trimmed();
+        SCOPED_TRACE(QString(cvxTest::describe(runs[r]) + QStringLiteral(": ") + line).toStdString());
+        ASSERT_TRUE(ends[r].ended) << "never ended";
+        ASSERT_TRUE(ends[r].normal) << ends[r].errors.toStdString();
+        EXPECT_EQ(line, QStringLiteral("%1|").arg(int(cvxMobileExport::Etape::Fini)));
+        EXPECT_EQ(cvxTest::sqliteShell(files[r], QStringLiteral("SELECT count(*) || ' ' || (SELECT count(DISTINCT "
+                                                                "IDFilm) FROM affiches) FROM films;"))
+                      .trimmed(),
+                  QStringLiteral("%1 %1").arg(kPosterFilms));
+    }
+}

@@ -3,6 +3,8 @@
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxMariaDbServer.h"
+#include "cvxPictureFaults.h"
+#include "cvxPosterProfile.h"
 #include "cvxSQLiteHolder.h"
 #include "cvxServerProfile.h"
 #include "cvxTestEnvironment.h"
@@ -152,6 +154,25 @@ TEST_F(MobileExport, PosterOptions)
         // Loans go whatever the poster options.
         EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM emprunteurs WHERE IDFilm = 1;")), QStringLiteral("3"));
     }
+}
+
+// A poster of 6,000 x 4,000 pixels, written 200 pixels wide: decoded at the size it is written at,
+// the export holds a few MB more at its peak than before it, where the read decoded it whole and
+// the export kept that picture to reduce it (174 MB).
+TEST_F(MobileExport, ALargePosterIsDecodedAtTheSizeItIsWrittenAt)
+{
+    cvxTest::sqliteShell(profil.filename,
+                         QStringLiteral("INSERT INTO films (ID, TitreVF, PretEnCours) VALUES (30, 'Big', 'NON');"));
+    ASSERT_EQ(cvxTest::addLargePoster(profil.filename, 30), QString());
+    cvxMobileExport::Options options;
+    options.largeurMax = 200;
+    const cvxTest::PeakSinceNow peak;
+    ASSERT_NO_FATAL_FAILURE(exporter({30, 12}, options));
+    const long grown = peak.mb();
+    std::printf("the export held %ld MB more at its peak\n", grown);
+    EXPECT_LT(grown, 40);
+    EXPECT_EQ(poster(1), QSize(200, 133));
+    EXPECT_EQ(poster(2), QSize(200, 300));
 }
 
 TEST_F(MobileExport, TitleAndCommentOptions)

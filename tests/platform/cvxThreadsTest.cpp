@@ -14,6 +14,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -124,9 +125,12 @@ constexpr size_t kMb = size_t(1) << 20;
 // Eight threads, each holding 48 MB of its own three times over, with a budget of 64 MB: the peak
 // of the process's resident memory, its high-water mark reset first, and the budget's own. A
 // picture past the whole budget is had alone.
-CVX_TEST_CHILD(BudgetChild)
+namespace {
+
+// Eight threads, each holding 48 MB of its own three times over within the budget; the peak of the
+// process's resident memory past what it held before ("peak="), its high-water mark reset first.
+void holdWithin(cvxThreads::Budget& budget)
 {
-    cvxThreads::Budget budget([] { return size_t(64) * kMb; });
     if (!cvxTest::resetPeakMemory())
         std::printf("no reset\n");
     const double before = cvxTest::statusMb("VmRSS:");
@@ -139,7 +143,16 @@ CVX_TEST_CHILD(BudgetChild)
             std::free(bytes);
         }
     });
-    std::printf("peak=%.1f\nhigh=%.1f\n", cvxTest::statusMb("VmHWM:") - before, double(budget.highWater()) / kMb);
+    std::printf("peak=%.1f\n", cvxTest::statusMb("VmHWM:") - before);
+}
+
+} // namespace
+
+CVX_TEST_CHILD(BudgetChild)
+{
+    cvxThreads::Budget budget([] { return size_t(64) * kMb; });
+    holdWithin(budget);
+    std::printf("high=%.1f\n", double(budget.highWater()) / kMb);
     const cvxThreads::Budget::Hold alone = budget.take(200 * kMb);
     std::printf("alone=%.1f\n", double(budget.highWater()) / kMb);
 }
@@ -156,6 +169,48 @@ TEST(Threads, ThePicturesOfAPoolHoldNoMoreThanTheirBudgetAtOnce)
     EXPECT_LE(cvxTest::toldValue(child.output, "peak"), 64 + 16);
     EXPECT_EQ(cvxTest::toldValue(child.output, "high"), 48);
     EXPECT_EQ(cvxTest::toldValue(child.output, "alone"), 200);
+}
+
+// holdWithin the pictures' budget, the process's own.
+CVX_TEST_CHILD(PicturesBudgetChild)
+{
+    holdWithin(cvxThreads::pictures());
+}
+
+// The pictures' budget under a cgroup's memory limit of 160 MB: in a group of v1, where the kernel
+// kills the process past it, and under a limit of v2 read from memory.max, here a file of the
+// child's own (this machine's v2 hierarchy has no memory controller). Each run ends by itself,
+// one job's 48 MB held at a time. The budget read the system's memory alone: five jobs held 240 MB
+// at once, and the exports of large posters were killed at 150 MB, never told "Out of memory".
+// Without a limit, several are held at once: the jobs do ask more than one at a time.
+TEST(Threads, ThePicturesBudgetKeepsWithinACgroupsMemoryLimit)
+{
+    constexpr qint64 kLimit = qint64(160) << 20;
+    cvxTest::MemoryGroup group(kLimit);
+    const cvxTest::ProgramRun free =
+        cvxTest::execute(QCoreApplication::applicationFilePath(), cvxTest::childArguments("PicturesBudgetChild"));
+    ASSERT_EQ(free.exitCode, 0) << free.output.toStdString() << free.errors.toStdString();
+    EXPECT_GE(cvxTest::toldValue(free.output, "peak"), 2 * 48) << free.output.toStdString();
+    std::vector<std::pair<const char*, cvxTest::ChildEnd>> ends;
+    if (group.made())
+        ends.emplace_back(
+            "a group of v1",
+            cvxTest::runChildren("PicturesBudgetChild", {{{QStringLiteral("CVX_MEMORY_GROUP"), group.folder()}}})
+                .front());
+    else
+        std::printf("no group of v1 here: %s\n", qPrintable(group.why()));
+    const cvxTest::ProgramRun v2 = cvxTest::runChildUnderV2MemoryFiles("PicturesBudgetChild", kLimit, 0);
+    if (v2.exitCode != -2)
+        ends.emplace_back("a limit of v2", cvxTest::ChildEnd{true, v2.exitCode == 0, v2.output, v2.errors});
+    else
+        std::printf("no limit of v2 here: %s\n", v2.errors.constData());
+    if (ends.empty())
+        GTEST_SKIP() << "no cgroup hierarchy to run in";
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(end.ended && end.normal) << end.output.toStdString() << end.errors.toStdString();
+        EXPECT_LE(cvxTest::toldValue(end.output, "peak"), 48 + 32) << end.output.toStdString();
+    }
 }
 
 // The cores taskset leaves the process, and the threads a pool of work starts there, counted in

@@ -1,6 +1,8 @@
 #include "cvxPrintTestSupport.h"
 
 #include "cvxMariaDbServer.h"
+#include "cvxPictureFaults.h"
+#include "cvxPosterProfile.h"
 #include "cvxServerProfile.h"
 #include "cvxTexts.h"
 #include "cvxVersion.h"
@@ -436,6 +438,34 @@ TEST_F(PrintRun, ContactSheetCellsSitOnTheGrid)
         const QString text = pdfText(run.path);
         EXPECT_TRUE(text.contains(QStringLiteral("F12")));
     }
+}
+
+// A poster of 6,000 x 4,000 pixels on a contact sheet: decoded at the size its cell draws it, the
+// print holds a few MB more at its peak than before it, where the read decoded it whole (180 MB);
+// it is drawn in its cell, in its colour.
+TEST_F(PrintRun, ALargePosterIsDecodedAtTheSizeItIsDrawnAt)
+{
+    cvxDBRecord film;
+    film.TitreVF = QStringLiteral("Big");
+    ASSERT_EQ(cvxTest::addLargePoster(file, db.AddRecord(film)), QString());
+    cvxPrintJob job = sqliteJob(file);
+    job.kind = cvxPrintJob::Kind::Planche;
+    const cvxTest::PeakSinceNow peak;
+    const PdfRun run = printToPdf(job, QStringLiteral("big.pdf"), {595, 842});
+    const long grown = peak.mb();
+    ASSERT_EQ(run.outcome, cvxPrintEngine::Outcome::Done);
+    std::printf("the print held %ld MB more at its peak\n", grown);
+    EXPECT_LT(grown, 40);
+    const QString png = cvxTest::tempPath(QStringLiteral("big"));
+    (void)cvxTest::runProgram(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                               QStringLiteral("-singlefile"), run.path, png});
+    const QImage page(png + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    // The first cell's box of 48 x 72 points at (25, 75), the poster 48 x 32 across its middle.
+    const QColor inside = page.pixelColor(25 + 24, 75 + 36);
+    EXPECT_LT(qAbs(inside.red() - 0x3c) + qAbs(inside.green() - 0x78) + qAbs(inside.blue() - 0xb4), 30)
+        << inside.name().toStdString();
 }
 
 TEST(PrintFitting, LineFittingCutsFourCharactersAndEnds)

@@ -7,6 +7,7 @@
 #include "cvxDatabase.h"
 #include "cvxLBProcessing.h"
 #include "cvxPhpSite.h"
+#include "cvxPictureFaults.h"
 #include "cvxPosterProfile.h"
 #include "cvxPublication.h"
 #include "cvxPublishClient.h"
@@ -649,6 +650,32 @@ TEST(PublishRun, ALongClosingLineCanBeReadToItsEnd)
         waitFor([&] { return QToolTip::isVisible() && cvxTest::shownAsQtRendersIt(QToolTip::text()) == closing; }));
     QToolTip::hideText();
     w.PBAnnuler->click();
+}
+
+// A film with a poster of 6,000 x 4,000 pixels prepared for a site that takes posters 150 pixels
+// wide: decoded at that size, the preparation holds a few MB more at its peak than before it, where
+// the read decoded the poster whole (96 MB) to scale it.
+TEST(PublishRun, ALargePosterIsDecodedAtTheSizeItIsSent)
+{
+    const QString file = useProfile();
+    cvxDatabase db;
+    ASSERT_EQ(db.ConnectDatabase(QStringLiteral("RealSQL"), file, {}, 0, {}, {}, {}, {}), cvxDatabase::DBOk);
+    cvxDBRecord film;
+    film.SetValue(QStringLiteral("TitreVF"), QStringLiteral("Big"));
+    const qint64 id = db.AddRecord(film);
+    ASSERT_GT(id, 0) << db.errorMessage().toStdString();
+    ASSERT_EQ(cvxTest::addLargePoster(file, id), QString());
+    cvxPublishRequest request;
+    cvxPublication::PrepareOptions options;
+    options.tailleAffiches = 150;
+    const cvxTest::PeakSinceNow peak;
+    ASSERT_TRUE(cvxPublication::prepareData(db, QString::number(id), request, false, options).isEmpty());
+    const long grown = peak.mb();
+    std::printf("the preparation held %ld MB more at its peak\n", grown);
+    EXPECT_LT(grown, 40);
+    const QImage sent =
+        QImage::fromData(QByteArray::fromBase64(request.value(QStringLiteral("Affiche")).toString().toLatin1()), "JPG");
+    EXPECT_EQ(sent.size(), QSize(150, 100));
 }
 
 // A large poster's film prepared for the site from CVX_PUBLISH_PROFIL, in a process where no thread

@@ -14,13 +14,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <system_error>
 #include <thread>
 
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace cvxTest {
@@ -116,6 +119,79 @@ ProgramRun runChildOnSmallDisk(const char* name, const QString& folder, qint64 b
               << QStringLiteral("mount -t tmpfs -o size=\"$1\" cvxtest \"$2\" && shift 2 && exec \"$@\"")
               << QStringLiteral("sh") << QString::number(bytes) << folder << QCoreApplication::applicationFilePath()
               << childArguments(name);
+    return execute(QStringLiteral("unshare"), arguments);
+}
+
+namespace {
+
+// This process's group in a hierarchy: the path /proc/self/cgroup gives it, "/" for none.
+QString ownGroup(bool v2)
+{
+    for (const QByteArray& line : readFile(QStringLiteral("/proc/self/cgroup")).split('\n')) {
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.size() < 3)
+            continue;
+        const bool memory = fields[1].split(',').contains("memory");
+        if (v2 ? fields[0] == "0" && fields[1].isEmpty() : memory)
+            return QString::fromUtf8(line.mid(fields[0].size() + fields[1].size() + 2));
+    }
+    return QStringLiteral("/");
+}
+
+} // namespace
+
+MemoryGroup::MemoryGroup(qint64 limitBytes)
+{
+    static std::atomic<int> made{0};
+    const QString hierarchy = QStringLiteral("/sys/fs/cgroup/memory");
+    if (!QFile::exists(hierarchy + QStringLiteral("/memory.limit_in_bytes"))) {
+        m_why = QStringLiteral("no v1 memory hierarchy at ") + hierarchy;
+        return;
+    }
+    const QString folder =
+        QDir::cleanPath(hierarchy + ownGroup(false)) + QStringLiteral("/cvxtest-%1-%2").arg(::getpid()).arg(++made);
+    if (!QDir().mkdir(folder)) {
+        m_why = QStringLiteral("could not make the group ") + folder;
+        return;
+    }
+    m_folder = folder;
+    QFile limit(folder + QStringLiteral("/memory.limit_in_bytes"));
+    if (!limit.open(QIODevice::WriteOnly) || limit.write(QByteArray::number(limitBytes)) <= 0 || !limit.flush())
+        m_why = QStringLiteral("could not set the limit of ") + folder;
+}
+
+MemoryGroup::~MemoryGroup()
+{
+    if (!m_folder.isEmpty())
+        (void)QDir().rmdir(m_folder);
+}
+
+ProgramRun runChildUnderV2MemoryFiles(const char* name, qint64 max, qint64 current,
+                                      const QHash<QString, QString>& variables)
+{
+    QString mount;
+    for (const char* point : {"/sys/fs/cgroup/unified", "/sys/fs/cgroup"}) {
+        struct statfs fs
+        {
+        };
+        if (::statfs(point, &fs) == 0 && fs.f_type == CGROUP2_SUPER_MAGIC) {
+            mount = QLatin1String(point);
+            break;
+        }
+    }
+    if (mount.isEmpty())
+        return {-2, {}, "no cgroup2 hierarchy mounted"};
+    const QString folder = QDir::cleanPath(mount + ownGroup(true));
+    QStringList arguments{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
+    arguments << QStringLiteral("env");
+    for (auto it = variables.begin(); it != variables.end(); ++it)
+        arguments << it.key() + QLatin1Char('=') + it.value();
+    arguments << QStringLiteral("sh") << QStringLiteral("-c")
+              << QStringLiteral(
+                     "mount -t tmpfs cvxtest \"$1\" && mkdir -p \"$2\" && echo \"$3\" > \"$2/memory.max\" && "
+                     "echo \"$4\" > \"$2/memory.current\" && shift 4 && exec \"$@\"")
+              << QStringLiteral("sh") << mount << folder << QString::number(max) << QString::number(current)
+              << QCoreApplication::applicationFilePath() << childArguments(name);
     return execute(QStringLiteral("unshare"), arguments);
 }
 
@@ -249,6 +325,14 @@ int runChildIfAsked(int argc, char** argv)
             return 2;
         }
         startFreshFolders();
+        if (const QString group = qEnvironmentVariable("CVX_MEMORY_GROUP"); !group.isEmpty()) {
+            QFile procs(group + QStringLiteral("/cgroup.procs"));
+            if (!procs.open(QIODevice::WriteOnly) || procs.write(QByteArray::number(::getpid())) <= 0 ||
+                !procs.flush()) {
+                std::fprintf(stderr, "could not join the memory group %s\n", qPrintable(group));
+                return 2;
+            }
+        }
         body();
         endFreshFolders();
         return ::testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed() ? 1 : 0;

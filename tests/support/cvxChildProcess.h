@@ -90,6 +90,36 @@ struct CappedRun
 [[nodiscard]] bool capAddressSpace();
 [[nodiscard]] bool liftAddressSpaceCap();
 
+// A memory cgroup of v1 made under this process's own, with that limit, for children to run in: a
+// child whose CVX_MEMORY_GROUP names its folder joins it before its body (runChildIfAsked). The
+// kernel kills a process past the limit. Removed, once its children have ended, when it goes. Not
+// made where the machine has no v1 memory hierarchy at /sys/fs/cgroup/memory or refuses a group
+// there: why() says so.
+class MemoryGroup
+{
+public:
+    explicit MemoryGroup(qint64 limitBytes);
+    ~MemoryGroup();
+    MemoryGroup(const MemoryGroup&) = delete;
+    MemoryGroup& operator=(const MemoryGroup&) = delete;
+
+    [[nodiscard]] bool made() const { return m_why.isEmpty(); }
+    [[nodiscard]] QString why() const { return m_why; }
+    [[nodiscard]] QString folder() const { return m_folder; }
+
+private:
+    QString m_folder;
+    QString m_why;
+};
+
+// Runs the child, with those variables beside the test's own, in a mount namespace of its own where
+// the cgroup2 hierarchy's mount (/sys/fs/cgroup, or /sys/fs/cgroup/unified beside v1's) is a tmpfs
+// whose folder of the child's group holds memory.max and memory.current as given: a limit of v2
+// for the child to read where the machine's v2 hierarchy has no memory controller, which the kernel
+// doesn't hold it to. exitCode -2 where no cgroup2 hierarchy is mounted.
+[[nodiscard]] ProgramRun runChildUnderV2MemoryFiles(const char* name, qint64 max, qint64 current,
+                                                    const QHash<QString, QString>& variables = {});
+
 // Sets an environment variable (named by a literal), for the children the test starts, to value (a
 // path, in the encoding of file names); it is unset again when the running test ends.
 void setChildVariable(const char* name, const QString& value);

@@ -101,6 +101,52 @@ inline QByteArray pictureClaiming(const char* format, int width, int height)
     return png;
 }
 
+// A baseline JPEG of 172 bytes, written out here marker by marker, whose frame tells a picture of
+// that size in three components, each of one sample a pixel ("rgb", its components named R, G and
+// B, as libjpeg takes a file without JFIF's marker for RGB) or with the first of two by two ("4:2:0",
+// YCbCr); one table of each kind of a single code, 22 bytes of data for the whole picture.
+inline QByteArray baselineJpegClaiming(const char* sampling, int width, int height)
+{
+    const bool rgb = QByteArray(sampling) == "rgb";
+    QByteArray jpeg("\xFF\xD8", 2);
+    const auto marker = [&jpeg](int code, const QByteArray& body) {
+        const int length = int(body.size()) + 2;
+        jpeg += char(0xFF);
+        jpeg += char(code);
+        jpeg += char(length >> 8);
+        jpeg += char(length & 0xFF);
+        jpeg += body;
+    };
+    marker(0xDB, QByteArray(1, '\0') + QByteArray(64, '\x01'));
+    QByteArray frame;
+    frame += char(8);
+    for (const int side : {height, width}) {
+        frame += char(side >> 8);
+        frame += char(side & 0xFF);
+    }
+    frame += char(3);
+    const char ids[3] = {rgb ? 'R' : '\x01', rgb ? 'G' : '\x02', rgb ? 'B' : '\x03'};
+    for (int c = 0; c < 3; ++c) {
+        frame += ids[c];
+        frame += char(!rgb && c == 0 ? 0x22 : 0x11);
+        frame += '\0';
+    }
+    marker(0xC0, frame);
+    // A table of one code of one bit: the difference 0 for DC, the end of block for AC.
+    for (const char table : {'\x00', '\x10'})
+        marker(0xC4, QByteArray(1, table) + QByteArray(1, '\x01') + QByteArray(15, '\0') + QByteArray(1, '\0'));
+    QByteArray scan(1, char(3));
+    for (const char id : ids) {
+        scan += id;
+        scan += '\0';
+    }
+    scan += QByteArray("\x00\x3F\x00", 3);
+    marker(0xDA, scan);
+    jpeg += QByteArray(22, '\0');
+    jpeg += QByteArray("\xFF\xD9", 2);
+    return jpeg;
+}
+
 // A PNG of 4 x 4 pixels of 64 bytes whose zTXt chunk tells that many bytes: Qt's reader takes room
 // for the chunk whole before it finds the file ends.
 inline QByteArray pngWithATextClaiming(quint32 bytes)

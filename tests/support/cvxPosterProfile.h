@@ -40,4 +40,31 @@ inline QString addFilmsWithPosters(const QString& profile, int count, const QStr
         exitCode);
 }
 
+// A JPEG file of 6,000 x 4,000 pixels of one colour (#3c78b4, 96 MB decoded) as ImageMagick writes
+// it; empty when convert failed.
+inline QString largeJpegFile()
+{
+    const QString big = tempPath(QStringLiteral("large-poster.jpg"));
+    int exit = -1;
+    (void)runProgram(QStringLiteral("convert"),
+                     {QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("xc:#3c78b4"), big}, &exit);
+    return exit == 0 ? big : QString();
+}
+
+// largeJpegFile() stored as the poster of the profile's film id. What went wrong; empty when stored.
+inline QString addLargePoster(const QString& profile, qint64 id)
+{
+    const QString big = largeJpegFile();
+    if (big.isEmpty())
+        return QStringLiteral("convert failed");
+    int exit = -1;
+    const QString told = sqliteShell(profile,
+                                     QStringLiteral("INSERT INTO affiches (IDFilm, Type, Taille, Affiche) VALUES "
+                                                    "(%1, 'JPG', length(readfile('%2')), readfile('%2'));")
+                                         .arg(id)
+                                         .arg(big),
+                                     &exit);
+    return exit == 0 ? QString() : QStringLiteral("sqlite3: ") + told;
+}
+
 } // namespace cvxTest
