@@ -115,6 +115,14 @@ inline constexpr int kOwnWaitShowsAfterMilliseconds = 500;
 using ShowWait = std::function<std::function<void()>(For)>;
 void OwnWaitWindow(ShowWait show);
 
+// Outside a run, the GUI thread handles what the program started by itself (a read ahead on a
+// focus, a window shown, a timer's job), with no key or click of the user's inside it: its waits for
+// a held file or row would keep the user waiting for what they never asked, so they end at once,
+// the file not marked held, and its caller says nothing (cvxDatabase::HeldAsBefore); the user's
+// own command that needs the read (the first key of a quick search) waits for it. Known once the
+// wait window of its own is installed (OwnWaitWindow).
+[[nodiscard]] bool OwnAccord();
+
 // For a wait of another kind (a row another client of a server holds, a server's answer), between
 // two of its tries: the run under way on this thread has its turn, the connection that waits
 // marked inside its call meanwhile. Without a call, the run's own turn between two films. False

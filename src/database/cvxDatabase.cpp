@@ -422,8 +422,9 @@ std::optional<bool> cvxDatabase::HoldsFilm(qint64 filmID, Look look)
 
 bool cvxDatabase::KnownAtStart() const
 {
+    // A read the program started by itself does not wait either: its failure is told nowhere.
     if (IsSQLite())
-        return cvxBusyWait::KnownHeld(dbFilePath);
+        return cvxBusyWait::KnownHeld(dbFilePath) || cvxBusyWait::OwnAccord();
     return db.isValid() && cvxBusyWait::KnownSilent(db.hostName() + u':' + QString::number(db.port()));
 }
 
