@@ -18,6 +18,7 @@
 #include "cvxMariaDbServer.h"
 #include "cvxMySqlRelay.h"
 #include "cvxPicture.h"
+#include "cvxPictureFaults.h"
 #include "cvxQStringPrinter.h"
 #include "cvxServerProfile.h"
 #include "cvxTestEnvironment.h"
@@ -737,6 +738,55 @@ TEST_F(Edition, DroppedPictureFilesOnly)
         EXPECT_EQ(w.image.size(), QSize(100, 150));
         EXPECT_TRUE(w.PBAfficheCouper->isEnabled() && w.PBAfficheEffacer->isEnabled());
     });
+}
+
+// A file the codec refuses, imported or dropped, is named with why in one box, its size as its
+// header gives it, and the poster shown before stays.
+TEST_F(Edition, ARefusedPosterIsNamedWithWhy)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* size;
+    } refused[] = {
+        {"progressive.jpg", cvxTest::pictureClaiming("progressive jpeg", 23000, 23000), "(23000 x 23000)"},
+        {"vast.png", cvxTest::pictureClaiming("png", 100000, 100000), "(100000 x 100000)"},
+    };
+    for (const auto& r : refused) {
+        const QString path = cvxTest::tempPath(QLatin1String(r.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(r.bytes) == r.bytes.size());
+        file.close();
+        for (const bool dropped : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (dropped ? " dropped" : " imported"));
+            messages.clear();
+            QApplication::clipboard()->setImage(affiche(120, 180));
+            editer(QStringLiteral("Modifier"), QStringLiteral("3"), [&](WEdition& w) {
+                w.PBAfficheColler->click();
+                ASSERT_EQ(w.image.size(), QSize(120, 180));
+                w.TabPanel1->setCurrentIndex(1);
+                if (dropped) {
+                    QMimeData data;
+                    data.setUrls({QUrl::fromLocalFile(path)});
+                    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(w.CAfficheEdition, &enter);
+                    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(w.CAfficheEdition, &drop);
+                } else {
+                    ASSERT_TRUE(cvxTest::answerDialog<QFileDialog>([&] { w.PBAfficheImporter->click(); },
+                                                                   [&](QFileDialog* dialog) {
+                                                                       cvxTest::chooseFile(dialog, path);
+                                                                   }));
+                }
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 5000)) << "nothing was said";
+                EXPECT_EQ(w.image.size(), QSize(120, 180));
+            });
+            ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+            EXPECT_TRUE(messages.first().contains(QLatin1String(r.name))) << messages.first().toStdString();
+            EXPECT_TRUE(messages.first().contains(QLatin1String(r.size))) << messages.first().toStdString();
+        }
+    }
 }
 
 TEST_F(Edition, FourTabsLightAndDark)
