@@ -94,6 +94,8 @@ bool refusesReaders(const char* file)
 }
 
 thread_local Call* callInTurn = nullptr;
+// The last turn a wait was given answered false for the user's Stop.
+thread_local bool stoppedByUser = false;
 
 bool onGuiThread()
 {
@@ -342,7 +344,17 @@ bool GiveTurn(Call* call, For what, qint64 waitedMilliseconds)
             return true;
         showOwnWait(what);
     }
-    return GiveTurn(call);
+    if (inTurn || turns().empty())
+        return GiveTurn(call);
+    const bool endsAny = turns().back()->EndsWhat() == Ends::AnyWait;
+    const bool goOn = GiveTurn(call);
+    stoppedByUser = !goOn && endsAny;
+    return goOn;
+}
+
+bool TakeStoppedByUser()
+{
+    return std::exchange(stoppedByUser, false);
 }
 
 void WaitOver(For what)
