@@ -899,3 +899,31 @@ INSTANTIATE_TEST_SUITE_P(Reads, HeldReadStop,
                                            StoppedRead{"SidePanel", clickTheFilmsNotSeen, true},
                                            StoppedRead{"QuickSearch", typeInTheQuickSearch, true}),
                          [](const ::testing::TestParamInfo<StoppedRead>& p) { return std::string(p.param.name); });
+
+// A command whose window reads its pick lists as it opens, on a file another program holds: the
+// failure is told once, and the window the command would have opened on it does not open.
+TEST_F(HeldFile, ACommandWhoseReadFailedOpensNothing)
+{
+    for (const char* entry : {"Multiple edit", "Remove"}) {
+        SCOPED_TRACE(entry);
+        selectFirst(kSelected);
+        QStringList opened;
+        const cvxTest::ShowWatch watch([&](QWidget* shown) {
+            if (qobject_cast<WEditionMultiple*>(shown) || qobject_cast<WSortirFilm*>(shown))
+                opened << QString::fromLatin1(shown->metaObject()->className());
+        });
+        cvxTest::JobAnswers answers;
+        bool held = false;
+        (void)rightClick({QLatin1String(entry)}, [&] { held = holder.Hold(file); });
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 4 * cvxBusyWait::kMilliseconds));
+        runWhatTheRunLeftQueued();
+        holder.Release();
+
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(opened.isEmpty()) << opened.join(u'|').toStdString();
+        ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+        EXPECT_TRUE(answers.told.first().contains(QStringLiteral("database is locked")))
+            << answers.told.first().toStdString();
+        EXPECT_EQ(count(file, QStringLiteral("Sortie = 'OUI' OR Reference = 'held'")), 0);
+    }
+}
