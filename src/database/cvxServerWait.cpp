@@ -241,7 +241,6 @@ bool TakeStopped()
     return std::exchange(stopped, false);
 }
 
-
 bool TakeStillSilent()
 {
     return std::exchange(stillSilent, false);

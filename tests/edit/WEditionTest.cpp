@@ -774,10 +774,9 @@ TEST_F(Edition, ARefusedPosterIsNamedWithWhy)
                     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
                     QApplication::sendEvent(w.CAfficheEdition, &drop);
                 } else {
-                    ASSERT_TRUE(cvxTest::answerDialog<QFileDialog>([&] { w.PBAfficheImporter->click(); },
-                                                                   [&](QFileDialog* dialog) {
-                                                                       cvxTest::chooseFile(dialog, path);
-                                                                   }));
+                    ASSERT_TRUE(cvxTest::answerDialog<QFileDialog>(
+                        [&] { w.PBAfficheImporter->click(); },
+                        [&](QFileDialog* dialog) { cvxTest::chooseFile(dialog, path); }));
                 }
                 ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 5000)) << "nothing was said";
                 EXPECT_EQ(w.image.size(), QSize(120, 180));
