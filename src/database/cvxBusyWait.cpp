@@ -236,7 +236,10 @@ void watchDeliveries()
     if (watching || !onGuiThread())
         return;
     watching = true;
-    QCoreApplication::instance()->installEventFilter(new UserInput);
+    // Goes with the application.
+    auto* input = new UserInput;
+    input->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(input);
     QInternal::registerCallback(QInternal::EventNotifyCallback, deliverOwnKind);
 }
 

@@ -704,6 +704,28 @@ TEST_F(Edition, PosterExportAndImportThroughTheirDialogs)
     EXPECT_EQ(shell(QStringLiteral("select count(*) from affiches")), QStringLiteral("0")) << "Cancel stored nothing";
 }
 
+namespace {
+
+// Files dragged onto the widget and dropped, as the window system hands them over; false when the
+// widget refused them as they came in.
+bool deposer(QWidget* cible, const QStringList& fichiers)
+{
+    QMimeData donnees;
+    QList<QUrl> urls;
+    for (const QString& f : fichiers)
+        urls << QUrl::fromLocalFile(f);
+    donnees.setUrls(urls);
+    QDragEnterEvent entree(QPoint(10, 10), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cible, &entree);
+    if (!entree.isAccepted())
+        return false;
+    QDropEvent depot(QPointF(10, 10), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cible, &depot);
+    return true;
+}
+
+} // namespace
+
 TEST_F(Edition, DroppedPictureFilesOnly)
 {
     profil("preferences_generales/reduire_affiches_taille_max", qint64(300));
@@ -713,20 +735,6 @@ TEST_F(Edition, DroppedPictureFilesOnly)
     ASSERT_TRUE(affiche(600, 900).save(png));
     ASSERT_TRUE(affiche(100, 150).save(gif, "GIF") || affiche(100, 150).save(gif, "PNG"));
     ASSERT_TRUE(affiche(100, 150).save(bmp));
-    const auto deposer = [](QWidget* cible, const QStringList& fichiers) {
-        QMimeData donnees;
-        QList<QUrl> urls;
-        for (const QString& f : fichiers)
-            urls << QUrl::fromLocalFile(f);
-        donnees.setUrls(urls);
-        QDragEnterEvent entree(QPoint(10, 10), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(cible, &entree);
-        if (!entree.isAccepted())
-            return false;
-        QDropEvent depot(QPointF(10, 10), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(cible, &depot);
-        return true;
-    };
     editer(QStringLiteral("Modifier"), QStringLiteral("3"), [&](WEdition& w) {
         w.TabPanel1->setCurrentIndex(1);
         EXPECT_FALSE(deposer(w.CAfficheEdition, QStringList{bmp}));
@@ -767,12 +775,7 @@ TEST_F(Edition, ARefusedPosterIsNamedWithWhy)
                 ASSERT_EQ(w.image.size(), QSize(120, 180));
                 w.TabPanel1->setCurrentIndex(1);
                 if (dropped) {
-                    QMimeData data;
-                    data.setUrls({QUrl::fromLocalFile(path)});
-                    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-                    QApplication::sendEvent(w.CAfficheEdition, &enter);
-                    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-                    QApplication::sendEvent(w.CAfficheEdition, &drop);
+                    EXPECT_TRUE(deposer(w.CAfficheEdition, {path}));
                 } else {
                     ASSERT_TRUE(cvxTest::answerDialog<QFileDialog>(
                         [&] { w.PBAfficheImporter->click(); },
