@@ -73,7 +73,11 @@ cvxError ConnectionFailure(const cvxProfileDatabase& db, const cvxError& failure
     if (code == cvxDatabase::kCodeFileNotFound)
         return told(lsApp::kFichierDeDonneesIntrouvable(),
                     Commun::LibelleDynamique(lsApp::kBaseIntrouvable(), db.filename), false);
-    // SQLITE_BUSY and SQLITE_LOCKED, extended codes included: another program holds the file.
+    // SQLITE_BUSY and SQLITE_LOCKED, extended codes included: another program holds the file. Its
+    // wait stopped by the user is told as the Stop, as a server's is.
+    if (stoppedByUser)
+        return told(lsRechercheInternet::kTraitementInterrompu(),
+                    Commun::LibelleDynamique(lsApp::kFichierVerrouilleParUnAutre(), db.filename), false);
     if ((code & 0xff) == 5 || (code & 0xff) == 6)
         return told(lsApp::kFichierVerrouille(),
                     Commun::LibelleDynamique(lsApp::kFichierVerrouilleParUnAutre(), db.filename));

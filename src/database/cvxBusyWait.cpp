@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -93,6 +94,8 @@ bool refusesReaders(const char* file)
 }
 
 thread_local Call* callInTurn = nullptr;
+// The last turn a wait was given answered false for the user's Stop.
+thread_local bool stoppedByUser = false;
 
 bool onGuiThread()
 {
@@ -154,6 +157,92 @@ void showOwnWait(For what)
     own.over->start();
 }
 
+// What the GUI thread is handling, as far as a wait is concerned: a delivery of the program's own
+// (a focus given, a window shown or made active, a timer), and whether the user's own key or click
+// came inside it (a test's timer that clicks, say). Outermost first.
+struct OwnDelivery
+{
+    bool userInside = false;
+};
+
+std::vector<OwnDelivery>& ownDeliveries()
+{
+    static std::vector<OwnDelivery> deliveries;
+    return deliveries;
+}
+
+bool ownKind(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::FocusIn:
+    case QEvent::Show:
+    case QEvent::Timer:
+    case QEvent::WindowActivate:
+    case QEvent::ActivationChange:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool userKind(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::Wheel:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every delivery starts here, on every thread, before any filter: the GUI thread's deliveries of
+// its own kind are made from here, so that a wait inside one knows it (there is no hook for the end
+// of a delivery). Qt's own notify does the rest, its filters called once.
+bool deliverOwnKind(void** data)
+{
+    auto* receiver = static_cast<QObject*>(data[0]);
+    auto* event = static_cast<QEvent*>(data[1]);
+    if (!ownKind(event->type()) || !onGuiThread())
+        return false;
+    ownDeliveries().push_back({});
+    *static_cast<bool*>(data[2]) = QCoreApplication::instance()->notify(receiver, event);
+    ownDeliveries().pop_back();
+    return true;
+}
+
+// The user's keys and clicks, wherever they come from (a test hands them to notify itself).
+class UserInput : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (userKind(event->type()) && !ownDeliveries().empty())
+            ownDeliveries().back().userInside = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void watchDeliveries()
+{
+    static bool watching = false;
+    if (watching || !onGuiThread())
+        return;
+    watching = true;
+    // Goes with the application.
+    auto* input = new UserInput;
+    input->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(input);
+    QInternal::registerCallback(QInternal::EventNotifyCallback, deliverOwnKind);
+}
+
 } // namespace
 
 TurnScope::TurnScope(Turn turn, Ends ends)
@@ -181,7 +270,8 @@ int Waiter::Handler(void* data, int tries)
 {
     auto* waiter = static_cast<Waiter*>(data);
     if (tries == 0) {
-        if (KnownHeld(waiter->mFile))
+        // Not marked held: the user's own command that reads it next waits for it.
+        if (KnownHeld(waiter->mFile) || OwnAccord())
             return 0;
         waiter->mClock.start();
         qCDebug(lcBusyWait) << "waits for a file another program holds:" << waiter->mFile;
@@ -226,6 +316,7 @@ void Waiter::MarkHeld() const
 void OwnWaitWindow(ShowWait show)
 {
     ownWait().show = std::move(show);
+    watchDeliveries();
 }
 
 // Outside a run, the GUI thread's waits get a window of their own; so does a wait for a server's
@@ -237,15 +328,36 @@ bool ownWaitFor(For what)
     return turns().empty() || (what == For::Server && turns().back()->EndsWhat() == Ends::HeldWaits);
 }
 
+bool OwnAccord()
+{
+    if (!ownWaitFor(For::HeldFile))
+        return false;
+    const std::vector<OwnDelivery>& deliveries = ownDeliveries();
+    return !deliveries.empty() && !deliveries.back().userInside;
+}
+
 bool GiveTurn(Call* call, For what, qint64 waitedMilliseconds)
 {
+    // A row another client holds is not waited for in front of the user uninvited either.
+    if (what == For::HeldRow && OwnAccord())
+        return false;
     // The wait's window shows once it lasts, and its guard gives the turn from then on.
     if (ownWaitFor(what)) {
         if (waitedMilliseconds < kOwnWaitShowsAfterMilliseconds)
             return true;
         showOwnWait(what);
     }
-    return GiveTurn(call);
+    if (inTurn || turns().empty())
+        return GiveTurn(call);
+    const bool endsAny = turns().back()->EndsWhat() == Ends::AnyWait;
+    const bool goOn = GiveTurn(call);
+    stoppedByUser = !goOn && endsAny;
+    return goOn;
+}
+
+bool TakeStoppedByUser()
+{
+    return std::exchange(stoppedByUser, false);
 }
 
 void WaitOver(For what)

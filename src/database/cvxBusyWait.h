@@ -115,6 +115,14 @@ inline constexpr int kOwnWaitShowsAfterMilliseconds = 500;
 using ShowWait = std::function<std::function<void()>(For)>;
 void OwnWaitWindow(ShowWait show);
 
+// Outside a run, the GUI thread handles what the program started by itself (a read ahead on a
+// focus, a window shown, a timer's job), with no key or click of the user's inside it: its waits for
+// a held file or row would keep the user waiting for what they never asked, so they end at once,
+// the file not marked held, and its caller says nothing (cvxDatabase::HeldAsBefore); the user's
+// own command that needs the read (the first key of a quick search) waits for it. Known once the
+// wait window of its own is installed (OwnWaitWindow).
+[[nodiscard]] bool OwnAccord();
+
 // For a wait of another kind (a row another client of a server holds, a server's answer), between
 // two of its tries: the run under way on this thread has its turn, the connection that waits
 // marked inside its call meanwhile. Without a call, the run's own turn between two films. False
@@ -122,6 +130,11 @@ void OwnWaitWindow(ShowWait show);
 // outside a run on the GUI thread, the wait window of its own once it has waited long enough.
 [[nodiscard]] bool GiveTurn(Call* call = nullptr);
 [[nodiscard]] bool GiveTurn(Call* call, For what, qint64 waitedMilliseconds);
+// The last wait of this thread that gave a turn ended it at the user's Stop (its wait window's, a
+// run's, a job window's), whatever it waited for: a held file, a held row, a server's answer. Not a
+// turn that ends the waits for a held file or row by itself (Ends::HeldWaits). Read once: the
+// words of the wait's end are decided in one place (cvxDatabase::SetError), which reads it.
+[[nodiscard]] bool TakeStoppedByUser();
 // A wait for that is over: the wait window of its own, if it showed, goes. Nothing inside a turn,
 // whose wait is not over.
 void WaitOver(For what);

@@ -205,7 +205,7 @@ void cvxDatabase::ClearError()
 {
     failedFirst.reset();
     (void)cvxServerWait::TakeStopped();
-    (void)cvxServerWait::TakeStoppedByUser();
+    (void)cvxBusyWait::TakeStoppedByUser();
     (void)cvxServerWait::TakeStillSilent();
     stoppedByUser = false;
     dbErrorCode = 0;
@@ -261,7 +261,7 @@ void cvxDatabase::SetError(const QSqlError& given)
     }
     // The run's Stop ended the wait for the server's answer: as a server that did not answer, told
     // as stopped. A server silent before that did not answer a short look either: still silent.
-    const bool byUser = !IsSQLite() && cvxServerWait::TakeStoppedByUser();
+    const bool byUser = cvxBusyWait::TakeStoppedByUser();
     const bool stillSilent = !IsSQLite() && cvxServerWait::TakeStillSilent();
     const bool stopped = !IsSQLite() && cvxServerWait::TakeStopped();
     const cvxError failure = cvxDBConnection::errorOf(error, IsSQLite());
@@ -313,15 +313,12 @@ void cvxDatabase::SetError(const QSqlError& given)
             if (!db.isOpen() || stopped || stillSilent || cvxBusyWait::TurnGiven())
                 cvxBusyWait::MarkSilent(db.hostName() + u':' + QString::number(db.port()));
             // The client's own words tell a lost connection, which the Stop or the short look made.
-            if (byUser)
-                dbErrorMessage = lsRechercheInternet::kTraitementInterrompu();
-            else if (stillSilent)
+            if (stillSilent)
                 dbErrorMessage = lscvxDB::kServeurToujoursMuet();
             else
                 dbErrorMessage = Commun::LibelleDynamique(lscvxDB::kServeurSansReponse(), QString::number(waited)) +
                                  QLatin1String("\r\n") + dbErrorMessage;
         }
-        stoppedByUser = byUser;
     }
     // Refused at once by Open: the server was silent before in this command, and told then.
     if (!IsSQLite() && heldAtStart && !db.isOpen()) {
@@ -332,7 +329,17 @@ void cvxDatabase::SetError(const QSqlError& given)
     // 1205 ER_LOCK_WAIT_TIMEOUT: only the statement is undone; the write's rollback ends the rest.
     if (!IsSQLite() && dbErrorCode == 1205)
         dbErrorMessage = lscvxDB::kFilmTenu() + QLatin1String("\r\n") + dbErrorMessage;
+    TellStopped(byUser);
     qCDebug(lcDatabase) << "error" << dbErrorCode << dbErrorMessage;
+}
+
+void cvxDatabase::TellStopped(bool byUser)
+{
+    // A wait the user stopped, for a held file, a held row or a silent server: told as the Stop,
+    // in the words the program has for it, never as the database's refusal or a timeout.
+    stoppedByUser = byUser;
+    if (byUser)
+        dbErrorMessage = lsRechercheInternet::kTraitementInterrompu();
 }
 
 bool cvxDatabase::FailureLasts()
@@ -434,8 +441,9 @@ std::optional<bool> cvxDatabase::HoldsFilm(qint64 filmID, Look look)
 
 bool cvxDatabase::KnownAtStart() const
 {
+    // A read the program started by itself does not wait either: its failure is told nowhere.
     if (IsSQLite())
-        return cvxBusyWait::KnownHeld(dbFilePath);
+        return cvxBusyWait::KnownHeld(dbFilePath) || cvxBusyWait::OwnAccord();
     return db.isValid() && cvxBusyWait::KnownSilent(db.hostName() + u':' + QString::number(db.port()));
 }
 

@@ -96,7 +96,8 @@ public:
     {
         return ((fileBusy || noAnswer) && heldAtStart) || dbErrorCode == kCodeInsideCall;
     }
-    // The last failure was the user's Stop of a wait for the MySQL server's answer.
+    // The last failure was the user's Stop of its wait: for a held file, a held row or the MySQL
+    // server's answer; errorMessage then says so.
     [[nodiscard]] bool StoppedByUser() const { return stoppedByUser; }
     // The last failure was a SQLite file that another program held, waited on or not.
     [[nodiscard]] bool FileHeld() const { return fileBusy; }
@@ -266,6 +267,8 @@ protected:
     bool CommitWrite();
     void ClearError();
     void SetError(const QSqlError& error);
+    // The failure's words when the user's Stop ended its wait (cvxBusyWait::TakeStoppedByUser).
+    void TellStopped(bool byUser);
     // Runs the statement (exec); one that meets a row another client holds (1205) is tried again
     // in short slices, up to the lock wait's bound, each slice giving the run its turn (its window
     // paints, its Stop ends the wait). A failure is set as the last error.

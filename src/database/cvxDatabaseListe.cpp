@@ -1,5 +1,7 @@
 #include "cvxDatabase.h"
 
+#include "cvxBusyWait.h"
+
 #include "cvxDBConnection.h"
 #include "cvxDBSchema.h"
 #include "cvxFilmColumns.h"
@@ -252,6 +254,7 @@ void cvxDatabase::StepListSQLite(const QString& sql, const QVariantList& values,
         dbErrorMessage = connection ? QString::fromUtf8(sqlite3_errmsg(connection)) : QString();
         // A file another program holds, as the other reads tell it.
         fileBusy = cvxDBConnection::sqliteBusy(code);
+        TellStopped(cvxBusyWait::TakeStoppedByUser());
         dbID.clear();
         table = cvxFilmListTable(cells.size());
     };

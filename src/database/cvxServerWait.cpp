@@ -34,7 +34,6 @@ constexpr int kPatienceMilliseconds = 1000;
 
 thread_local bool stopped = false;
 // The user's Stop (the turn answered false), and a short look that met the server still silent.
-thread_local bool byUser = false;
 thread_local bool stillSilent = false;
 // While a short look waits: its clock and its bound, in milliseconds.
 thread_local QElapsedTimer lookClock;
@@ -114,7 +113,6 @@ int waitForServer(my_socket socket, my_bool reading, int timeout)
         if (!goOn && clock.elapsed() >= kPatienceMilliseconds) {
             // Nothing more is read or sent on this socket: the call ends now, its connection lost.
             stopped = true;
-            byUser = true;
             ::shutdown(socket, SHUT_RDWR);
             return 0;
         }
@@ -241,11 +239,6 @@ bool WaitingForAnswer()
 bool TakeStopped()
 {
     return std::exchange(stopped, false);
-}
-
-bool TakeStoppedByUser()
-{
-    return std::exchange(byUser, false);
 }
 
 bool TakeStillSilent()

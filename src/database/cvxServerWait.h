@@ -49,8 +49,6 @@ void Forget(const cvxBusyWait::Call& call);
 // The last wait for a server on this thread was ended by the run's Stop, or cut short by the
 // bounds of an open. Read once.
 [[nodiscard]] bool TakeStopped();
-// The same, by the Stop the user pressed (the turn given answered false). Read once.
-[[nodiscard]] bool TakeStoppedByUser();
 // The last short look at a server silent before met it silent still. Read once.
 [[nodiscard]] bool TakeStillSilent();
 

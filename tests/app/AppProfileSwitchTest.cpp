@@ -98,7 +98,8 @@ std::string sideCounts(Window1* w)
 }
 
 // Notes the error windows' title and detail, and answers them once `meanwhile` has run; hands
-// any other window to `others`, or closes it.
+// any other window to `others`, or closes it, but for a wait window, which ends by itself: closing
+// it would be the user's Stop.
 DialogAnswerer::Answer noteErrors(QStringList& errors, std::function<void()> meanwhile,
                                   const DialogAnswerer::Answer& others)
 {
@@ -106,7 +107,7 @@ DialogAnswerer::Answer noteErrors(QStringList& errors, std::function<void()> mea
         if (modal->objectName() != u"WMessageErreur") {
             if (others)
                 others(modal);
-            else
+            else if (modal->objectName() != u"WWaitUpdate")
                 modal->close();
             return;
         }
@@ -558,7 +559,9 @@ TEST(ProfileSwitch, AProfileThatFailsIsNeverTheDefaultInTheSettingsFile)
              run.others = [&chosen](QWidget* modal) {
                  auto* prefs = qobject_cast<WPrefs3*>(modal);
                  if (!prefs || chosen) {
-                     modal->close();
+                     // The try's wait ends by itself.
+                     if (modal->objectName() != u"WWaitUpdate")
+                         modal->close();
                      return;
                  }
                  chosen = true;

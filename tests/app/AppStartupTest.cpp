@@ -77,6 +77,8 @@ DialogAnswerer::Answer answerAndNote(Told& told, std::function<void(QDialog*)> o
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             told.messages << box->text();
             box->accept();
+        } else if (modal->objectName() == u"WWaitUpdate") {
+            // A wait ends by itself: closing it would be the user's Stop.
         } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
             if (auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("LBListeScripts"))) {
                 for (int i = 0; i < list->topLevelItemCount(); ++i) {

@@ -77,6 +77,14 @@ TEST(StartupRules, FailureMessageFollowsTheKindOfDatabaseAndError)
         EXPECT_EQ(failure.title, c.title);
         EXPECT_TRUE(failure.message.startsWith(c.detailStart)) << failure.message.toStdString();
     }
+    // The user's Stop of the wait for a file another program holds is told as the Stop, the
+    // database's refusal left out.
+    const cvxError stopped = cvxStartupRules::ConnectionFailure(sqlite, {5, {}, QStringLiteral("said"), {}}, true);
+    EXPECT_EQ(stopped.title, QStringLiteral("Process cancelled by user"));
+    EXPECT_TRUE(stopped.message.startsWith(
+        QStringLiteral("The database file '/data/films.data' is locked by another program.")))
+        << stopped.message.toStdString();
+    EXPECT_FALSE(stopped.message.contains(QStringLiteral("said"))) << stopped.message.toStdString();
 }
 
 TEST(StartupRules, PosterWidthsGoBy25To250ThenBy50To800)

@@ -18,6 +18,7 @@
 #include "cvxMariaDbServer.h"
 #include "cvxMySqlRelay.h"
 #include "cvxPicture.h"
+#include "cvxPictureFaults.h"
 #include "cvxQStringPrinter.h"
 #include "cvxServerProfile.h"
 #include "cvxTestEnvironment.h"
@@ -703,6 +704,28 @@ TEST_F(Edition, PosterExportAndImportThroughTheirDialogs)
     EXPECT_EQ(shell(QStringLiteral("select count(*) from affiches")), QStringLiteral("0")) << "Cancel stored nothing";
 }
 
+namespace {
+
+// Files dragged onto the widget and dropped, as the window system hands them over; false when the
+// widget refused them as they came in.
+bool deposer(QWidget* cible, const QStringList& fichiers)
+{
+    QMimeData donnees;
+    QList<QUrl> urls;
+    for (const QString& f : fichiers)
+        urls << QUrl::fromLocalFile(f);
+    donnees.setUrls(urls);
+    QDragEnterEvent entree(QPoint(10, 10), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cible, &entree);
+    if (!entree.isAccepted())
+        return false;
+    QDropEvent depot(QPointF(10, 10), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cible, &depot);
+    return true;
+}
+
+} // namespace
+
 TEST_F(Edition, DroppedPictureFilesOnly)
 {
     profil("preferences_generales/reduire_affiches_taille_max", qint64(300));
@@ -712,20 +735,6 @@ TEST_F(Edition, DroppedPictureFilesOnly)
     ASSERT_TRUE(affiche(600, 900).save(png));
     ASSERT_TRUE(affiche(100, 150).save(gif, "GIF") || affiche(100, 150).save(gif, "PNG"));
     ASSERT_TRUE(affiche(100, 150).save(bmp));
-    const auto deposer = [](QWidget* cible, const QStringList& fichiers) {
-        QMimeData donnees;
-        QList<QUrl> urls;
-        for (const QString& f : fichiers)
-            urls << QUrl::fromLocalFile(f);
-        donnees.setUrls(urls);
-        QDragEnterEvent entree(QPoint(10, 10), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(cible, &entree);
-        if (!entree.isAccepted())
-            return false;
-        QDropEvent depot(QPointF(10, 10), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(cible, &depot);
-        return true;
-    };
     editer(QStringLiteral("Modifier"), QStringLiteral("3"), [&](WEdition& w) {
         w.TabPanel1->setCurrentIndex(1);
         EXPECT_FALSE(deposer(w.CAfficheEdition, QStringList{bmp}));
@@ -737,6 +746,49 @@ TEST_F(Edition, DroppedPictureFilesOnly)
         EXPECT_EQ(w.image.size(), QSize(100, 150));
         EXPECT_TRUE(w.PBAfficheCouper->isEnabled() && w.PBAfficheEffacer->isEnabled());
     });
+}
+
+// A file the codec refuses, imported or dropped, is named with why in one box, its size as its
+// header gives it, and the poster shown before stays.
+TEST_F(Edition, ARefusedPosterIsNamedWithWhy)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* size;
+    } refused[] = {
+        {"progressive.jpg", cvxTest::pictureClaiming("progressive jpeg", 23000, 23000), "(23000 x 23000)"},
+        {"vast.png", cvxTest::pictureClaiming("png", 100000, 100000), "(100000 x 100000)"},
+    };
+    for (const auto& r : refused) {
+        const QString path = cvxTest::tempPath(QLatin1String(r.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(r.bytes) == r.bytes.size());
+        file.close();
+        for (const bool dropped : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (dropped ? " dropped" : " imported"));
+            messages.clear();
+            QApplication::clipboard()->setImage(affiche(120, 180));
+            editer(QStringLiteral("Modifier"), QStringLiteral("3"), [&](WEdition& w) {
+                w.PBAfficheColler->click();
+                ASSERT_EQ(w.image.size(), QSize(120, 180));
+                w.TabPanel1->setCurrentIndex(1);
+                if (dropped) {
+                    EXPECT_TRUE(deposer(w.CAfficheEdition, {path}));
+                } else {
+                    ASSERT_TRUE(cvxTest::answerDialog<QFileDialog>(
+                        [&] { w.PBAfficheImporter->click(); },
+                        [&](QFileDialog* dialog) { cvxTest::chooseFile(dialog, path); }));
+                }
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 5000)) << "nothing was said";
+                EXPECT_EQ(w.image.size(), QSize(120, 180));
+            });
+            ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+            EXPECT_TRUE(messages.first().contains(QLatin1String(r.name))) << messages.first().toStdString();
+            EXPECT_TRUE(messages.first().contains(QLatin1String(r.size))) << messages.first().toStdString();
+        }
+    }
 }
 
 TEST_F(Edition, FourTabsLightAndDark)

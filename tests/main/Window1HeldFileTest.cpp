@@ -809,3 +809,121 @@ INSTANTIATE_TEST_SUITE_P(Runs, JobStop,
                                            JobCase{"TakeOut", {QStringLiteral("Remove")}, false, "", ""},
                                            JobCase{"DeleteForGood", {QStringLiteral("Remove")}, true, "", ""}),
                          [](const ::testing::TestParamInfo<JobCase>& p) { return std::string(p.param.name); });
+
+namespace {
+
+struct StoppedRead
+{
+    const char* name;
+    // What the user does, as a user does it.
+    void (*act)(Window1* window);
+    // The read that waits is the list's: the list keeps its rows and the status bar its counts.
+    bool list;
+};
+
+void PrintTo(const StoppedRead& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void clickAFilm(Window1* window)
+{
+    const QRect cell = LBListe(window)->visualRect(LBListe(window)->model()->index(3, 0));
+    QTest::mouseClick(LBListe(window)->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void clickTheFilmsNotSeen(Window1* window)
+{
+    cvxSidePanel* panel = LBLibrarie(window);
+    for (int row = 0; row < panel->rowCount(); ++row)
+        if (panel->item(row, 0) && panel->item(row, 0)->text() == u"Movies not seen") {
+            const QRect cell = panel->visualItemRect(panel->item(row, 0));
+            QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, cell.center());
+            return;
+        }
+    ADD_FAILURE() << "no row of the films not seen";
+}
+
+void typeInTheQuickSearch(Window1* window)
+{
+    QLineEdit* field = EFRechercheListe(window);
+    field->setFocus();
+    QTest::keyClick(field, 'F');
+}
+
+class HeldReadStop : public HeldFile, public ::testing::WithParamInterface<StoppedRead>
+{
+};
+
+} // namespace
+
+// A read outside a run on a file another program holds waits in a window of its own; its Stop is
+// told once as the user's Stop, in the program's words, not as the database's refusal, and the
+// window is left as it was: the list's rows, the status bar, the side panel's mark.
+TEST_P(HeldReadStop, IsToldAsTheUsersStopAndLeavesTheWindowAsItWas)
+{
+    const QString counters = StatusBar(window)->centerMessage();
+    const int marked = LBLibrarie(window)->SelectedRow();
+    bool stopped = false;
+    QPointer<WWaitUpdate> wait;
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        auto* w = qobject_cast<WWaitUpdate*>(shown);
+        if (!w || wait)
+            return;
+        wait = w;
+        QTimer::singleShot(200, w, [&, w] {
+            stopped = true;
+            QTest::mouseClick(w->PBArreter, Qt::LeftButton);
+        });
+    });
+    cvxTest::JobAnswers answers;
+    ASSERT_TRUE(holder.Hold(file));
+    GetParam().act(window);
+    (void)QTest::qWaitFor([&] { return !answers.told.isEmpty() && !QApplication::activeModalWidget(); },
+                          2 * cvxBusyWait::kMilliseconds);
+    runWhatTheRunLeftQueued();
+    holder.Release();
+
+    ASSERT_TRUE(stopped) << "no wait window came";
+    ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+    EXPECT_EQ(answers.told.first(), QStringLiteral("box: Process cancelled by user"));
+    EXPECT_EQ(LBListe(window)->model()->rowCount(), kFilms);
+    EXPECT_EQ(LBLibrarie(window)->SelectedRow(), marked);
+    if (GetParam().list) {
+        EXPECT_EQ(StatusBar(window)->centerMessage(), counters);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, HeldReadStop,
+                         ::testing::Values(StoppedRead{"ClickOnAFilm", clickAFilm, false},
+                                           StoppedRead{"SidePanel", clickTheFilmsNotSeen, true},
+                                           StoppedRead{"QuickSearch", typeInTheQuickSearch, true}),
+                         [](const ::testing::TestParamInfo<StoppedRead>& p) { return std::string(p.param.name); });
+
+// A command whose window reads its pick lists as it opens, on a file another program holds: the
+// failure is told once, and the window the command would have opened on it does not open.
+TEST_F(HeldFile, ACommandWhoseReadFailedOpensNothing)
+{
+    for (const char* entry : {"Multiple edit", "Remove"}) {
+        SCOPED_TRACE(entry);
+        selectFirst(kSelected);
+        QStringList opened;
+        const cvxTest::ShowWatch watch([&](QWidget* shown) {
+            if (qobject_cast<WEditionMultiple*>(shown) || qobject_cast<WSortirFilm*>(shown))
+                opened << QString::fromLatin1(shown->metaObject()->className());
+        });
+        cvxTest::JobAnswers answers;
+        bool held = false;
+        (void)rightClick({QLatin1String(entry)}, [&] { held = holder.Hold(file); });
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 4 * cvxBusyWait::kMilliseconds));
+        runWhatTheRunLeftQueued();
+        holder.Release();
+
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(opened.isEmpty()) << opened.join(u'|').toStdString();
+        ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+        EXPECT_TRUE(answers.told.first().contains(QStringLiteral("database is locked")))
+            << answers.told.first().toStdString();
+        EXPECT_EQ(count(file, QStringLiteral("Sortie = 'OUI' OR Reference = 'held'")), 0);
+    }
+}

@@ -182,7 +182,8 @@ TEST_F(FilmList, AFailedFillOrCountIsReportedNeverShownAsAnEmptyDatabase)
     const QStringList count = errorsWhile([&] { window->MaJCompteurs(); });
     ASSERT_EQ(count.size(), 2);
     EXPECT_TRUE(count[1].contains(QStringLiteral("no such table"))) << count[1].toStdString();
-    EXPECT_EQ(counters(), QStringLiteral("0 movie(s) in list - ? movie(s) in database"));
+    // The rows read before stay: a failed read is no empty list.
+    EXPECT_EQ(counters(), QStringLiteral("5 movie(s) in list - ? movie(s) in database"));
     for (int row = 0; row < LBLibrarie(window)->rowCount(); ++row) {
         if (const QTableWidgetItem* cell = LBLibrarie(window)->item(row, 1)) {
             EXPECT_NE(cell->text(), QStringLiteral("0")) << row;

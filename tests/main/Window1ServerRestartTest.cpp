@@ -643,8 +643,8 @@ INSTANTIATE_TEST_SUITE_P(Reads, ServerWait,
 
 // The edit window's OK on a film whose row another client holds: the save waits in a wait window
 // with Stop from half a second on, Stop ends the wait at once (not at the lock wait's bound, eight
-// seconds on), and the box says another connection holds the movie, which the server leaves as it
-// was.
+// seconds on), and the box tells the user's Stop, not the server's timeout; the server leaves the
+// movie as it was.
 TEST_F(ServerRestart, TheEditsOKOnARowAnotherClientHoldsWaitsInAWindowWithStop)
 {
     QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("edit-holder"));
@@ -695,8 +695,9 @@ TEST_F(ServerRestart, TheEditsOKOnARowAnotherClientHoldsWaitsInAWindowWithStop)
     EXPECT_LT(seen.told - seen.stopped, 1000)
         << seen.stopped << " " << seen.told << " " << seen.waitLabel.toStdString();
     ASSERT_FALSE(seen.boxes.isEmpty());
-    EXPECT_TRUE(seen.boxes.first().contains(QStringLiteral("Another connection to the MySQL server holds this movie")))
+    EXPECT_TRUE(seen.boxes.first().contains(QStringLiteral("Process cancelled by user")))
         << seen.boxes.join(u'|').toStdString();
+    EXPECT_FALSE(seen.boxes.first().contains(QStringLiteral("1205"))) << seen.boxes.join(u'|').toStdString();
     EXPECT_EQ(seen.waitLabel, QStringLiteral("Waiting for a movie another connection to the MySQL server holds…"));
     other.rollback();
     EXPECT_EQ(server.query(QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;"), kBase),

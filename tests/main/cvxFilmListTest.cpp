@@ -174,14 +174,15 @@ TEST_F(FilmListOverDatabase, FillsWithTheSearchsFilmsNarrowedByTheQuickFilter)
     EXPECT_EQ(list.horizontalHeader()->sortIndicatorSection(), 0);
 }
 
-TEST_F(FilmListOverDatabase, AFailedReadLeavesTheListEmptyAndSaysSo)
+TEST_F(FilmListOverDatabase, AFailedReadLeavesTheListAsItWasAndSaysSo)
 {
     const cvxDBSearch all = cvxBuiltInSearches::TousMesFilms(false);
     ASSERT_TRUE(list.Remplir(&db, &all, {}, {}, {}));
-    ASSERT_GT(list.model()->rowCount(), 0);
+    const std::string before = listed();
+    ASSERT_FALSE(before.empty());
     cvxTest::sqliteShell(path, QStringLiteral("DROP TABLE films;"));
     EXPECT_FALSE(list.Remplir(&db, &all, {}, {}, {}));
-    EXPECT_EQ(list.model()->rowCount(), 0);
+    EXPECT_EQ(listed(), before);
     EXPECT_NE(db.errorCode(), 0);
 }
 

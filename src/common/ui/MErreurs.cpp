@@ -4,6 +4,7 @@
 #include "WMessageErreur.h"
 #include "cvxGuiThread.h"
 #include "lsCommuns.h"
+#include "lsRechercheInternet.h"
 
 #include <QApplication>
 
@@ -33,6 +34,11 @@ QString DetailErreurSQL(const QString& messageSQL)
 
 void AfficherErreurSQL(qint64 code, const QString& messageSQL)
 {
+    // A wait the user stopped is no error of the database's: told in the Stop's own words alone.
+    if (messageSQL == lsRechercheInternet::kTraitementInterrompu()) {
+        Commun::AlertBox(messageSQL);
+        return;
+    }
     AfficherErreur(code, lsCommuns::kErreurSQL(), DetailErreurSQL(messageSQL));
 }
 

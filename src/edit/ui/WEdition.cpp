@@ -6,6 +6,7 @@
 #include "WRechercheInternet.h"
 
 #include "CommunGlobals.h"
+#include "CommunImages.h"
 #include "CommunImagesProfil.h"
 #include "CommunUI.h"
 #include "FileTypes.h"
@@ -40,6 +41,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDate>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -1104,9 +1106,17 @@ void WEdition::retirerAffiche()
 
 void WEdition::deposerFichier(const QString& chemin)
 {
-    QImage affiche = cvxPosterCodec::Load(chemin);
-    if (affiche.isNull())
+    QString refus;
+    QImage affiche = cvxPosterCodec::Load(chemin, &refus);
+    if (affiche.isNull()) {
+        // Named with why, as an import names a poster it goes without; the old poster stays.
+        QFile fichier(chemin);
+        (void)fichier.open(QIODevice::ReadOnly);
+        const Commun::AfficheRefusee pourquoi = Commun::PourquoiRefusee(fichier, refus);
+        Commun::AlertBox(Commun::AfficheOmise(QDir::toNativeSeparators(chemin), pourquoi.taille, pourquoi.raison),
+                         this);
         return;
+    }
     Commun::ControleTailleImage(affiche);
     if (!affiche.isNull())
         afficherAffiche(affiche);

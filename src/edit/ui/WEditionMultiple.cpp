@@ -94,6 +94,8 @@ std::optional<WEditionMultiple::Fin> WEditionMultiple::Afficher(QWidget* parent,
         return std::nullopt;
     WEditionMultiple fenetre(*Commun::currentDB, parent);
     fenetre.titreFilm = titreFilm;
+    if (fenetre.LectureEchouee())
+        return std::nullopt;
     fenetre.exec();
     return fenetre.Resultat();
 }
@@ -316,6 +318,7 @@ void WEditionMultiple::Event_Open()
             MErreurs::AfficherErreurSQL(mBase.errorCode(), mBase.errorMessage());
             signale = true;
         }
+        mLectureEchouee = mLectureEchouee || !valeurs;
         combo->setCurrentIndex(-1);
         combo->setEditText(QString());
         auto* completion = new QCompleter(combo->model(), combo);

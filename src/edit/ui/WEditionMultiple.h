@@ -53,6 +53,8 @@ public:
     std::function<QString(qint64)> titreFilm;
     // Once the run has ended.
     [[nodiscard]] const std::optional<Fin>& Resultat() const { return mFin; }
+    // A pick list could not be read as the window opened (told then): the command opens nothing.
+    [[nodiscard]] bool LectureEchouee() const { return mLectureEchouee; }
 
     cvxTopTitle* cvxTopTitle1 = nullptr;
     QLabel* STMessageEntete = nullptr;
@@ -134,4 +136,5 @@ private:
     // While the run goes, it owns the program; the close box is Stop.
     std::unique_ptr<cvxRunGuard> mGarde;
     std::optional<Fin> mFin;
+    bool mLectureEchouee = false;
 };

@@ -226,6 +226,7 @@ void WSortirFilm::remplirListe(cvxComboBox* liste, const char* colonne)
     if (mContexte.db) {
         const std::optional<QStringList> valeurs =
             mContexte.db->DistinctValues(QLatin1String(colonne), MPref2::PreferencesGetTable(QStringLiteral("films")));
+        mLectureEchouee = mLectureEchouee || !valeurs;
         if (valeurs) {
             liste->clear();
             for (const QString& valeur : *valeurs)

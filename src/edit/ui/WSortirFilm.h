@@ -55,6 +55,8 @@ public:
     bool SupprimerFilm(const QString& id);
 
     [[nodiscard]] bool bStopper() const;
+    // A pick list could not be read as the window opened (told then): the command opens nothing.
+    [[nodiscard]] bool LectureEchouee() const { return mLectureEchouee; }
     qint64 compteur = 0;
     qint64 indice = 0;
     QString gProgressionEtat;
@@ -114,6 +116,7 @@ private:
     void Event_Open();
     void remplirListe(cvxComboBox* liste, const char* colonne);
     bool mListeSignalee = false; // a pick list that could not be read was told
+    bool mLectureEchouee = false;
     // The progress page, and the run owns the program until its end is told; the close box is
     // Stop meanwhile.
     void pageProgression();

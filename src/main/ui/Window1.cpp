@@ -293,8 +293,11 @@ void Window1::connectEvents()
     connect(imSplitterH, &imSplitter::MouseUp, this, &Window1::imSplitterH_MouseUp);
     connect(LBLibrarie, &QTableWidget::itemSelectionChanged, this, &Window1::LBLibrarie_Change);
     connect(LBLibrarie, &cvxSidePanel::rowClicked, this, &Window1::LBLibrarie_CellClick);
-    connect(LBLibrarie, &cvxSidePanel::searchChosen, this,
-            [this](const std::shared_ptr<cvxDBSearch>& search) { LBListeMiseAJour(*search); });
+    connect(LBLibrarie, &cvxSidePanel::searchChosen, this, [this](const std::shared_ptr<cvxDBSearch>& search) {
+        // A read that failed or was stopped leaves the entry marked before.
+        if (!LBListeMiseAJour(*search))
+            LBLibrarie->RefuseChoice();
+    });
     connect(LBLibrarie, &cvxSidePanel::searchEdited, this, &Window1::RechercheAppliquee);
     connect(LBLibrarie, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { LBLibrarie_ConstructContextualMenu(p.x(), p.y()); });

@@ -63,8 +63,9 @@ public:
     void SwitcherModeListe(bool compteursSeuls);
     // Empties the list and makes its columns from the default list setting.
     void InitialiseLBListe();
-    // Fills the list from the program-wide database with the search.
-    void LBListeMiseAJour(const cvxDBSearch& search);
+    // Fills the list from the program-wide database with the search; false when its read failed
+    // or was stopped, the list left as it was.
+    bool LBListeMiseAJour(const cvxDBSearch& search);
     // Adds the rows of the search's films (every film without one) after those the list holds,
     // with their progress in the start-up splash or the wait window as they are read, then sorts.
     // noRows counts the films only; forceWait shows the wait
@@ -335,9 +336,8 @@ private:
     void RemplirAvecFiltreRapide();
     // Fills the list with the films of the search (every film without one) whose filterColumn
     // contains filterText; the quick search field is left as it is. A read that fails is told, the
-    // list left as siEchec says.
-    void LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn,
-                        cvxFilmList::SiEchec siEchec = cvxFilmList::SiEchec::Vider);
+    // list left as it was; false then.
+    bool LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn);
 
     // The counters text of the status bar for the list's rows and the films of the database.
     void EcrireCompteurs();

@@ -201,7 +201,7 @@ void Window1::RemplirAvecFiltreRapide()
     if (!search)
         search = shared(cvxBuiltInSearches::TousMesFilms(afficherSorties()));
     // A read that fails keeps the list the user was narrowing, and the text typed.
-    LBListeRemplir(search.get(), EFRechercheListe->text(), ZoneRechercheListe, cvxFilmList::SiEchec::Garder);
+    (void)LBListeRemplir(search.get(), EFRechercheListe->text(), ZoneRechercheListe);
     EcrireCompteurs();
 }
 

@@ -67,7 +67,7 @@ void Window1::InitialiseLBListe()
     SwitcherOrientation(setting(MPrefsListe::Cle::kOrientation).toString());
 }
 
-void Window1::LBListeMiseAJour(const cvxDBSearch& search)
+bool Window1::LBListeMiseAJour(const cvxDBSearch& search)
 {
     {
         // Emptying the field is no typing: the quick search must not run.
@@ -75,10 +75,11 @@ void Window1::LBListeMiseAJour(const cvxDBSearch& search)
         EFRechercheListe->clear();
     }
     CEffacerRecherche->hide();
-    LBListeRemplir(&search, {}, {});
+    const bool lu = LBListeRemplir(&search, {}, {});
 
     EcrireCompteurs();
     LBLibrarie->currentLibrairieIndex = LBLibrarie->SelectedRow();
+    return lu;
 }
 
 void Window1::RemplirListe(const cvxDBSearch* search, bool noRows, bool forceWait)
@@ -178,14 +179,15 @@ void Window1::EcrireCompteurs()
                      : Commun::LibelleDynamique(lsCommuns::kCompteursBarreEtat(), rows, filmCount(Commun::gNbDVDBase)));
 }
 
-void Window1::LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn,
-                             cvxFilmList::SiEchec siEchec)
+bool Window1::LBListeRemplir(const cvxDBSearch* search, const QString& filterText, const QString& filterColumn)
 {
     // Without an open database the list stays empty.
     if (Commun::gPreferencesIncorrectes)
-        return;
-    if (!LBListe->Remplir(Commun::currentDB, search, cvxListSettings::FromProfile(), filterText, filterColumn, siEchec))
-        afficherErreurDeLecture(*Commun::currentDB);
+        return true;
+    if (LBListe->Remplir(Commun::currentDB, search, cvxListSettings::FromProfile(), filterText, filterColumn))
+        return true;
+    afficherErreurDeLecture(*Commun::currentDB);
+    return false;
 }
 
 void Window1::MaJCompteurs()

@@ -51,6 +51,9 @@ void Window1::SortirFilm()
     contexte.profil = cvxProfileDatabase::FromPreferences();
     contexte.titreFilm = mListeMenu->Titres().titleOf;
     WSortirFilm fenetre(contexte, this);
+    // Its pick lists could not be read, and that was told: the command opens nothing.
+    if (fenetre.LectureEchouee())
+        return;
     // The keyboard comes back where the user left it (the quick search the take-out was started
     // from), not where selecting the films not done puts it.
     const QPointer<QWidget> kept = focusWidget();

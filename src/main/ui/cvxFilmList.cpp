@@ -213,7 +213,7 @@ void cvxFilmList::InitialiseColonnes(const QStringList& keys, bool graphicRating
 }
 
 bool cvxFilmList::Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxListSettings& reglages,
-                          const QString& filterText, const QString& filterColumn, SiEchec siEchec)
+                          const QString& filterText, const QString& filterColumn)
 {
     cvxFilmListTable table(ChampsModeListe.size());
     bool lu = true;
@@ -223,12 +223,10 @@ bool cvxFilmList::Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxL
         // A file another program holds, already told in this command: the rows stay as they were.
         if (!lu && db->HeldAsBefore())
             return true;
-        // No room for the list, or a quick search that failed: the rows stay as they were, and the
+        // Any other failure, a Stop or no room for the list: the rows stay as they were, and the
         // caller tells it.
-        if (!lu && (db->OutOfMemory() || siEchec == SiEchec::Garder))
-            return false;
         if (!lu)
-            table = cvxFilmListTable(ChampsModeListe.size());
+            return false;
     }
     RetenirRecherche(search, false, filterText, filterColumn);
     Model()->SetListSettings(reglages);

@@ -45,23 +45,15 @@ public:
     // keys, graphic rating, font name and size, and the stored widths as text.
     void InitialiseColonnes(const QStringList& keys, bool graphicRating, const QString& police, double taille,
                             const QString& largeurs);
-    // What a read that fails leaves: an empty list, or the rows as they were (a quick search's, which
-    // narrows what the list shows).
-    enum class SiEchec
-    {
-        Vider,
-        Garder,
-    };
     // Fills the list with the films of the search (every film without one) whose filterColumn
-    // contains filterText, sorted on the first column. A read that fails leaves the list as
-    // siEchec says and answers false; the database keeps its error. One that meets a file held and
+    // contains filterText, sorted on the first column. A read that fails or was stopped leaves the
+    // rows as they were and answers false; the database keeps its error. One that meets a file held and
     // already told in this command (cvxDatabase::HeldAsBefore) leaves the rows as they were, and
     // answers true; one without room for the list (cvxDatabase::OutOfMemory) leaves them so, and
     // answers false; without room for the sort, the rows read stay in the order they came, and it
     // answers false.
     [[nodiscard]] bool Remplir(cvxDatabase* db, const cvxDBSearch* search, const cvxListSettings& reglages,
-                               const QString& filterText, const QString& filterColumn,
-                               SiEchec siEchec = SiEchec::Vider);
+                               const QString& filterText, const QString& filterColumn);
     // What the rows were read from: the search (none, every film), whether the films taken out
     // were left aside after the read, and the quick filter (its text, none, and its column).
     // Remplir keeps its own.

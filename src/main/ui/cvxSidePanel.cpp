@@ -22,6 +22,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 constexpr int kSearchRole = Qt::UserRole;
@@ -100,6 +102,11 @@ bool cvxSidePanel::IsHeader(int row) const
     return cell->text() == lsCommuns::kLibrairieCinovaxeque() || cell->text() == lsCommuns::kLibrairieRecherches();
 }
 
+void cvxSidePanel::RefuseChoice()
+{
+    mChoiceRefused = true;
+}
+
 bool cvxSidePanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == this && event->type() == QEvent::KeyPress) {
@@ -120,8 +127,13 @@ bool cvxSidePanel::eventFilter(QObject* watched, QEvent* event)
         emit rowClicked(row);
         if (IsHeader(row))
             return true;
-        if (const auto search = Search(row))
+        if (const auto search = Search(row)) {
+            mChoiceRefused = false;
             emit searchChosen(search);
+            // The press goes no further: the row marked before stays marked.
+            if (std::exchange(mChoiceRefused, false))
+                return true;
+        }
         return false;
     }
     return QTableWidget::eventFilter(watched, event);

@@ -36,6 +36,9 @@ public:
     [[nodiscard]] int SelectedRow() const;
     // A header row, known by its label.
     [[nodiscard]] bool IsHeader(int row) const;
+    // Told while searchChosen is handled: the search's read failed or was stopped, and the click
+    // that chose it marks nothing.
+    void RefuseChoice();
 
     // The built-in rows, "Last search" and the saved searches' header; lastID starts "Last added".
     void Initialise(qint64 lastID, bool showOut);
@@ -77,4 +80,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool mChoiceRefused = false;
 };
