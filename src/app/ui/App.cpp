@@ -212,7 +212,7 @@ bool App::start()
 void App::Event_Open()
 {
     Commun::gForceQuitAtLaunch = false;
-    if (!InnoSetupMutex1.tryLock()) {
+    if (!InnoSetupMutex1.tryLock(MPref2::PreferencesFolderOf())) {
         qCInfo(lcApp) << "another instance is running";
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Cinovaxel"),
                         QString::fromLatin1(cvxStartupRules::kFonctionneDeja), QMessageBox::Ok);
