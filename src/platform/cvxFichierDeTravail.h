@@ -111,10 +111,17 @@ public:
     // one named after the folder: the same file on disk, which stays under the folder's name.
     static void RetirerSecondsNoms(const QString& dossier, const QString& extension);
 
+    // Where the program notes each item it makes (a folder of the data folder, which only the user
+    // can write): before it is known, or where that folder is not the user's alone, nothing is
+    // noted and no clean-up removes anything.
+    static void Registre(const QString& dossierDeDonnees);
+
     // Removes the working items of the folder made for the targets named by noms that no process
-    // holds: files, and folders with all they hold. A name may hold "*" for any run of characters;
-    // every other character stands for itself. Nothing is removed while an item is being made
-    // there, nor anything that is not a working item.
+    // holds and that the record proves the program made: files, and folders with all they hold,
+    // never another mount. A name may hold "*" for any run of characters; every other character
+    // stands for itself. Nothing is removed while an item is being made there, nor anything that is
+    // not a working item; an item of the pattern that nothing proves the program's stays, and the
+    // log names it.
     static void RetirerRestes(const QString& dossier, const QStringList& noms);
     // The same for the working files of one target.
     static void RetirerRestes(const QString& cible);

@@ -134,6 +134,7 @@ cvxError PreferencesInit(const QImage& logo, const QString& programFolder)
 
     detail::Folders f;
     f.preference = data.isEmpty() ? QString() : ensureFolder(QFileInfo(data).absolutePath(), "Cinovaxel_prefs");
+    cvxFichierDeTravail::Registre(f.preference);
     if (!f.preference.isEmpty()) {
         // What the start empties or writes, in folders that are the program's alone.
         using cvxDossierDuProgramme::Debut;
