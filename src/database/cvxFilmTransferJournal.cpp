@@ -278,7 +278,9 @@ cvxError cvxFilmTransferJournal::Add(const Entry& entry)
 
 cvxError cvxFilmTransferJournal::Remove(const cvxProfileDatabase& source, qint64 film)
 {
-    const auto of = [&](const Entry& e) { return e.film == film && e.source.SameConnection(source); };
+    const auto of = [&](const Entry& e) {
+        return e.film == film && e.source.SameConnection(source);
+    };
     if (!Active())
         mEntries.removeIf(of);
     return Change([&] { return mEntries.removeIf(of) > 0; });

@@ -3,9 +3,9 @@
 #include "cvxDossierDuProgramme.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRandomGenerator>
@@ -232,6 +232,7 @@ struct Note
 {
     qint64 naissance = -1;
     QByteArray jeton;
+    QByteArray nom; // the item's name when it was made
 };
 using Cle = std::pair<quint64, quint64>;
 
@@ -274,8 +275,8 @@ QByteArray cle(const cvxDossierDuProgramme::Identite& id)
     return QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode);
 }
 
-// Notes the item open as descripteur as the program's.
-void noter(int descripteur)
+// Notes the item open as descripteur, of that path, as the program's.
+void noter(int descripteur, const QString& chemin)
 {
     cvxDossierDuProgramme::Identite id;
     if (!cvxDossierDuProgramme::Identifier(descripteur, id))
@@ -283,10 +284,13 @@ void noter(int descripteur)
     QByteArray jeton = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     if (::fsetxattr(descripteur, kAttribut, jeton.constData(), size_t(jeton.size()), 0) != 0)
         jeton = "-";
-    ajouter("+ " + cle(id) + ' ' + QByteArray::number(id.naissance) + ' ' + jeton + '\n');
+    ajouter("+ " + cle(id) + ' ' + QByteArray::number(id.naissance) + ' ' + jeton + ' ' +
+            QFile::encodeName(QFileInfo(chemin).fileName()).toHex() + '\n');
 }
 
-// The item open as descripteur is the program's no more: it goes, or it takes its target's place.
+// The item open as descripteur is the program's no more: it went, or it took its target's place.
+// Said after the step, so that an item under its working name is always noted; a kill right after
+// a placing leaves a note that names the item's working name, which the placed file has no more.
 void oublier(int descripteur)
 {
     cvxDossierDuProgramme::Identite id;
@@ -317,8 +321,8 @@ bool lire(QHash<Cle, Note>& notes)
             continue;
         ++lignes;
         const Cle c{champs[1].toULongLong(), champs[2].toULongLong()};
-        if (champs[0] == "+" && champs.size() == 5)
-            notes.insert(c, {champs[3].toLongLong(), champs[4]});
+        if (champs[0] == "+" && champs.size() == 6)
+            notes.insert(c, {champs[3].toLongLong(), champs[4], QByteArray::fromHex(champs[5])});
         else if (champs[0] == "-")
             notes.remove(c);
     }
@@ -326,7 +330,8 @@ bool lire(QHash<Cle, Note>& notes)
         QByteArray reste;
         for (auto it = notes.cbegin(); it != notes.cend(); ++it)
             reste += "+ " + QByteArray::number(it.key().first) + ' ' + QByteArray::number(it.key().second) + ' ' +
-                     QByteArray::number(it.value().naissance) + ' ' + it.value().jeton + '\n';
+                     QByteArray::number(it.value().naissance) + ' ' + it.value().jeton + ' ' + it.value().nom.toHex() +
+                     '\n';
         // Under the record's lock: a kill half-way loses notes, and their items then stay, named.
         if (::ftruncate(lu.handle(), 0) == 0)
             (void)!::write(lu.handle(), reste.constData(), size_t(reste.size()));
@@ -334,11 +339,12 @@ bool lire(QHash<Cle, Note>& notes)
     return true;
 }
 
-// Whether the item open as descripteur is one the record notes, as it was made.
-bool prouve(const QHash<Cle, Note>& notes, int descripteur, const cvxDossierDuProgramme::Identite& id)
+// Whether the item open as descripteur, found under nom, is one the record notes, as it was made.
+bool prouve(const QHash<Cle, Note>& notes, int descripteur, const cvxDossierDuProgramme::Identite& id,
+            const QByteArray& nom)
 {
     const auto note = notes.constFind({id.device, id.inode});
-    if (note == notes.cend())
+    if (note == notes.cend() || note->nom != nom)
         return false;
     if (note->naissance != -1 && id.naissance != -1 && note->naissance != id.naissance)
         return false;
@@ -358,8 +364,8 @@ void direReste(const QString& chemin, const QString& pourquoi)
     if (dits.contains(chemin))
         return;
     dits.insert(chemin);
-    qCWarning(lcFichiers).noquote() << QDir::toNativeSeparators(chemin) << "has a working item's name and stays:"
-                                    << pourquoi;
+    qCWarning(lcFichiers).noquote() << QDir::toNativeSeparators(chemin)
+                                    << "has a working item's name and stays:" << pourquoi;
 }
 
 } // namespace registre
@@ -532,7 +538,7 @@ cvxError cvxFichierDeTravail::Ouvrir(const QString& cible, Mode mode, Lien lien)
     }
     if (descripteur < 0)
         return erreurSysteme(errno);
-    registre::noter(descripteur);
+    registre::noter(descripteur, chemin);
     if (tenu.numero() == 0 && tenir(descripteur) != 0)
         direSansVerrou(dossier, errno);
     struct stat actuel
@@ -578,14 +584,13 @@ cvxError cvxFichierDeTravail::mettreEnPlace(bool remplacer)
             erreur = erreurSysteme(errno);
     }
     m_fichier.close();
-    if (erreur.isEmpty()) {
-        registre::oublier(m_descripteur);
+    if (erreur.isEmpty())
         erreur = renommer(m_chemin, m_cible, remplacer);
-    }
     if (erreur) {
         Abandonner();
         return erreur;
     }
+    registre::oublier(m_descripteur);
     m_chemin.clear();
     ::close(m_descripteur);
     m_descripteur = -1;
@@ -596,10 +601,8 @@ void cvxFichierDeTravail::Abandonner()
 {
     m_fichier.close();
     m_fichier.Oublier();
-    if (!m_chemin.isEmpty()) {
+    if (!m_chemin.isEmpty() && ::unlink(QFile::encodeName(m_chemin).constData()) == 0)
         registre::oublier(m_descripteur);
-        (void)::unlink(QFile::encodeName(m_chemin).constData());
-    }
     m_chemin.clear();
 }
 
@@ -631,7 +634,7 @@ cvxError cvxFichierDeTravail::Creer(const QString& dossier, const std::function<
     const int descripteur = ouvrir(chemin);
     if (descripteur < 0)
         return echec(chemin, errno);
-    registre::noter(descripteur);
+    registre::noter(descripteur, chemin);
     if (tenu.numero() == 0 && tenir(descripteur) != 0) {
         const int numero = errno;
         if (sansVerrou == SansVerrou::Refuser) {
@@ -653,11 +656,9 @@ cvxError cvxFichierDeTravail::Poser(const QString& cible, Place place, Mode mode
         return {QFileDevice::OpenError, {}, {}, QStringLiteral("no working item is held")};
     if (mode == Mode::Seul && ::fsync(m_descripteur) != 0)
         return erreurSysteme(errno);
-    registre::oublier(m_descripteur);
-    if (cvxError erreur = renommer(m_item, cible, place == Place::Remplacer)) {
-        registre::noter(m_descripteur);
+    if (cvxError erreur = renommer(m_item, cible, place == Place::Remplacer))
         return erreur;
-    }
+    registre::oublier(m_descripteur);
     m_item.clear();
     ::close(m_descripteur);
     m_descripteur = -1;
@@ -731,7 +732,7 @@ void cvxFichierDeTravail::RetirerRestes(const QString& dossier, const QStringLis
             registre::direReste(chemin, QStringLiteral("another file system is mounted there"));
         } else if (!registreLu) {
             registre::direReste(chemin, QStringLiteral("no record the user alone can write proves it the program's"));
-        } else if (!registre::prouve(notes, descripteur, item)) {
+        } else if (!registre::prouve(notes, descripteur, item, reste)) {
             registre::direReste(chemin, QStringLiteral("the program's record of what it made does not name it"));
         } else if (S_ISDIR(item.mode)) {
             // What it holds goes through its own descriptor; then the name, which only an empty folder leaves.

@@ -13,7 +13,9 @@
 // The one writer for "write beside, then rename", and the working items other operations make
 // beside their target. A working item is named ".~cvx-<target's name>.<random letters and
 // digits>", a name no person gives a file, and is held under a lock that ends with the process:
-// a clean-up removes only such names, and only those no running process holds. The folder itself
+// a clean-up removes only such names, only those no running process holds, and only those the
+// program's record of what it made names (a name alone is no proof in a folder others can write,
+// see Registre). The folder itself
 // is held while an item is made and locked, and a clean-up needs it to itself: no clean-up ever
 // finds an item made but not yet held. Where the file system refuses locks, items are made and
 // files written all the same, unheld, and the log says so; a clean-up there removes nothing, as it

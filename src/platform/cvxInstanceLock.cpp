@@ -33,6 +33,11 @@ bool cvxInstanceLock::isLocked() const
     return mLock && mLock->isLocked();
 }
 
+bool cvxInstanceLock::heldByAnother() const
+{
+    return mLock && !mLock->isLocked() && mLock->error() == QLockFile::LockFailedError;
+}
+
 QString cvxInstanceLock::lockFilePath(const QString& settingsFolder)
 {
     return QDir(settingsFolder).filePath(QStringLiteral("Cinovaxel_Application.lock"));

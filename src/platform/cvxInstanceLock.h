@@ -20,6 +20,10 @@ public:
     // holds it, or when the lock file can't be written (that cause goes to the system log).
     [[nodiscard]] bool tryLock(const QString& settingsFolder);
     [[nodiscard]] bool isLocked() const;
+    // Whether the last tryLock failed because another live instance holds the lock, not because
+    // the lock file could not be had (the settings folder missing and not makeable, which the start
+    // then tells as such).
+    [[nodiscard]] bool heldByAnother() const;
 
     // "Cinovaxel_Application.lock" in the settings folder.
     [[nodiscard]] static QString lockFilePath(const QString& settingsFolder);

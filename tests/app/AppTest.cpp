@@ -131,8 +131,8 @@ TEST(Application, OpensTheProfilesDatabaseAndRefusesASecondInstance)
     // from another machine, or su and cron, which give none.
     const QString otherRuntime = cvxTest::tempPath(QStringLiteral("other-runtime"));
     ASSERT_TRUE(QDir().mkpath(otherRuntime));
-    ASSERT_TRUE(QFile::setPermissions(otherRuntime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner));
+    ASSERT_TRUE(
+        QFile::setPermissions(otherRuntime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     for (const QString& runtime : {qEnvironmentVariable("XDG_RUNTIME_DIR"), otherRuntime, QString()}) {
         SCOPED_TRACE(runtime.isEmpty() ? std::string("no runtime folder") : runtime.toStdString());
         QProcessEnvironment env;

@@ -1,5 +1,6 @@
 #include "CommunFichiers.h"
 #include "cvxChildProcess.h"
+#include "cvxLeftItems.h"
 #include "cvxTestEnvironment.h"
 
 #include <QDir>
@@ -183,6 +184,7 @@ TEST(GenerateUUID, RandomVersion4InUpperCase)
 // left is a working record, which the next one removes, and no record that names nothing.
 CVX_TEST_CHILD(LinkToTrashChild)
 {
+    cvxTest::useParentsItemRecord();
     qputenv("XDG_DATA_HOME", qgetenv("CVX_TRASH_DATA"));
     (void)Commun::LinkToTrash(QFileInfo(qEnvironmentVariable("CVX_TRASH_FILE")));
 }
@@ -193,6 +195,7 @@ TEST(LinkToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
     ASSERT_TRUE(cvxTest::writeFile(file, "films"));
     cvxTest::setChildVariable("CVX_TRASH_DATA", cvxTest::dataDir());
     cvxTest::setChildVariable("CVX_TRASH_FILE", file);
+    cvxTest::shareItemRecordWithChildren();
     const QString info = cvxTest::dataDir() + QStringLiteral("/Trash/info");
     // Whatever stands there beside the records.
     const auto workingRecords = [&info] {

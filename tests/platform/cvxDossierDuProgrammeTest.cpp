@@ -168,8 +168,8 @@ CVX_TEST_CHILD(MountsInItemsChild)
     ASSERT_TRUE(QDir().mkpath(dedans + QStringLiteral("/sous")));
     const QByteArray s = QFile::encodeName(siens);
     ASSERT_EQ(::mount(s.constData(), QFile::encodeName(lie).constData(), nullptr, MS_BIND, nullptr), 0) << errno;
-    ASSERT_EQ(::mount(s.constData(), QFile::encodeName(dedans + QStringLiteral("/sous")).constData(), nullptr,
-                      MS_BIND, nullptr),
+    ASSERT_EQ(::mount(s.constData(), QFile::encodeName(dedans + QStringLiteral("/sous")).constData(), nullptr, MS_BIND,
+                      nullptr),
               0);
     ASSERT_EQ(::mount("cvxtest", QFile::encodeName(tmpfs).constData(), "tmpfs", 0, nullptr), 0);
     ASSERT_TRUE(cvxTest::writeFile(tmpfs + QStringLiteral("/on-tmpfs"), "kept"));

@@ -447,9 +447,8 @@ public:
 
     [[nodiscard]] bool names(const QString& path) const
     {
-        return std::any_of(warnings().cbegin(), warnings().cend(), [&](const QString& line) {
-            return line.contains(QDir::toNativeSeparators(path));
-        });
+        return std::any_of(warnings().cbegin(), warnings().cend(),
+                           [&](const QString& line) { return line.contains(QDir::toNativeSeparators(path)); });
     }
 
 private:
@@ -494,7 +493,8 @@ TEST(WorkingFiles, ANameGivenInASharedFolderIsNoProof)
                                               QStringLiteral(".~cvx-notes.txt.Q1w2E3r4")}));
     EXPECT_EQ(everything(share + QStringLiteral("/.~cvx-Films.xml.AbC12xyz")).size(), 13);
     for (const auto& r : renames)
-        EXPECT_TRUE(log.names(share + u'/' + QLatin1String(r.now))) << r.now << ": " << warnings().join(u'\n').toStdString();
+        EXPECT_TRUE(log.names(share + u'/' + QLatin1String(r.now)))
+            << r.now << ": " << warnings().join(u'\n').toStdString();
 
     // A record others can write proves nothing: a killed run's item then stays too.
     const QString record = cvxTest::keepItemRecord();

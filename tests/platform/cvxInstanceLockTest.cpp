@@ -36,6 +36,7 @@ TEST(InstanceLock, SecondLockFailsUntilTheFirstIsReleased)
         cvxSystemLog::Capture log;
         EXPECT_FALSE(second.tryLock(settingsFolder()));
         EXPECT_FALSE(second.isLocked());
+        EXPECT_TRUE(second.heldByAnother());
         EXPECT_TRUE(log.errors().isEmpty()) << "a running instance is no error";
     }
     EXPECT_FALSE(QFile::exists(path)) << "released when the holder goes";
@@ -84,5 +85,6 @@ TEST(InstanceLock, LockFileThatCannotBeWrittenIsReportedAndNotLocked)
     cvxSystemLog::Capture log;
     EXPECT_FALSE(lock.tryLock(settingsFolder()));
     EXPECT_FALSE(lock.isLocked());
+    EXPECT_FALSE(lock.heldByAnother()) << "the start tells the folder's own error";
     EXPECT_EQ(log.errors().size(), 1);
 }

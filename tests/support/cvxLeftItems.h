@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cvxChildProcess.h"
 #include "cvxFichierDeTravail.h"
 #include "cvxTestEnvironment.h"
 
@@ -20,6 +21,20 @@ inline QString keepItemRecord()
     QDir().mkpath(data);
     cvxFichierDeTravail::Registre(data);
     return data + QStringLiteral("/Cinovaxel_items");
+}
+
+// A child of the test has data folders of its own: what it makes is noted in its parent's record,
+// as two runs of the program on one data folder share theirs. The parent calls the first before
+// it starts the child, the child the second once its start-up has set its own.
+inline void shareItemRecordWithChildren()
+{
+    (void)keepItemRecord();
+    setChildVariable("CVX_PARENT_DATA_FOLDER", configDir() + QStringLiteral("/Cinovaxel_prefs"));
+}
+inline void useParentsItemRecord()
+{
+    if (qEnvironmentVariableIsSet("CVX_PARENT_DATA_FOLDER"))
+        cvxFichierDeTravail::Registre(qEnvironmentVariable("CVX_PARENT_DATA_FOLDER"));
 }
 
 // Makes path through the program as it makes a working item (a folder holding one file, or a file
