@@ -35,6 +35,18 @@ QString dossierDeLUtilisateur(const QString& nom)
     return dossier;
 }
 
+// The person's folder holds all it held.
+void gardeTout(const QString& siens)
+{
+    QStringList attendus = kSiens;
+    attendus << QStringLiteral("sous");
+    attendus.sort();
+    QStringList restes = cvxTest::listed(siens);
+    restes.sort();
+    EXPECT_EQ(restes, attendus);
+    EXPECT_EQ(cvxTest::listed(siens + QStringLiteral("/sous")), QStringList{QStringLiteral("f")});
+}
+
 void link(const QString& cible, const QString& lien)
 {
     ASSERT_EQ(::symlink(QFile::encodeName(cible).constData(), QFile::encodeName(lien).constData()), 0);
@@ -63,13 +75,7 @@ TEST(ProgramFolders, ARemovalGoesDownByDescriptorsAndNeverThroughALink)
     EXPECT_FALSE(cvxDossierDuProgramme::Retirer(lien));
     EXPECT_FALSE(QFileInfo(lien).isSymLink());
 
-    QStringList attendus = kSiens;
-    attendus << QStringLiteral("sous");
-    attendus.sort();
-    QStringList restes = cvxTest::listed(siens);
-    restes.sort();
-    EXPECT_EQ(restes, attendus);
-    EXPECT_EQ(cvxTest::listed(siens + QStringLiteral("/sous")), QStringList{QStringLiteral("f")});
+    gardeTout(siens);
 }
 
 // With few descriptors left, a removal that can't go down says so and leaves whole what it could
@@ -176,13 +182,7 @@ CVX_TEST_CHILD(MountsInItemsChild)
 
     cvxFichierDeTravail::RetirerTousRestes(share);
 
-    QStringList attendus = kSiens;
-    attendus << QStringLiteral("sous");
-    attendus.sort();
-    QStringList restes = cvxTest::listed(siens);
-    restes.sort();
-    EXPECT_EQ(restes, attendus);
-    EXPECT_EQ(cvxTest::listed(siens + QStringLiteral("/sous")), QStringList{QStringLiteral("f")});
+    gardeTout(siens);
     EXPECT_EQ(cvxTest::readFile(tmpfs + QStringLiteral("/on-tmpfs")), "kept");
     // The item's own file went; what the mount inside shows stayed, and so did its folder.
     EXPECT_FALSE(QFileInfo::exists(dedans + QStringLiteral("/inside")));
