@@ -506,3 +506,31 @@ TEST(WorkingFiles, ANameGivenInASharedFolderIsNoProof)
     cvxFichierDeTravail::RetirerTousRestes(share);
     EXPECT_FALSE(QFileInfo::exists(item));
 }
+
+// The record grows by two lines for each file written; once it mostly holds what went, a clean-up
+// writes it again with what it still proves, and a killed run's item stays proven through that.
+TEST(WorkingFiles, TheRecordWrittenAgainStillProvesWhatItNoted)
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("written"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString record = cvxTest::keepItemRecord() + QStringLiteral("/record");
+    const QString item = folder + QStringLiteral("/.~cvx-a.xml.Kept0001");
+    ASSERT_TRUE(cvxTest::leaveItem(item, true));
+    // Another folder's, cleaned after the record was written again.
+    const QString later = cvxTest::tempPath(QStringLiteral("later/.~cvx-c.xml.Kept0002"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(later).absolutePath()));
+    ASSERT_TRUE(cvxTest::leaveItem(later));
+    for (int n = 0; QFileInfo(record).size() < 300 * 1024 && n < 20000; ++n) {
+        cvxFichierDeTravail written;
+        ASSERT_FALSE(written.Ouvrir(folder + QStringLiteral("/b.xml"), cvxFichierDeTravail::Mode::EnSerie));
+        written.Abandonner();
+    }
+    ASSERT_GE(QFileInfo(record).size(), 300 * 1024);
+
+    cvxFichierDeTravail::RetirerTousRestes(folder);
+    EXPECT_FALSE(QFileInfo::exists(item));
+    EXPECT_LT(QFileInfo(record).size(), 1024) << "written again with what it still holds";
+    EXPECT_EQ(everything(folder), QStringList{});
+    cvxFichierDeTravail::RetirerTousRestes(QFileInfo(later).absolutePath());
+    EXPECT_FALSE(QFileInfo::exists(later));
+}
