@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,32 @@ QList<cvxFilmTransferJournal::Entry> outOf(const QList<cvxFilmTransferJournal::E
             of << e;
     return of;
 }
+
+// Held around each read, change and write back of the record, on a file of its own beside it (the
+// record itself is replaced by a rename): two copies of the program on one settings folder never
+// write back what the other dropped, nor lose what it added. Where the disk refuses locks, the
+// record is written as before, unheld.
+class RecordLock
+{
+public:
+    explicit RecordLock(const QString& record)
+        : m_fd(::open(QFile::encodeName(record + QLatin1String(".lock")).constData(),
+                      O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+    {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~RecordLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RecordLock(const RecordLock&) = delete;
+    RecordLock& operator=(const RecordLock&) = delete;
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
@@ -206,11 +233,22 @@ QList<cvxFilmTransferJournal::Entry> cvxFilmTransferJournal::IntoItself(const cv
     return outOf(mIntoItself, source);
 }
 
+cvxError cvxFilmTransferJournal::Change(const std::function<bool()>& change)
+{
+    if (!Active())
+        return {};
+    const RecordLock lock(mFile);
+    if (const cvxError unread = Read())
+        return unread;
+    return change() ? Write() : cvxError{};
+}
+
 cvxError cvxFilmTransferJournal::DropIntoItself(const cvxProfileDatabase& source)
 {
-    if (mIntoItself.removeIf([&](const Entry& e) { return e.source.SameConnection(source); }) == 0 || !Active())
-        return {};
-    return Write();
+    if (!Active())
+        mIntoItself.removeIf([&](const Entry& e) { return e.source.SameConnection(source); });
+    return Change(
+        [&] { return mIntoItself.removeIf([&](const Entry& e) { return e.source.SameConnection(source); }) > 0; });
 }
 
 bool cvxFilmTransferJournal::Holds(const cvxProfileDatabase& source, qint64 film) const
@@ -232,40 +270,43 @@ QList<std::pair<QString, QString>> cvxFilmTransferJournal::FilesMovedBetween() c
 
 cvxError cvxFilmTransferJournal::Add(const Entry& entry)
 {
-    if (!Active())
-        return {};
-    mEntries << entry;
-    return Write();
+    return Change([&] {
+        mEntries << entry;
+        return true;
+    });
 }
 
 cvxError cvxFilmTransferJournal::Remove(const cvxProfileDatabase& source, qint64 film)
 {
-    const qsizetype before = mEntries.size();
-    mEntries.removeIf([&](const Entry& e) { return e.film == film && e.source.SameConnection(source); });
-    if (!Active() || mEntries.size() == before)
-        return {};
-    return Write();
+    const auto of = [&](const Entry& e) {
+        return e.film == film && e.source.SameConnection(source);
+    };
+    if (!Active())
+        mEntries.removeIf(of);
+    return Change([&] { return mEntries.removeIf(of) > 0; });
 }
 
 cvxError cvxFilmTransferJournal::Rename(const cvxProfileDatabase& was, const cvxProfileDatabase& now)
 {
-    if (const cvxError unread = Read())
-        return unread;
-    // The entries themselves are renamed when read.
-    if (std::none_of(mEntries.cbegin(), mEntries.cend(),
-                     [&](const Entry& e) { return e.source.SameConnection(was) || e.target.SameConnection(was); }))
-        return {};
-    mRenames.append({was, now});
-    mRenames.back().first.password.clear();
-    mRenames.back().second.password.clear();
-    return Write();
+    if (!Active())
+        return Read();
+    return Change([&] {
+        // The entries themselves are renamed when read.
+        if (std::none_of(mEntries.cbegin(), mEntries.cend(),
+                         [&](const Entry& e) { return e.source.SameConnection(was) || e.target.SameConnection(was); }))
+            return false;
+        mRenames.append({was, now});
+        mRenames.back().first.password.clear();
+        mRenames.back().second.password.clear();
+        return true;
+    });
 }
 
 cvxError cvxFilmTransferJournal::Settle()
 {
-    if (const cvxError unread = Read())
-        return unread;
-    return Active() && QFileInfo::exists(mFile) ? Write() : cvxError{};
+    if (!Active())
+        return Read();
+    return Change([&] { return QFileInfo::exists(mFile); });
 }
 
 cvxError cvxFilmTransferJournal::NoteMade(const QString& file, const QString& copy)
@@ -276,17 +317,17 @@ cvxError cvxFilmTransferJournal::NoteMade(const QString& file, const QString& co
     if (::stat(QFile::encodeName(copy).constData(), &st) != 0)
         return {0, lsPrincipal::kDeplacementsInterrompus(), mFile, QString::fromLocal8Bit(std::strerror(errno))};
     const QString name = QFileInfo(file).fileName();
-    mMade.removeIf([&](const Made& m) { return m.name == name; });
-    mMade << Made{name, quint64(st.st_dev), quint64(st.st_ino)};
-    return Write();
+    return Change([&] {
+        mMade.removeIf([&](const Made& m) { return m.name == name; });
+        mMade << Made{name, quint64(st.st_dev), quint64(st.st_ino)};
+        return true;
+    });
 }
 
 cvxError cvxFilmTransferJournal::DropMade(const QString& file)
 {
     const QString name = QFileInfo(file).fileName();
-    if (mMade.removeIf([&](const Made& m) { return m.name == name; }) == 0 || !Active())
-        return {};
-    return Write();
+    return Change([&] { return mMade.removeIf([&](const Made& m) { return m.name == name; }) > 0; });
 }
 
 void cvxFilmTransferJournal::RemoveLeftByKilledBringIns()
@@ -297,7 +338,10 @@ void cvxFilmTransferJournal::RemoveLeftByKilledBringIns()
     // A copy killed before it took its name: the working files' own clean-up, for a folder the
     // program alone writes such files into.
     cvxFichierDeTravail::RetirerTousRestes(folder);
-    if (!Active() || Read() || mMade.isEmpty())
+    if (!Active())
+        return;
+    const RecordLock lock(mFile);
+    if (Read() || mMade.isEmpty())
         return;
     const QStringList profiles = MPref2::PreferencesGetProfilList();
     for (const Made& made : std::as_const(mMade)) {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 // The moves to another profile in progress. A film's entry is written before the target's commit
@@ -13,7 +14,8 @@
 // kill, a crash) is known afterwards: the next copy or move out of that profile, and the next
 // start, finish it (cvxFilmTransfer::FinishCutMoves). The entry holds what tells, without a guess,
 // that the film in each database is the one moved: its ID there and its change stamp. One file of
-// the program's, in the preferences folder, written whole each time (cvxFichierDeTravail).
+// the program's, in the preferences folder, read and written whole under a lock of its own each time
+// (cvxFichierDeTravail).
 // What it may prove and what it never does: docs/decisions/film-run.md.
 class cvxFilmTransferJournal
 {
@@ -75,6 +77,9 @@ public:
     void RemoveLeftByKilledBringIns();
 
 private:
+    // Reads the record, makes the change and writes it back when change says it changed anything,
+    // all under the record's lock.
+    [[nodiscard]] cvxError Change(const std::function<bool()>& change);
     [[nodiscard]] cvxError Write() const;
 
     struct Made

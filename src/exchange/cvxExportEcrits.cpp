@@ -6,10 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <cerrno>
 
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcExport, "cvx.exchange.export", QtInfoMsg)
 
 namespace {
 
@@ -67,9 +70,13 @@ QStringList cvxExportEcrits::Retirer()
     QStringList retires;
     for (auto it = mFichiers.crbegin(); it != mFichiers.crend(); ++it) {
         const struct stat& etat = it->etat;
-        if (cvxDossierDuProgramme::RetirerSiSien(it->chemin,
-                                                 [&etat](const struct stat& actuel) { return meme(actuel, etat); }))
+        const cvxError reste = cvxDossierDuProgramme::RetirerSiSien(
+            it->chemin, [&etat](const struct stat& actuel) { return meme(actuel, etat); });
+        if (!reste)
             retires << it->chemin;
+        else if (reste.code != ENOENT)
+            qCInfo(lcExport).noquote() << QDir::toNativeSeparators(it->chemin)
+                                       << "stays where the failed export placed it:" << reste.detail;
     }
     // A folder that holds anything else stays.
     for (auto it = mDossiers.crbegin(); it != mDossiers.crend(); ++it)

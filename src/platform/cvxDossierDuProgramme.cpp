@@ -12,9 +12,12 @@
 #include <memory>
 #include <vector>
 
+#include <cerrno>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcFichiers)
@@ -52,6 +55,28 @@ private:
 
 } // namespace
 
+bool Identifier(int descripteur, Identite& identite)
+{
+    struct statx etat = {};
+    if (::statx(descripteur, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID,
+                &etat) != 0)
+        return false;
+    identite.device = ::makedev(etat.stx_dev_major, etat.stx_dev_minor);
+    identite.inode = etat.stx_ino;
+    identite.mode = etat.stx_mode;
+    identite.naissance =
+        (etat.stx_mask & STATX_BTIME) ? qint64(etat.stx_btime.tv_sec) * 1000000000 + etat.stx_btime.tv_nsec : -1;
+    identite.montage = (etat.stx_mask & STATX_MNT_ID) ? etat.stx_mnt_id : 0;
+    return true;
+}
+
+bool MemeMontage(const Identite& a, const Identite& b)
+{
+    if (a.montage != 0 && b.montage != 0)
+        return a.montage == b.montage;
+    return a.device == b.device;
+}
+
 bool Lister(int dossier, std::vector<QByteArray>& liste)
 {
     const int copie = ::dup(dossier);
@@ -75,42 +100,132 @@ bool Lister(int dossier, std::vector<QByteArray>& liste)
 
 namespace {
 
-bool retirerEntree(int dossier, const QByteArray& nom, bool sousDossiers);
-
-bool viderDossier(int dossier, bool sousDossiers)
+cvxError refus(int numero, const QByteArray& ou)
 {
-    std::vector<QByteArray> liste;
-    if (!Lister(dossier, liste))
-        return false;
-    bool tout = true;
-    for (const QByteArray& nom : liste)
-        tout = retirerEntree(dossier, nom, sousDossiers) && tout;
-    return tout;
+    return {numero, {}, {}, QFile::decodeName(ou) + QStringLiteral(": ") + qt_error_string(numero)};
 }
 
-bool retirerEntree(int dossier, const QByteArray& nom, bool sousDossiers)
+// A folder on the way down: its descriptor, its name in the one above, what it held when read.
+struct Etage
+{
+    int fd = -1;
+    QByteArray nom;
+    std::vector<QByteArray> noms;
+    std::size_t suivant = 0;
+    Identite identite;
+    bool tout = true;
+};
+
+QByteArray cheminDans(const std::vector<Etage>& pile, const QByteArray& nom)
+{
+    QByteArray chemin;
+    for (std::size_t i = 1; i < pile.size(); ++i)
+        chemin += pile[i].nom + '/';
+    return chemin + nom;
+}
+
+// One folder after the other, each held by its descriptor while what it holds goes: however deep a
+// tree, the stack stays flat; its depth is bounded by the descriptors the process may open, and a
+// folder it can't open stays, told.
+cvxError viderDossier(int dossier, bool sousDossiers)
+{
+    Etage racine;
+    racine.fd = dossier;
+    if (!Identifier(dossier, racine.identite))
+        return refus(errno, ".");
+    if (!Lister(dossier, racine.noms))
+        return refus(errno, ".");
+    std::vector<Etage> pile;
+    pile.push_back(std::move(racine));
+    cvxError premier;
+    const auto rester = [&](int numero, const QByteArray& nom) {
+        pile.back().tout = false;
+        if (premier.isEmpty())
+            premier = refus(numero, cheminDans(pile, nom));
+    };
+    while (true) {
+        Etage& haut = pile.back();
+        if (haut.suivant == haut.noms.size()) {
+            if (pile.size() == 1)
+                break;
+            Etage fini = std::move(pile.back());
+            pile.pop_back();
+            ::close(fini.fd);
+            // Only an empty folder is ever removed by name: one put in its place meanwhile loses nothing.
+            if (!fini.tout)
+                pile.back().tout = false;
+            else if (::unlinkat(pile.back().fd, fini.nom.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+                rester(errno, fini.nom);
+            continue;
+        }
+        const QByteArray nom = haut.noms[haut.suivant++];
+        struct stat etat = {};
+        if (::fstatat(haut.fd, nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                rester(errno, nom);
+            continue;
+        }
+        if (!S_ISDIR(etat.st_mode)) {
+            if (::unlinkat(haut.fd, nom.constData(), 0) != 0 && errno != ENOENT)
+                rester(errno, nom);
+            continue;
+        }
+        if (!sousDossiers)
+            continue;
+        const int sous = ::openat(haut.fd, nom.constData(), kSousDossier);
+        if (sous < 0) {
+            // A link came in its place: it goes itself. Out of descriptors or refused: it stays whole.
+            if (errno == ELOOP || errno == ENOTDIR) {
+                if (::unlinkat(haut.fd, nom.constData(), 0) != 0 && errno != ENOENT)
+                    rester(errno, nom);
+            } else if (errno != ENOENT) {
+                rester(errno, nom);
+            }
+            continue;
+        }
+        Etage etage;
+        etage.fd = sous;
+        etage.nom = nom;
+        if (!Identifier(sous, etage.identite) || !Lister(sous, etage.noms)) {
+            rester(errno, nom);
+            ::close(sous);
+            continue;
+        }
+        // Another file system, or a bind mount of any folder, is not ours to empty.
+        if (!MemeMontage(etage.identite, haut.identite)) {
+            rester(EXDEV, nom);
+            ::close(sous);
+            continue;
+        }
+        pile.push_back(std::move(etage));
+    }
+    return premier;
+}
+
+cvxError retirerEntree(int dossier, const QByteArray& nom)
 {
     struct stat etat = {};
     if (::fstatat(dossier, nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
+        return errno == ENOENT ? cvxError{} : refus(errno, nom);
     if (!S_ISDIR(etat.st_mode))
-        return ::unlinkat(dossier, nom.constData(), 0) == 0 || errno == ENOENT;
-    if (!sousDossiers)
-        return true;
+        return ::unlinkat(dossier, nom.constData(), 0) == 0 || errno == ENOENT ? cvxError{} : refus(errno, nom);
     const Descripteur sous(::openat(dossier, nom.constData(), kSousDossier));
     if (sous.fd() < 0) {
-        // A link came in its place: it goes itself. Out of descriptors or refused: it stays whole.
         if (errno == ELOOP || errno == ENOTDIR)
-            return ::unlinkat(dossier, nom.constData(), 0) == 0 || errno == ENOENT;
-        return errno == ENOENT;
+            return ::unlinkat(dossier, nom.constData(), 0) == 0 || errno == ENOENT ? cvxError{} : refus(errno, nom);
+        return errno == ENOENT ? cvxError{} : refus(errno, nom);
     }
-    struct stat ouvert = {};
-    struct stat dessus = {};
-    if (::fstat(sous.fd(), &ouvert) != 0 || ::fstat(dossier, &dessus) != 0 || ouvert.st_dev != dessus.st_dev)
-        return false; // another file system mounted there is not ours to empty
-    const bool tout = viderDossier(sous.fd(), true);
-    // Only an empty folder is ever removed by name: one put in its place meanwhile loses nothing.
-    return tout && (::unlinkat(dossier, nom.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT);
+    Identite ouvert;
+    Identite dessus;
+    if (!Identifier(sous.fd(), ouvert) || !Identifier(dossier, dessus))
+        return refus(errno, nom);
+    if (!MemeMontage(ouvert, dessus))
+        return refus(EXDEV, nom);
+    if (cvxError reste = viderDossier(sous.fd(), true)) {
+        reste.detail = QFile::decodeName(nom) + u'/' + reste.detail;
+        return reste;
+    }
+    return ::unlinkat(dossier, nom.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT ? cvxError{} : refus(errno, nom);
 }
 
 // The folders made inside links for this run, held while the process lives; one per place.
@@ -178,7 +293,7 @@ QString Preparer(const QString& parent, const QString& nom, Debut debut)
             tenus().remove(chemin);
         }
         if (debut == Debut::ViderFichiers)
-            ViderFichiers(dossier.fd());
+            (void)ViderFichiers(dossier.fd());
         return chemin;
     }
     struct stat etat = {};
@@ -187,40 +302,62 @@ QString Preparer(const QString& parent, const QString& nom, Debut debut)
     return dossierDansLeLien(chemin, nom);
 }
 
-bool ViderFichiers(int dossier)
+cvxError ViderFichiers(int dossier)
 {
     return viderDossier(dossier, false);
 }
 
-bool Vider(int dossier)
+cvxError Vider(int dossier)
 {
     return viderDossier(dossier, true);
 }
 
-bool Retirer(int dossier, const QByteArray& nom)
+cvxError Retirer(int dossier, const QByteArray& nom)
 {
-    return retirerEntree(dossier, nom, true);
+    return retirerEntree(dossier, nom);
 }
 
-bool Retirer(const QString& chemin)
+cvxError Retirer(const QString& chemin)
 {
     const QFileInfo info(chemin);
     const Descripteur dossier(
         ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dossier.fd() < 0)
-        return errno == ENOENT;
+        return errno == ENOENT ? cvxError{} : refus(errno, QFile::encodeName(info.absolutePath()));
     return Retirer(dossier.fd(), QFile::encodeName(info.fileName()));
 }
 
-bool RetirerSiSien(const QString& chemin, const std::function<bool(const struct stat&)>& sien)
+cvxError RetirerSiSien(const QString& chemin, const std::function<bool(const struct stat&)>& sien)
 {
     const QFileInfo info(chemin);
+    const QByteArray nom = QFile::encodeName(info.fileName());
     const Descripteur dossier(
         ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const QByteArray nom = QFile::encodeName(info.fileName());
-    struct stat etat = {};
-    return dossier.fd() >= 0 && ::fstatat(dossier.fd(), nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) == 0 &&
-           sien(etat) && ::unlinkat(dossier.fd(), nom.constData(), 0) == 0;
+    if (dossier.fd() < 0)
+        return refus(errno, QFile::encodeName(info.absolutePath()));
+    // Judged through a descriptor of the entry itself, never through its name again.
+    const Descripteur entree(::openat(dossier.fd(), nom.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat juge = {};
+    if (entree.fd() < 0 || ::fstat(entree.fd(), &juge) != 0)
+        return refus(errno, nom);
+    if (S_ISDIR(juge.st_mode) || !sien(juge))
+        return refus(EEXIST, nom);
+    // What stands at the name now moves aside in one step; only if that is the entry judged does it go.
+    const QByteArray aside = QFile::encodeName(QFileInfo(cvxFichierDeTravail::NomDeTravail(chemin)).fileName());
+    if (::renameat2(dossier.fd(), nom.constData(), dossier.fd(), aside.constData(), RENAME_NOREPLACE) != 0)
+        return refus(errno, nom);
+    struct stat deplace = {};
+    if (::fstatat(dossier.fd(), aside.constData(), &deplace, AT_SYMLINK_NOFOLLOW) != 0 ||
+        deplace.st_dev != juge.st_dev || deplace.st_ino != juge.st_ino) {
+        (void)::renameat2(dossier.fd(), aside.constData(), dossier.fd(), nom.constData(), RENAME_NOREPLACE);
+        return refus(EEXIST, nom);
+    }
+    if (::unlinkat(dossier.fd(), aside.constData(), 0) != 0) {
+        const int numero = errno;
+        (void)::renameat2(dossier.fd(), aside.constData(), dossier.fd(), nom.constData(), RENAME_NOREPLACE);
+        return refus(numero, nom);
+    }
+    return {};
 }
 
 } // namespace cvxDossierDuProgramme

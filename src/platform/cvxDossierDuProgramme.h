@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -31,21 +33,40 @@ enum class Debut
 // go. Empty when no folder can be had.
 [[nodiscard]] QString Preparer(const QString& parent, const QString& nom, Debut debut);
 
+// What tells an entry on disk from any other, read through a descriptor open on it: its device and
+// inode, when it was made (where the file system tells it) and the mount it is on (a bind mount
+// has its source's device: only the mount's own number tells it apart).
+struct Identite
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 naissance = -1; // ns since the epoch; -1 where the file system does not tell it
+    quint64 montage = 0;   // 0 where the system does not tell it
+    mode_t mode = 0;
+};
+[[nodiscard]] bool Identifier(int descripteur, Identite& identite);
+// Whether the two are on one mount: by the mount's number where the system tells it, else by device.
+[[nodiscard]] bool MemeMontage(const Identite& a, const Identite& b);
+
 // The names the folder open as dossier holds now, read through its descriptor, all collected
 // before any goes: a folder's reading is not told what is removed meanwhile.
 [[nodiscard]] bool Lister(int dossier, std::vector<QByteArray>& noms);
-// Removes the files and links of the folder open as dossier; its sub-folders stay. Whether all went.
-bool ViderFichiers(int dossier);
-// Removes everything the folder open as dossier holds, going down by the descriptors it opens: a
-// link is removed itself, never followed. Whether all went; what could not be removed stays whole.
-bool Vider(int dossier);
+// Removes the files and links of the folder open as dossier; its sub-folders stay. Empty when all
+// went, else why the first that stayed did (errno, and the entry's name).
+cvxError ViderFichiers(int dossier);
+// Removes everything the folder open as dossier holds, going down by the descriptors it opens,
+// one folder after the other without recursion: a link is removed itself, never followed, and
+// another mount (a bind mount, a tmpfs) is never entered. Empty when all went; else why the first
+// that stayed did, named from dossier: what could not be removed stays whole.
+cvxError Vider(int dossier);
 // Removes the entry nom of the folder open as dossier: a file or a link itself, a folder with all
-// it holds, as Vider does. Whether it is gone.
-bool Retirer(int dossier, const QByteArray& nom);
+// it holds, as Vider does, unless it is another mount. Empty when it is gone.
+cvxError Retirer(int dossier, const QByteArray& nom);
 // The same for a path: its folder is the one its path names now, the entry itself is never followed.
-bool Retirer(const QString& chemin);
-// Removes the file at chemin only while sien says the entry found there is still the one it made,
-// judged and removed through the folder's descriptor: an entry that took its place meanwhile stays.
-bool RetirerSiSien(const QString& chemin, const std::function<bool(const struct stat&)>& sien);
+cvxError Retirer(const QString& chemin);
+// Removes the file at chemin only while sien says the entry found there is still the one it made:
+// the entry is judged through a descriptor of its own, moved aside under a hidden name, and what
+// is removed is that very entry; one that took its place meanwhile is put back and stays.
+cvxError RetirerSiSien(const QString& chemin, const std::function<bool(const struct stat&)>& sien);
 
 } // namespace cvxDossierDuProgramme

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRandomGenerator>
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcFichiers, "cvx.platform.files", QtInfoMsg)
@@ -175,14 +177,6 @@ QString motif(const QString& nom)
 // The files SQLite keeps beside a database while it writes it.
 constexpr const char* kCompagnons[] = {"-journal", "-wal", "-shm"};
 
-QString itemDuCompagnon(const QString& chemin)
-{
-    for (const char* compagnon : kCompagnons)
-        if (chemin.endsWith(QLatin1String(compagnon)))
-            return chemin.chopped(qsizetype(qstrlen(compagnon)));
-    return {};
-}
-
 QRegularExpression nomsDeTravail(const QStringList& noms)
 {
     QStringList motifs;
@@ -219,6 +213,162 @@ bool memeFichier(const QByteArray& a, const QByteArray& b)
     return ::lstat(a.constData(), &ea) == 0 && ::lstat(b.constData(), &eb) == 0 && S_ISREG(ea.st_mode) &&
            ea.st_dev == eb.st_dev && ea.st_ino == eb.st_ino;
 }
+
+// The record of the items the program made, in a folder of the data folder that only the person
+// can write: a name is no proof, anyone who can write a shared folder can give a person's folder
+// the marker. Each item made is noted with its device, inode and birth, and a random token put in
+// its extended attributes where the disk takes them; a clean-up removes only an item that matches.
+// One line per event, appended whole: "+ device inode birth token", or "- device inode" once it
+// went or took its target's place.
+namespace registre {
+
+constexpr const char* kAttribut = "user.cvx-item";
+constexpr qint64 kAReecrire = 256 * 1024;
+
+QMutex gGarde;
+QString gDossier;
+
+struct Note
+{
+    qint64 naissance = -1;
+    QByteArray jeton;
+    QByteArray nom; // the item's name when it was made
+};
+using Cle = std::pair<quint64, quint64>;
+
+// The record, open and locked, while its folder and itself are the person's alone; -1 otherwise.
+int ouvrir()
+{
+    if (gDossier.isEmpty())
+        return -1;
+    const int dossier =
+        ::open(QFile::encodeName(gDossier).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dossier < 0)
+        return -1;
+    struct stat etat = {};
+    int fichier = -1;
+    if (::fstat(dossier, &etat) == 0 && etat.st_uid == ::geteuid() && (etat.st_mode & 022) == 0)
+        fichier = ::openat(dossier, "record", O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    ::close(dossier);
+    if (fichier < 0)
+        return -1;
+    if (::fstat(fichier, &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_uid != ::geteuid() ||
+        (etat.st_mode & 022) != 0 || verrouiller(fichier, LOCK_EX) != 0) {
+        ::close(fichier);
+        return -1;
+    }
+    return fichier;
+}
+
+void ajouter(const QByteArray& ligne)
+{
+    const QMutexLocker garde(&gGarde);
+    const int fichier = ouvrir();
+    if (fichier < 0)
+        return;
+    (void)!::write(fichier, ligne.constData(), size_t(ligne.size()));
+    ::close(fichier);
+}
+
+QByteArray cle(const cvxDossierDuProgramme::Identite& id)
+{
+    return QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode);
+}
+
+// Notes the item open as descripteur, of that path, as the program's.
+void noter(int descripteur, const QString& chemin)
+{
+    cvxDossierDuProgramme::Identite id;
+    if (!cvxDossierDuProgramme::Identifier(descripteur, id))
+        return;
+    QByteArray jeton = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    if (::fsetxattr(descripteur, kAttribut, jeton.constData(), size_t(jeton.size()), 0) != 0)
+        jeton = "-";
+    ajouter("+ " + cle(id) + ' ' + QByteArray::number(id.naissance) + ' ' + jeton + ' ' +
+            QFile::encodeName(QFileInfo(chemin).fileName()).toHex() + '\n');
+}
+
+// The item open as descripteur is the program's no more: it went, or it took its target's place.
+// Said after the step, so that an item under its working name is always noted; a kill right after
+// a placing leaves a note that names the item's working name, which the placed file has no more.
+void oublier(int descripteur)
+{
+    cvxDossierDuProgramme::Identite id;
+    if (!cvxDossierDuProgramme::Identifier(descripteur, id))
+        return;
+    (void)::fremovexattr(descripteur, kAttribut);
+    ajouter("- " + cle(id) + '\n');
+}
+
+// What the record holds now; false when there is no record the person alone can write. A record
+// that mostly holds what went is written again with what it still holds.
+bool lire(QHash<Cle, Note>& notes)
+{
+    const QMutexLocker garde(&gGarde);
+    const int fichier = ouvrir();
+    if (fichier < 0)
+        return false;
+    QFile lu;
+    if (!lu.open(fichier, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fichier);
+        return false;
+    }
+    const QByteArray texte = lu.readAll();
+    qsizetype lignes = 0;
+    for (const QByteArray& ligne : texte.split('\n')) {
+        const QList<QByteArray> champs = ligne.split(' ');
+        if (champs.size() < 3)
+            continue;
+        ++lignes;
+        const Cle c{champs[1].toULongLong(), champs[2].toULongLong()};
+        if (champs[0] == "+" && champs.size() == 6)
+            notes.insert(c, {champs[3].toLongLong(), champs[4], QByteArray::fromHex(champs[5])});
+        else if (champs[0] == "-")
+            notes.remove(c);
+    }
+    if (texte.size() > kAReecrire && notes.size() * 4 < lignes) {
+        QByteArray reste;
+        for (auto it = notes.cbegin(); it != notes.cend(); ++it)
+            reste += "+ " + QByteArray::number(it.key().first) + ' ' + QByteArray::number(it.key().second) + ' ' +
+                     QByteArray::number(it.value().naissance) + ' ' + it.value().jeton + ' ' + it.value().nom.toHex() +
+                     '\n';
+        // Under the record's lock: a kill half-way loses notes, and their items then stay, named.
+        if (::ftruncate(lu.handle(), 0) == 0)
+            (void)!::write(lu.handle(), reste.constData(), size_t(reste.size()));
+    }
+    return true;
+}
+
+// Whether the item open as descripteur, found under nom, is one the record notes, as it was made.
+bool prouve(const QHash<Cle, Note>& notes, int descripteur, const cvxDossierDuProgramme::Identite& id,
+            const QByteArray& nom)
+{
+    const auto note = notes.constFind({id.device, id.inode});
+    if (note == notes.cend() || note->nom != nom)
+        return false;
+    if (note->naissance != -1 && id.naissance != -1 && note->naissance != id.naissance)
+        return false;
+    if (note->jeton == "-")
+        return true;
+    char jeton[64] = {};
+    const ssize_t lu = ::fgetxattr(descripteur, kAttribut, jeton, sizeof jeton);
+    return lu > 0 && QByteArray(jeton, lu) == note->jeton;
+}
+
+// Said once for each item the program leaves where its name alone would have had it removed.
+void direReste(const QString& chemin, const QString& pourquoi)
+{
+    static QMutex garde;
+    static QSet<QString> dits;
+    const QMutexLocker verrou(&garde);
+    if (dits.contains(chemin))
+        return;
+    dits.insert(chemin);
+    qCWarning(lcFichiers).noquote() << QDir::toNativeSeparators(chemin)
+                                    << "has a working item's name and stays:" << pourquoi;
+}
+
+} // namespace registre
 
 } // namespace
 
@@ -324,8 +474,22 @@ qint64 cvxFichierDeTravail::Sortie::writeData(const char* data, qint64 len)
 cvxFichierDeTravail::~cvxFichierDeTravail()
 {
     Abandonner();
+    // An item its maker removed goes from the record; one still there stays noted, for a clean-up.
+    struct stat etat = {};
+    if (!m_item.isEmpty() && m_descripteur >= 0 && ::fstat(m_descripteur, &etat) == 0 && etat.st_nlink == 0)
+        registre::oublier(m_descripteur);
     if (m_descripteur >= 0)
         ::close(m_descripteur);
+}
+
+void cvxFichierDeTravail::Registre(const QString& dossierDeDonnees)
+{
+    const QString dossier =
+        dossierDeDonnees.isEmpty() ? QString() : QDir(dossierDeDonnees).filePath(QStringLiteral("Cinovaxel_items"));
+    if (!dossier.isEmpty())
+        (void)::mkdir(QFile::encodeName(dossier).constData(), 0700);
+    const QMutexLocker garde(&registre::gGarde);
+    registre::gDossier = dossier;
 }
 
 QString cvxFichierDeTravail::NomDeTravail(const QString& cible)
@@ -374,6 +538,7 @@ cvxError cvxFichierDeTravail::Ouvrir(const QString& cible, Mode mode, Lien lien)
     }
     if (descripteur < 0)
         return erreurSysteme(errno);
+    registre::noter(descripteur, chemin);
     if (tenu.numero() == 0 && tenir(descripteur) != 0)
         direSansVerrou(dossier, errno);
     struct stat actuel
@@ -425,6 +590,7 @@ cvxError cvxFichierDeTravail::mettreEnPlace(bool remplacer)
         Abandonner();
         return erreur;
     }
+    registre::oublier(m_descripteur);
     m_chemin.clear();
     ::close(m_descripteur);
     m_descripteur = -1;
@@ -435,8 +601,8 @@ void cvxFichierDeTravail::Abandonner()
 {
     m_fichier.close();
     m_fichier.Oublier();
-    if (!m_chemin.isEmpty())
-        (void)::unlink(QFile::encodeName(m_chemin).constData());
+    if (!m_chemin.isEmpty() && ::unlink(QFile::encodeName(m_chemin).constData()) == 0)
+        registre::oublier(m_descripteur);
     m_chemin.clear();
 }
 
@@ -468,6 +634,7 @@ cvxError cvxFichierDeTravail::Creer(const QString& dossier, const std::function<
     const int descripteur = ouvrir(chemin);
     if (descripteur < 0)
         return echec(chemin, errno);
+    registre::noter(descripteur, chemin);
     if (tenu.numero() == 0 && tenir(descripteur) != 0) {
         const int numero = errno;
         if (sansVerrou == SansVerrou::Refuser) {
@@ -491,6 +658,7 @@ cvxError cvxFichierDeTravail::Poser(const QString& cible, Place place, Mode mode
         return erreurSysteme(errno);
     if (cvxError erreur = renommer(m_item, cible, place == Place::Remplacer))
         return erreur;
+    registre::oublier(m_descripteur);
     m_item.clear();
     ::close(m_descripteur);
     m_descripteur = -1;
@@ -527,9 +695,10 @@ void cvxFichierDeTravail::RetirerRestes(const QString& dossier, const QStringLis
     const int dossierTenu = ouvrirDossier(dossier);
     if (dossierTenu < 0)
         return;
-    // A run making an item here holds the folder until its item is locked: it is left to a later
-    // clean-up. Where the disk refuses locks nothing can tell a killed run's item from a running one's.
-    if (verrouiller(dossierTenu, LOCK_EX | LOCK_NB) != 0) {
+    // A run making an item here holds the folder until its item is locked and noted: it is left to a
+    // later clean-up. Where the disk refuses locks nothing can tell a killed run's item from a running one's.
+    cvxDossierDuProgramme::Identite ici;
+    if (verrouiller(dossierTenu, LOCK_EX | LOCK_NB) != 0 || !cvxDossierDuProgramme::Identifier(dossierTenu, ici)) {
         ::close(dossierTenu);
         return;
     }
@@ -537,39 +706,60 @@ void cvxFichierDeTravail::RetirerRestes(const QString& dossier, const QStringLis
     // place at any moment is never followed.
     std::vector<QByteArray> restes;
     (void)cvxDossierDuProgramme::Lister(dossierTenu, restes);
-    std::erase_if(restes, [](const QByteArray& nom) { return !QFile::decodeName(nom).startsWith(kMarque); });
+    std::erase_if(restes, [&](const QByteArray& nom) {
+        const QString n = QFile::decodeName(nom);
+        return !n.startsWith(kMarque) || !travail.match(n).hasMatch();
+    });
+    QHash<registre::Cle, registre::Note> notes;
+    const bool registreLu = !restes.empty() && registre::lire(notes);
     for (const QByteArray& reste : restes) {
-        const QString nom = QFile::decodeName(reste);
+        const QString chemin = QDir(dossier).filePath(QFile::decodeName(reste));
         struct stat etat = {};
         if (::fstatat(dossierTenu, reste.constData(), &etat, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(etat.st_mode))
             continue;
-        if (!travail.match(nom).hasMatch()) {
-            // What SQLite kept beside an item it wrote goes with the item, or after it when the item went first.
-            const QString item = itemDuCompagnon(nom);
-            struct stat seul = {};
-            if (!item.isEmpty() && travail.match(item).hasMatch() &&
-                ::fstatat(dossierTenu, QFile::encodeName(item).constData(), &seul, AT_SYMLINK_NOFOLLOW) != 0 &&
-                errno == ENOENT)
-                (void)::unlinkat(dossierTenu, reste.constData(), 0);
-            continue;
-        }
         // Non-blocking, so that a pipe of that name doesn't wait for a writer.
         const int descripteur =
             ::openat(dossierTenu, reste.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (descripteur < 0)
             continue;
         // The lock of a run that is still going is refused; a killed run's went with it.
-        struct stat ouvert = {};
-        if (verrouiller(descripteur, LOCK_EX | LOCK_NB) == 0 && ::fstat(descripteur, &ouvert) == 0) {
-            if (S_ISDIR(ouvert.st_mode)) {
-                // What it holds goes through its own descriptor; then the name, which only an empty folder leaves.
-                if (cvxDossierDuProgramme::Vider(descripteur))
-                    (void)::unlinkat(dossierTenu, reste.constData(), AT_REMOVEDIR);
-            } else {
-                (void)::unlinkat(dossierTenu, reste.constData(), 0);
-                for (const char* compagnon : kCompagnons)
-                    (void)::unlinkat(dossierTenu, QByteArray(reste + compagnon).constData(), 0);
+        cvxDossierDuProgramme::Identite item;
+        if (verrouiller(descripteur, LOCK_EX | LOCK_NB) != 0 || !cvxDossierDuProgramme::Identifier(descripteur, item)) {
+            ::close(descripteur);
+            continue;
+        }
+        if (!cvxDossierDuProgramme::MemeMontage(item, ici)) {
+            registre::direReste(chemin, QStringLiteral("another file system is mounted there"));
+        } else if (!registreLu) {
+            registre::direReste(chemin, QStringLiteral("no record the user alone can write proves it the program's"));
+        } else if (!registre::prouve(notes, descripteur, item, reste)) {
+            registre::direReste(chemin, QStringLiteral("the program's record of what it made does not name it"));
+        } else if (S_ISDIR(item.mode)) {
+            // What it holds goes through its own descriptor; then the name, which only an empty folder leaves.
+            if (const cvxError pourquoi = cvxDossierDuProgramme::Vider(descripteur))
+                registre::direReste(chemin, QStringLiteral("not all it holds could go (%1)").arg(pourquoi.detail));
+            else if (::unlinkat(dossierTenu, reste.constData(), AT_REMOVEDIR) == 0)
+                registre::oublier(descripteur);
+        } else {
+            // What SQLite kept beside the item while writing it, made after it: first, so that a kill
+            // between never leaves one without its item.
+            for (const char* compagnon : kCompagnons) {
+                const QByteArray nom = reste + compagnon;
+                struct statx sien = {};
+                if (::statx(dossierTenu, nom.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_BTIME, &sien) != 0 ||
+                    !S_ISREG(sien.stx_mode))
+                    continue;
+                const qint64 ne = (sien.stx_mask & STATX_BTIME)
+                                      ? qint64(sien.stx_btime.tv_sec) * 1000000000 + sien.stx_btime.tv_nsec
+                                      : -1;
+                if (ne != -1 && item.naissance != -1 && ne < item.naissance)
+                    registre::direReste(QDir(dossier).filePath(QFile::decodeName(nom)),
+                                        QStringLiteral("it is older than the item it stands beside"));
+                else
+                    (void)::unlinkat(dossierTenu, nom.constData(), 0);
             }
+            if (::unlinkat(dossierTenu, reste.constData(), 0) == 0)
+                registre::oublier(descripteur);
         }
         ::close(descripteur);
     }

@@ -13,7 +13,9 @@
 // The one writer for "write beside, then rename", and the working items other operations make
 // beside their target. A working item is named ".~cvx-<target's name>.<random letters and
 // digits>", a name no person gives a file, and is held under a lock that ends with the process:
-// a clean-up removes only such names, and only those no running process holds. The folder itself
+// a clean-up removes only such names, only those no running process holds, and only those the
+// program's record of what it made names (a name alone is no proof in a folder others can write,
+// see Registre). The folder itself
 // is held while an item is made and locked, and a clean-up needs it to itself: no clean-up ever
 // finds an item made but not yet held. Where the file system refuses locks, items are made and
 // files written all the same, unheld, and the log says so; a clean-up there removes nothing, as it
@@ -111,10 +113,17 @@ public:
     // one named after the folder: the same file on disk, which stays under the folder's name.
     static void RetirerSecondsNoms(const QString& dossier, const QString& extension);
 
+    // Where the program notes each item it makes (a folder of the data folder, which only the user
+    // can write): before it is known, or where that folder is not the user's alone, nothing is
+    // noted and no clean-up removes anything.
+    static void Registre(const QString& dossierDeDonnees);
+
     // Removes the working items of the folder made for the targets named by noms that no process
-    // holds: files, and folders with all they hold. A name may hold "*" for any run of characters;
-    // every other character stands for itself. Nothing is removed while an item is being made
-    // there, nor anything that is not a working item.
+    // holds and that the record proves the program made: files, and folders with all they hold,
+    // never another mount. A name may hold "*" for any run of characters; every other character
+    // stands for itself. Nothing is removed while an item is being made there, nor anything that is
+    // not a working item; an item of the pattern that nothing proves the program's stays, and the
+    // log names it.
     static void RetirerRestes(const QString& dossier, const QStringList& noms);
     // The same for the working files of one target.
     static void RetirerRestes(const QString& cible);

@@ -3,41 +3,42 @@
 #include "cvxSystemLog.h"
 
 #include <QDir>
-#include <QStandardPaths>
-
-cvxInstanceLock::cvxInstanceLock()
-    : mLock(lockFilePath())
-{
-    // The lock lives as long as the program: age says nothing, only a dead owner makes it stale.
-    mLock.setStaleLockTime(0);
-}
 
 cvxInstanceLock::~cvxInstanceLock()
 {
-    if (mLock.isLocked())
-        mLock.unlock();
+    if (mLock && mLock->isLocked())
+        mLock->unlock();
 }
 
-bool cvxInstanceLock::tryLock()
+bool cvxInstanceLock::tryLock(const QString& settingsFolder)
 {
-    if (mLock.isLocked())
+    const QString path = lockFilePath(settingsFolder);
+    if (mLock && mLock->isLocked()) {
+        if (mLock->fileName() == path)
+            return true;
+        mLock->unlock();
+    }
+    mLock = std::make_unique<QLockFile>(path);
+    // The lock lives as long as the program: age says nothing, only a dead owner makes it stale.
+    mLock->setStaleLockTime(0);
+    if (!settingsFolder.isEmpty() && QDir().mkpath(settingsFolder) && mLock->tryLock(0))
         return true;
-    if (mLock.tryLock(0))
-        return true;
-    if (mLock.error() != QLockFile::LockFailedError)
-        cvxSystemLog::error(QStringLiteral("Cannot create the instance lock %1").arg(lockFilePath()));
+    if (mLock->error() != QLockFile::LockFailedError)
+        cvxSystemLog::error(QStringLiteral("Cannot create the instance lock %1").arg(path));
     return false;
 }
 
 bool cvxInstanceLock::isLocked() const
 {
-    return mLock.isLocked();
+    return mLock && mLock->isLocked();
 }
 
-QString cvxInstanceLock::lockFilePath()
+bool cvxInstanceLock::heldByAnother() const
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/Cinovaxel_Application.lock");
+    return mLock && !mLock->isLocked() && mLock->error() == QLockFile::LockFailedError;
+}
+
+QString cvxInstanceLock::lockFilePath(const QString& settingsFolder)
+{
+    return QDir(settingsFolder).filePath(QStringLiteral("Cinovaxel_Application.lock"));
 }

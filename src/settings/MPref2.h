@@ -71,6 +71,9 @@ inline constexpr const char* kNomFichierPreferences = "Cinovaxel_Preferences.xml
 // saved into the mobile folder. An error means a folder could not be had: the caller shows its
 // message and ends the program.
 [[nodiscard]] cvxError PreferencesInit(const QImage& logo, const QString& programFolder = {});
+// The data folder PreferencesInit uses for that program folder, made or not: what the instance
+// lock holds before the start-up reads anything of it.
+[[nodiscard]] QString PreferencesFolderOf(const QString& programFolder = {});
 
 // Each gives its folder's path, empty before the start-up built it or when it could not.
 [[nodiscard]] QString PreferencesGetPreferencesFolder();

@@ -96,12 +96,25 @@ void logInitFailure()
     cvxSystemLog::error(QStringLiteral("Erreur à l'initialisation des préférences"));
 }
 
+bool localMode(const QString& program)
+{
+    return !program.isEmpty() && QFileInfo::exists(QDir(program).filePath(QLatin1String(kMarqueurModeLocal)));
+}
+
 cvxError folderError(const QString& text)
 {
     return cvxError{0, QString(), text + QStringLiteral("\n\n") + kPrefsCinovaxelDoitQuitter(), {}};
 }
 
 } // namespace
+
+QString PreferencesFolderOf(const QString& programFolder)
+{
+    const QString program = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    const QString base =
+        localMode(program) ? program : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("Cinovaxel_prefs"));
+}
 
 cvxError PreferencesInit(const QImage& logo, const QString& programFolder)
 {
@@ -116,12 +129,12 @@ cvxError PreferencesInit(const QImage& logo, const QString& programFolder)
     }
 
     const QString program = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
-    const bool local =
-        !program.isEmpty() && QFileInfo::exists(QDir(program).filePath(QLatin1String(kMarqueurModeLocal)));
-    const QString base = local ? program : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const bool local = localMode(program);
+    const QString data = PreferencesFolderOf(programFolder);
 
     detail::Folders f;
-    f.preference = ensureFolder(base, "Cinovaxel_prefs");
+    f.preference = data.isEmpty() ? QString() : ensureFolder(QFileInfo(data).absolutePath(), "Cinovaxel_prefs");
+    cvxFichierDeTravail::Registre(f.preference);
     if (!f.preference.isEmpty()) {
         // What the start empties or writes, in folders that are the program's alone.
         using cvxDossierDuProgramme::Debut;

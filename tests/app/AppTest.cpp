@@ -127,13 +127,24 @@ TEST(Application, OpensTheProfilesDatabaseAndRefusesASecondInstance)
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(first.says("database open: " + database.toUtf8())) << first.errors().toStdString();
 
-    Program second;
-    ASSERT_TRUE(second.started());
-    ASSERT_TRUE(second.says("another instance is running")) << second.errors().toStdString();
-    // It waits on its message, having read nothing, until it is told to go.
-    EXPECT_FALSE(second.says("database open", 1000));
-    EXPECT_TRUE(second.running());
-    EXPECT_EQ(second.terminate(), 0);
+    // The same settings, whatever runtime folder the second has: the same session, the same home
+    // from another machine, or su and cron, which give none.
+    const QString otherRuntime = cvxTest::tempPath(QStringLiteral("other-runtime"));
+    ASSERT_TRUE(QDir().mkpath(otherRuntime));
+    ASSERT_TRUE(
+        QFile::setPermissions(otherRuntime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    for (const QString& runtime : {qEnvironmentVariable("XDG_RUNTIME_DIR"), otherRuntime, QString()}) {
+        SCOPED_TRACE(runtime.isEmpty() ? std::string("no runtime folder") : runtime.toStdString());
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        Program second(env);
+        ASSERT_TRUE(second.started());
+        ASSERT_TRUE(second.says("another instance is running")) << second.errors().toStdString();
+        // It waits on its message, having read nothing, until it is told to go.
+        EXPECT_FALSE(second.says("database open", 1000));
+        EXPECT_TRUE(second.running());
+        EXPECT_EQ(second.terminate(), 0);
+    }
 
     EXPECT_TRUE(first.running());
     EXPECT_EQ(first.terminate(), 0);

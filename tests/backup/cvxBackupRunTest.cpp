@@ -2,6 +2,7 @@
 #include "cvxBackupTestSupport.h"
 #include "cvxChildProcess.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxLeftItems.h"
 #include "cvxLinkRacer.h"
 #include "cvxMariaDbServer.h"
 #include "cvxOwnMariaDb.h"
@@ -451,7 +452,9 @@ TEST_F(BackupRun, MySQLBackupRemovesWorkingFilesNobodyHolds)
     // the marker and the random part is the program's own, whatever target it names.
     const QStringList unrelated{QStringLiteral(".notes.part"), QStringLiteral(".backup_Srv_2024030521070901.data.part"),
                                 QStringLiteral(".~cvx-notes.AbC12xy"), QStringLiteral("~cvx-notes.AbC12xyz")};
-    for (const QString& name : QStringList{killed, running} + unrelated)
+    // The killed copy's as the program made it; the others as anyone makes a file.
+    ASSERT_TRUE(cvxTest::leaveItem(QDir(folder).filePath(killed), false, QByteArray(4096, 'x')));
+    for (const QString& name : QStringList{running} + unrelated)
         ASSERT_TRUE(cvxTest::writeFile(QDir(folder).filePath(name), QByteArray(4096, 'x')));
     cvxFichierDeTravail held;
     ASSERT_FALSE(held.Creer(folder, [&] { return QDir(folder).filePath(running); }));
@@ -475,7 +478,9 @@ TEST_F(BackupRun, SQLiteBackupRemovesWorkingFilesOfOtherBackups)
                              QStringLiteral(".~cvx-backup_Other_2023111008000001.data.XyZ78901")};
     const QString running = QStringLiteral(".~cvx-backup_Srv_2024030521070901.data.Held0042");
     const QStringList unrelated{QStringLiteral(".notes.part"), QStringLiteral(".~cvx-notes.AbC12xy")};
-    for (const QString& name : killed + QStringList{running} + unrelated)
+    for (const QString& name : killed)
+        ASSERT_TRUE(cvxTest::leaveItem(QDir(folder).filePath(name), false, QByteArray(4096, 'x')));
+    for (const QString& name : QStringList{running} + unrelated)
         ASSERT_TRUE(cvxTest::writeFile(QDir(folder).filePath(name), QByteArray(4096, 'x')));
     cvxFichierDeTravail held;
     ASSERT_FALSE(held.Creer(folder, [&] { return QDir(folder).filePath(running); }));
@@ -790,7 +795,7 @@ TEST_F(BackupRun, ACleanUpRacedByLinksSwappedInLosesNothingOfWhatTheyName)
         for (int i = 0; i < 40; ++i) {
             items << QDir(folder).filePath(
                 QStringLiteral(".~cvx-backup_Films_2024030521070901.data.Item%1").arg(i, 4, 10, QLatin1Char('0')));
-            ASSERT_TRUE(cvxTest::writeFile(items.back() + QStringLiteral("/inside"), "x"));
+            ASSERT_TRUE(cvxTest::leaveItem(items.back(), true));
         }
         std::vector<cvxBackupEntry> rows;
         {

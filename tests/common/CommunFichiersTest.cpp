@@ -1,5 +1,6 @@
 #include "CommunFichiers.h"
 #include "cvxChildProcess.h"
+#include "cvxLeftItems.h"
 #include "cvxTestEnvironment.h"
 
 #include <QDir>
@@ -190,6 +191,7 @@ bool plainCopy(const QString& source, const QString& copy)
 
 CVX_TEST_CHILD(CopyToTrashChild)
 {
+    cvxTest::useParentsItemRecord();
     qputenv("XDG_DATA_HOME", qgetenv("CVX_TRASH_DATA"));
     const QString file = qEnvironmentVariable("CVX_TRASH_FILE");
     (void)Commun::CopyToTrash(QFileInfo(file), [&file](const QString& copy) { return plainCopy(file, copy); });
@@ -201,6 +203,7 @@ TEST(CopyToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
     ASSERT_TRUE(cvxTest::writeFile(file, "films"));
     cvxTest::setChildVariable("CVX_TRASH_DATA", cvxTest::dataDir());
     cvxTest::setChildVariable("CVX_TRASH_FILE", file);
+    cvxTest::shareItemRecordWithChildren();
     const QString info = cvxTest::dataDir() + QStringLiteral("/Trash/info");
     // Whatever stands there beside the records.
     const auto workingRecords = [&info] {

@@ -1,6 +1,7 @@
 #include "cvxChildProcess.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxLeftItems.h"
 #include "cvxTestProcess.h"
 #include "cvxWaitFor.h"
 
@@ -58,6 +59,7 @@ QStringList recordsWithoutItem()
 // The child's restore environment, set for the running test only.
 void childEnvironment(const QString& database, const QString& backup)
 {
+    cvxTest::shareItemRecordWithChildren();
     qputenv("CVX_KILL_RESTORE_DATABASE", QFile::encodeName(database));
     qputenv("CVX_KILL_RESTORE_BACKUP", QFile::encodeName(backup));
     // The child's trash is this test's, where the next restore looks.
@@ -81,6 +83,7 @@ void childEnvironment(const QString& database, const QString& backup)
 
 cvxError childRestore()
 {
+    cvxTest::useParentsItemRecord();
     if (qEnvironmentVariableIsSet("CVX_KILL_RESTORE_DATA"))
         qputenv("XDG_DATA_HOME", qgetenv("CVX_KILL_RESTORE_DATA"));
     cvxError dbError;
@@ -172,16 +175,25 @@ TEST(RestoreKill, NextRestoreRemovesOnlyWhatNobodyHolds)
         {".films.data.restore-AbC123", false, false},
     };
     std::vector<std::unique_ptr<cvxFichierDeTravail>> holders;
+    (void)cvxTest::keepItemRecord();
     for (const auto& l : leftovers) {
         const QString path = folder + u'/' + QLatin1String(l.name);
-        if (l.folder)
-            ASSERT_TRUE(QDir().mkpath(path) && QFile::copy(database, path + QStringLiteral("/films.data")));
-        else
-            ASSERT_TRUE(QFile::copy(database, path));
-        if (l.held) {
-            holders.push_back(std::make_unique<cvxFichierDeTravail>());
-            ASSERT_FALSE(holders.back()->Creer(folder, [&path] { return path; }));
+        const auto make = [&] {
+            return (l.folder ? QDir().mkpath(path) && QFile::copy(database, path + QStringLiteral("/films.data"))
+                             : QFile::copy(database, path))
+                       ? path
+                       : QString();
+        };
+        if (!QLatin1String(l.name).startsWith(QLatin1String(".~cvx-"))) {
+            ASSERT_FALSE(make().isEmpty());
+            continue;
         }
+        // Made by the program, as a restore makes its copy; a killed run's holds it no more.
+        auto holder = std::make_unique<cvxFichierDeTravail>();
+        ASSERT_FALSE(holder->Creer(folder, make));
+        ASSERT_TRUE(QFileInfo::exists(path));
+        if (l.held)
+            holders.push_back(std::move(holder));
     }
     cvxError dbError;
     ASSERT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, database, dbError)) << dbError.message.toStdString();

@@ -1,6 +1,7 @@
 #include "cvxChildProcess.h"
 #include "cvxExportTestSupport.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxLeftItems.h"
 #include "cvxLinkRacer.h"
 #include "cvxTestProcess.h"
 #include "cvxWaitFor.h"
@@ -31,6 +32,7 @@ QString folderWithOlderFiles()
 // The children's database and export folder, for the running test only.
 void childEnvironment(const QString& db, const QString& folder)
 {
+    cvxTest::shareItemRecordWithChildren();
     cvxTest::setChildVariable("CVX_EXPORT_KILL_DB", db);
     cvxTest::setChildVariable("CVX_EXPORT_KILL_FOLDER", folder);
 }
@@ -40,6 +42,7 @@ void childEnvironment(const QString& db, const QString& folder)
 // The long export that the test below kills; it runs only as that test's child process.
 CVX_TEST_CHILD(ExportKillChild)
 {
+    cvxTest::useParentsItemRecord();
     const QString db = qEnvironmentVariable("CVX_EXPORT_KILL_DB");
     cvxExportOptions o = options(db, qEnvironmentVariable("CVX_EXPORT_KILL_FOLDER"));
     o.selectedID = QList<qint64>(200000, 7);
@@ -49,6 +52,7 @@ CVX_TEST_CHILD(ExportKillChild)
 // The export of the two XML files without posters, which the test below kills.
 CVX_TEST_CHILD(ExportXmlKillChild)
 {
+    cvxTest::useParentsItemRecord();
     cvxExportOptions o =
         options(qEnvironmentVariable("CVX_EXPORT_KILL_DB"), qEnvironmentVariable("CVX_EXPORT_KILL_FOLDER"));
     o.affiches = false;
@@ -165,6 +169,7 @@ TEST(ExportKill, NextExportRemovesTheWorkingXmlFileOfAKilledOne)
 // The media-center export of the test below, each film in a folder of its own.
 CVX_TEST_CHILD(ExportNfoKillChild)
 {
+    cvxTest::useParentsItemRecord();
     cvxExportOptions o =
         options(qEnvironmentVariable("CVX_EXPORT_KILL_DB"), qEnvironmentVariable("CVX_EXPORT_KILL_FOLDER"));
     o.format = cvxExportOptions::Format::MediaCenter;

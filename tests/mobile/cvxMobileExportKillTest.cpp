@@ -1,5 +1,6 @@
 #include "cvxChildProcess.h"
 #include "cvxDatabase.h"
+#include "cvxLeftItems.h"
 #include "cvxMobileExport.h"
 #include "cvxPosterProfile.h"
 #include "cvxQStringPrinter.h"
@@ -23,6 +24,7 @@ constexpr int kFilms = 1500;
 // transactions on the way; runs only as the child of the test below.
 CVX_TEST_CHILD(MobileExportKillChild)
 {
+    cvxTest::useParentsItemRecord();
     cvxProfileDatabase profil;
     profil.type = QStringLiteral("RealSQL");
     profil.filename = qEnvironmentVariable("CVX_MOBILE_PROFIL");
@@ -75,6 +77,7 @@ TEST(MobileExportKill, AKilledExportLeavesTheEarlierFile)
     ASSERT_EQ(earlier.size(), 32);
     cvxTest::setChildVariable("CVX_MOBILE_PROFIL", profile);
     cvxTest::setChildVariable("CVX_MOBILE_FICHIER", mobile);
+    cvxTest::shareItemRecordWithChildren();
 
     // Killed at the first removal, at writes early, midway and late, at the flush and at the rename.
     const struct

@@ -1,15 +1,22 @@
 #include "cvxDossierDuProgramme.h"
+#include "cvxChildProcess.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxLeftItems.h"
 #include "cvxLinkRacer.h"
 #include "cvxTestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,6 +33,18 @@ QString dossierDeLUtilisateur(const QString& nom)
         EXPECT_TRUE(cvxTest::writeFile(dossier + u'/' + fichier, "mine"));
     EXPECT_TRUE(cvxTest::writeFile(dossier + QStringLiteral("/sous/f"), "mine"));
     return dossier;
+}
+
+// The person's folder holds all it held.
+void gardeTout(const QString& siens)
+{
+    QStringList attendus = kSiens;
+    attendus << QStringLiteral("sous");
+    attendus.sort();
+    QStringList restes = cvxTest::listed(siens);
+    restes.sort();
+    EXPECT_EQ(restes, attendus);
+    EXPECT_EQ(cvxTest::listed(siens + QStringLiteral("/sous")), QStringList{QStringLiteral("f")});
 }
 
 void link(const QString& cible, const QString& lien)
@@ -47,22 +66,16 @@ TEST(ProgramFolders, ARemovalGoesDownByDescriptorsAndNeverThroughALink)
     link(siens + QStringLiteral("/a.txt"), arbre + QStringLiteral("/a/lien.txt"));
     link(QStringLiteral("nowhere"), arbre + QStringLiteral("/a/b/c/dangling"));
 
-    EXPECT_TRUE(cvxDossierDuProgramme::Retirer(arbre));
+    EXPECT_FALSE(cvxDossierDuProgramme::Retirer(arbre));
     EXPECT_EQ(cvxTest::listed(cvxTest::tempPath(QStringLiteral("tree"))), QStringList{});
 
     // A path that is a link itself: the link goes.
     const QString lien = cvxTest::tempPath(QStringLiteral("template"));
     link(siens, lien);
-    EXPECT_TRUE(cvxDossierDuProgramme::Retirer(lien));
+    EXPECT_FALSE(cvxDossierDuProgramme::Retirer(lien));
     EXPECT_FALSE(QFileInfo(lien).isSymLink());
 
-    QStringList attendus = kSiens;
-    attendus << QStringLiteral("sous");
-    attendus.sort();
-    QStringList restes = cvxTest::listed(siens);
-    restes.sort();
-    EXPECT_EQ(restes, attendus);
-    EXPECT_EQ(cvxTest::listed(siens + QStringLiteral("/sous")), QStringList{QStringLiteral("f")});
+    gardeTout(siens);
 }
 
 // With few descriptors left, a removal that can't go down says so and leaves whole what it could
@@ -84,12 +97,14 @@ TEST(ProgramFolders, ARemovalWithoutDescriptorsLeavesWhatItCannotReach)
     rlimit peu = avant;
     peu.rlim_cur = rlim_t(libre + 3);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &peu), 0);
-    const bool tout = cvxDossierDuProgramme::Retirer(arbre);
+    const cvxError reste = cvxDossierDuProgramme::Retirer(arbre);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &avant), 0);
 
-    EXPECT_FALSE(tout);
+    // Told with the system's reason, and where the walk stopped.
+    EXPECT_EQ(reste.code, EMFILE) << reste.detail.toStdString();
+    EXPECT_TRUE(reste.detail.startsWith(QStringLiteral("item/d"))) << reste.detail.toStdString();
     EXPECT_EQ(cvxTest::readFile(chemin + QStringLiteral("/file")), "x");
-    EXPECT_TRUE(cvxDossierDuProgramme::Retirer(arbre));
+    EXPECT_FALSE(cvxDossierDuProgramme::Retirer(arbre));
     EXPECT_FALSE(QFileInfo::exists(arbre));
 }
 
@@ -108,7 +123,7 @@ TEST(ProgramFolders, ACleanUpRacedByLinksSwappedInLosesNothingOfWhatTheyName)
         QStringList items;
         for (int i = 0; i < 40; ++i) {
             const QString item = partage + QStringLiteral("/.~cvx-Films.xml.Item%1").arg(i, 4, 10, QLatin1Char('0'));
-            ASSERT_TRUE(cvxTest::writeFile(item + QStringLiteral("/inside"), "x"));
+            ASSERT_TRUE(cvxTest::leaveItem(item, true));
             items << item;
         }
         {
@@ -128,4 +143,106 @@ TEST(ProgramFolders, ACleanUpRacedByLinksSwappedInLosesNothingOfWhatTheyName)
     }
     // The clean-up did its work meanwhile.
     EXPECT_GT(retires, 0);
+}
+
+namespace {
+
+// Runs the child in a mount namespace of its own, where it may mount what it likes: root makes
+// it itself, anyone else as root of a user namespace of their own.
+cvxTest::ProgramRun runInOwnMounts(const char* child)
+{
+    QStringList arguments{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
+    if (::geteuid() != 0)
+        arguments << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+    arguments << QCoreApplication::applicationFilePath() << cvxTest::childArguments(child);
+    return cvxTest::execute(QStringLiteral("unshare"), arguments);
+}
+
+} // namespace
+
+// Killed runs' items of the program, with another mount where one stood: a bind mount of a person's
+// folder (the same device as the item's) and a tmpfs at items' names, and a bind mount inside one.
+CVX_TEST_CHILD(MountsInItemsChild)
+{
+    const QString share = cvxTest::tempPath(QStringLiteral("share"));
+    const QString siens = dossierDeLUtilisateur(QStringLiteral("user"));
+    const QString lie = share + QStringLiteral("/.~cvx-a.xml.BindBind");
+    const QString tmpfs = share + QStringLiteral("/.~cvx-b.xml.TmpfsTmp");
+    const QString dedans = share + QStringLiteral("/.~cvx-c.xml.InsideIn");
+    for (const QString& item : {lie, tmpfs, dedans})
+        ASSERT_TRUE(cvxTest::leaveItem(item, true));
+    ASSERT_TRUE(QDir().mkpath(dedans + QStringLiteral("/sous")));
+    const QByteArray s = QFile::encodeName(siens);
+    ASSERT_EQ(::mount(s.constData(), QFile::encodeName(lie).constData(), nullptr, MS_BIND, nullptr), 0) << errno;
+    ASSERT_EQ(::mount(s.constData(), QFile::encodeName(dedans + QStringLiteral("/sous")).constData(), nullptr, MS_BIND,
+                      nullptr),
+              0);
+    ASSERT_EQ(::mount("cvxtest", QFile::encodeName(tmpfs).constData(), "tmpfs", 0, nullptr), 0);
+    ASSERT_TRUE(cvxTest::writeFile(tmpfs + QStringLiteral("/on-tmpfs"), "kept"));
+
+    cvxFichierDeTravail::RetirerTousRestes(share);
+
+    gardeTout(siens);
+    EXPECT_EQ(cvxTest::readFile(tmpfs + QStringLiteral("/on-tmpfs")), "kept");
+    // The item's own file went; what the mount inside shows stayed, and so did its folder.
+    EXPECT_FALSE(QFileInfo::exists(dedans + QStringLiteral("/inside")));
+    EXPECT_TRUE(QFileInfo::exists(dedans + QStringLiteral("/sous/a.txt")));
+}
+
+TEST(ProgramFolders, AMountInOrAtAWorkingItemIsNeverEntered)
+{
+    const cvxTest::ProgramRun run = runInOwnMounts("MountsInItemsChild");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("another file system is mounted there")) << run.errors.toStdString();
+}
+
+// A killed run's item holding folders nested 15,000 deep, with descriptors enough for the whole
+// depth and with the usual few. On a tmpfs: a disk mounted with discard takes a minute for the
+// folders' removal alone.
+CVX_TEST_CHILD(DeepItemChild)
+{
+    const QString share = qEnvironmentVariable("CVX_SHARE");
+    const QString item = share + QStringLiteral("/.~cvx-deep.xml.DeepDeep");
+    ASSERT_TRUE(cvxTest::leaveItem(item, true));
+    rlimit avant = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &avant), 0);
+    const auto descripteurs = rlim_t(qEnvironmentVariableIntValue("CVX_DESCRIPTORS"));
+    const rlimit limite = {descripteurs, std::max(avant.rlim_max, descripteurs)};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limite), 0) << errno;
+    int dossier = ::open(QFile::encodeName(item).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int profondeur = 0; profondeur < 15000 && dossier >= 0; ++profondeur) {
+        ASSERT_EQ(::mkdirat(dossier, "d", 0700), 0);
+        const int sous = ::openat(dossier, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(dossier);
+        dossier = sous;
+    }
+    ASSERT_GE(dossier, 0);
+    ::close(dossier);
+
+    cvxFichierDeTravail::RetirerTousRestes(share);
+    if (limite.rlim_cur > 15000) {
+        EXPECT_EQ(cvxTest::listed(share), QStringList{});
+    } else {
+        EXPECT_TRUE(QFileInfo::exists(item + QStringLiteral("/d/d/d")));
+        // What stayed goes with descriptors enough: the test's folder is removed by its path.
+        const rlimit assez = {20000, std::max(avant.rlim_max, rlim_t(20000))};
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &assez), 0);
+        EXPECT_FALSE(cvxDossierDuProgramme::Retirer(item));
+    }
+}
+
+TEST(ProgramFolders, ADeepTreeEndsCleanlyAndWhatStaysIsNamed)
+{
+    for (const char* descriptors : {"20000", "1024"}) {
+        SCOPED_TRACE(descriptors);
+        cvxTest::setChildVariable("CVX_DESCRIPTORS", QString::fromLatin1(descriptors));
+        const QString share = cvxTest::tempPath(QStringLiteral("share-%1").arg(QLatin1String(descriptors)));
+        ASSERT_TRUE(QDir().mkpath(share));
+        cvxTest::setChildVariable("CVX_SHARE", share);
+        const cvxTest::ProgramRun run = cvxTest::runChildOnSmallDisk("DeepItemChild", share, 256 * 1024 * 1024);
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.right(2000).toStdString();
+        if (qstrcmp(descriptors, "1024") == 0) {
+            EXPECT_TRUE(run.errors.contains("not all it holds could go")) << run.errors.right(2000).toStdString();
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "cvxFichierDeTravail.h"
 #include "cvxChildProcess.h"
+#include "cvxLeftItems.h"
 #include "cvxTestEnvironment.h"
 
 #include <QDir>
@@ -8,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,7 +60,10 @@ TEST(WorkingFiles, ACleanUpRemovesOnlyWorkingItemsNobodyHolds)
     QStringList kept;
     for (const auto& item : items) {
         const QString path = folder + u'/' + item.name;
-        if (item.folder)
+        // What a killed run left, as the program made it; the others as anyone makes a file.
+        if (item.removed)
+            ASSERT_TRUE(cvxTest::leaveItem(path, item.folder)) << item.name.toStdString();
+        else if (item.folder)
             ASSERT_TRUE(QDir().mkpath(path) && cvxTest::writeFile(path + QStringLiteral("/inside"), "x"));
         else
             ASSERT_TRUE(cvxTest::writeFile(path, "x")) << item.name.toStdString();
@@ -75,16 +82,18 @@ TEST(WorkingFiles, ACleanUpRemovesOnlyWorkingItemsNobodyHolds)
 
     // A working file of the long name, as a killed write of it leaves it: while it is written it is
     // held; once its process is gone, it is not.
-    cvxFichierDeTravail killed;
-    ASSERT_FALSE(killed.Ouvrir(folder + u'/' + longName));
-    const QString killedPath = killed.Chemin();
-    EXPECT_LE(QFile::encodeName(QFileInfo(killedPath).fileName()).size(), 255);
-    EXPECT_TRUE(QFileInfo(killedPath).fileName().startsWith(QStringLiteral(".~cvx-éé"))) << killedPath.toStdString();
-    cvxFichierDeTravail::RetirerRestes(folder + u'/' + longName);
-    EXPECT_TRUE(QFileInfo::exists(killedPath));
-    ASSERT_TRUE(QFile::copy(killedPath, folder + QStringLiteral("/copy")));
-    killed.Abandonner();
-    ASSERT_TRUE(QFile::rename(folder + QStringLiteral("/copy"), killedPath));
+    {
+        cvxFichierDeTravail written;
+        ASSERT_FALSE(written.Ouvrir(folder + u'/' + longName));
+        const QString writtenPath = written.Chemin();
+        EXPECT_LE(QFile::encodeName(QFileInfo(writtenPath).fileName()).size(), 255);
+        EXPECT_TRUE(QFileInfo(writtenPath).fileName().startsWith(QStringLiteral(".~cvx-éé")))
+            << writtenPath.toStdString();
+        cvxFichierDeTravail::RetirerRestes(folder + u'/' + longName);
+        EXPECT_TRUE(QFileInfo::exists(writtenPath));
+    }
+    const QString killedPath = cvxTest::leaveWorkingFile(folder + u'/' + longName);
+    ASSERT_TRUE(QFileInfo::exists(killedPath)) << killedPath.toStdString();
     ASSERT_FALSE(cvxFichierDeTravail::Ecrire(folder + u'/' + QString(120, u'é') + QStringLiteral(".CSV"), "x"));
     kept << QString(120, u'é') + QStringLiteral(".CSV");
 
@@ -357,7 +366,9 @@ TEST(WorkingFiles, AFolderCleanUpRemovesEveryUnheldWorkingItem)
     QStringList kept;
     for (const auto& item : items) {
         const QString path = folder + u'/' + QString::fromUtf8(item.name);
-        if (item.folder)
+        if (item.removed)
+            ASSERT_TRUE(cvxTest::leaveItem(path, item.folder)) << item.name;
+        else if (item.folder)
             ASSERT_TRUE(QDir().mkpath(path) && cvxTest::writeFile(path + QStringLiteral("/inside"), "x"));
         else
             ASSERT_TRUE(cvxTest::writeFile(path, "x")) << item.name;
@@ -408,4 +419,118 @@ TEST(WorkingFiles, WhereLocksAreRefusedARunSaysSoOnce)
     EXPECT_EQ(run.errors.count("refuses locks"), 4) << run.errors.toStdString();
     EXPECT_EQ(run.errors.count("series/run"), 1) << run.errors.toStdString();
     EXPECT_EQ(run.errors.count("series/alone"), 3) << run.errors.toStdString();
+}
+
+namespace {
+
+// The file clean-ups' warnings, as the log has them.
+QStringList& warnings()
+{
+    static QStringList lines;
+    return lines;
+}
+
+class WarningsCapture
+{
+public:
+    WarningsCapture()
+        : m_before(qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg && qstrcmp(context.category, "cvx.platform.files") == 0)
+                warnings() << text;
+        }))
+    {
+        warnings().clear();
+    }
+    ~WarningsCapture() { qInstallMessageHandler(m_before); }
+    WarningsCapture(const WarningsCapture&) = delete;
+    WarningsCapture& operator=(const WarningsCapture&) = delete;
+
+    [[nodiscard]] bool names(const QString& path) const
+    {
+        return std::any_of(warnings().cbegin(), warnings().cend(),
+                           [&](const QString& line) { return line.contains(QDir::toNativeSeparators(path)); });
+    }
+
+private:
+    QtMessageHandler m_before;
+};
+
+} // namespace
+
+// In a folder anyone can write (an export share without the sticky bit), another user gives a
+// person's folder and file the marker, and a person's file the name of a journal beside a killed
+// run's item: a clean-up removes only what the program made, and names what stays.
+TEST(WorkingFiles, ANameGivenInASharedFolderIsNoProof)
+{
+    const QString share = cvxTest::tempPath(QStringLiteral("share"));
+    ASSERT_TRUE(QDir().mkpath(share + QStringLiteral("/Films")));
+    ASSERT_EQ(::chmod(QFile::encodeName(share).constData(), 0777), 0);
+    for (int n = 1; n <= 13; ++n)
+        ASSERT_TRUE(cvxTest::writeFile(share + QStringLiteral("/Films/%1.jpg").arg(n), "mine"));
+    ASSERT_TRUE(cvxTest::writeFile(share + QStringLiteral("/notes.txt"), "mine"));
+    ASSERT_TRUE(cvxTest::writeFile(share + QStringLiteral("/old.db"), "mine"));
+    const QString item = share + QStringLiteral("/.~cvx-backup.data.XyZ78901");
+    ASSERT_TRUE(cvxTest::leaveItem(item));
+    ASSERT_TRUE(cvxTest::writeFile(item + QStringLiteral("-wal"), "SQLite's, made while the item was written"));
+    const struct
+    {
+        const char* was;
+        const char* now;
+    } renames[] = {
+        {"Films", ".~cvx-Films.xml.AbC12xyz"},
+        {"notes.txt", ".~cvx-notes.txt.Q1w2E3r4"},
+        {"old.db", ".~cvx-backup.data.XyZ78901-journal"},
+    };
+    for (const auto& r : renames)
+        ASSERT_EQ(::rename(QFile::encodeName(share + u'/' + QLatin1String(r.was)).constData(),
+                           QFile::encodeName(share + u'/' + QLatin1String(r.now)).constData()),
+                  0);
+
+    const WarningsCapture log;
+    cvxFichierDeTravail::RetirerTousRestes(share);
+    EXPECT_EQ(everything(share), (QStringList{QStringLiteral(".~cvx-Films.xml.AbC12xyz"),
+                                              QStringLiteral(".~cvx-backup.data.XyZ78901-journal"),
+                                              QStringLiteral(".~cvx-notes.txt.Q1w2E3r4")}));
+    EXPECT_EQ(everything(share + QStringLiteral("/.~cvx-Films.xml.AbC12xyz")).size(), 13);
+    for (const auto& r : renames)
+        EXPECT_TRUE(log.names(share + u'/' + QLatin1String(r.now)))
+            << r.now << ": " << warnings().join(u'\n').toStdString();
+
+    // A record others can write proves nothing: a killed run's item then stays too.
+    const QString record = cvxTest::keepItemRecord();
+    ASSERT_TRUE(cvxTest::leaveItem(item, true));
+    ASSERT_EQ(::chmod(QFile::encodeName(record).constData(), 0770), 0);
+    cvxFichierDeTravail::RetirerTousRestes(share);
+    EXPECT_TRUE(QFileInfo::exists(item + QStringLiteral("/inside")));
+    ASSERT_EQ(::chmod(QFile::encodeName(record).constData(), 0700), 0);
+    cvxFichierDeTravail::RetirerTousRestes(share);
+    EXPECT_FALSE(QFileInfo::exists(item));
+}
+
+// The record grows by two lines for each file written; once it mostly holds what went, a clean-up
+// writes it again with what it still proves, and a killed run's item stays proven through that.
+TEST(WorkingFiles, TheRecordWrittenAgainStillProvesWhatItNoted)
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("written"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString record = cvxTest::keepItemRecord() + QStringLiteral("/record");
+    const QString item = folder + QStringLiteral("/.~cvx-a.xml.Kept0001");
+    ASSERT_TRUE(cvxTest::leaveItem(item, true));
+    // Another folder's, cleaned after the record was written again.
+    const QString later = cvxTest::tempPath(QStringLiteral("later/.~cvx-c.xml.Kept0002"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(later).absolutePath()));
+    ASSERT_TRUE(cvxTest::leaveItem(later));
+    for (int n = 0; QFileInfo(record).size() < 300 * 1024 && n < 20000; ++n) {
+        cvxFichierDeTravail written;
+        ASSERT_FALSE(written.Ouvrir(folder + QStringLiteral("/b.xml"), cvxFichierDeTravail::Mode::EnSerie));
+        written.Abandonner();
+    }
+    ASSERT_GE(QFileInfo(record).size(), 300 * 1024);
+
+    cvxFichierDeTravail::RetirerTousRestes(folder);
+    EXPECT_FALSE(QFileInfo::exists(item));
+    EXPECT_LT(QFileInfo(record).size(), 1024) << "written again with what it still holds";
+    EXPECT_EQ(everything(folder), QStringList{});
+    cvxFichierDeTravail::RetirerTousRestes(QFileInfo(later).absolutePath());
+    EXPECT_FALSE(QFileInfo::exists(later));
 }

@@ -1,5 +1,6 @@
 #include "cvxPrintFile.h"
 #include "cvxChildProcess.h"
+#include "cvxLeftItems.h"
 #include "cvxTestEnvironment.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ QStringList filesIn(const QString& folder)
 // takes the file's name. The test below kills it right before that.
 CVX_TEST_CHILD(PrintFileKillChild)
 {
+    cvxTest::useParentsItemRecord();
     cvxPrintFile file(qEnvironmentVariable("CVX_PRINT_TARGET"));
     ASSERT_TRUE(cvxTest::writeFile(file.WorkingName(), "%PDF-1.4 new"));
     ASSERT_FALSE(file.Keep());
@@ -36,6 +38,7 @@ TEST(PrintFile, NextPrintRemovesTheWorkingFileOfAKilledOne)
     // The user's own copy, named as people name them.
     ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/Films.pdf.~1~"), "copy"));
     cvxTest::setChildVariable("CVX_PRINT_TARGET", target);
+    cvxTest::shareItemRecordWithChildren();
 
     const QStringList before = filesIn(folder);
     QStringList left;

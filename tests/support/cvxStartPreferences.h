@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MPref2.h"
+#include "cvxLeftItems.h"
 #include "cvxTestEnvironment.h"
 
 #include <QImage>
@@ -12,7 +13,10 @@ inline cvxError startPreferences()
 {
     QImage logo(8, 8, QImage::Format_RGB32);
     logo.fill(Qt::blue);
-    return MPref2::PreferencesInit(logo, tempPath(QStringLiteral("program/")));
+    const cvxError error = MPref2::PreferencesInit(logo, tempPath(QStringLiteral("program/")));
+    // A test's child notes the items it makes where its parent does, as two runs on one data folder.
+    useParentsItemRecord();
+    return error;
 }
 
 } // namespace cvxTest

@@ -212,7 +212,8 @@ bool App::start()
 void App::Event_Open()
 {
     Commun::gForceQuitAtLaunch = false;
-    if (!InnoSetupMutex1.tryLock()) {
+    // A lock that can't be had for want of the data folder is left to the folder's own error below.
+    if (!InnoSetupMutex1.tryLock(MPref2::PreferencesFolderOf()) && InnoSetupMutex1.heldByAnother()) {
         qCInfo(lcApp) << "another instance is running";
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Cinovaxel"),
                         QString::fromLatin1(cvxStartupRules::kFonctionneDeja), QMessageBox::Ok);

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "cvxChildProcess.h"
+#include "cvxFichierDeTravail.h"
+#include "cvxTestEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+// What a killed run of the program leaves: a working item it made, and noted in its record, that no
+// process holds any more. A clean-up removes that, and nothing that merely has such a name.
+namespace cvxTest {
+
+// The record of made items in this test's data folder, where the start keeps it.
+inline QString keepItemRecord()
+{
+    const QString data = configDir() + QStringLiteral("/Cinovaxel_prefs");
+    QDir().mkpath(data);
+    cvxFichierDeTravail::Registre(data);
+    return data + QStringLiteral("/Cinovaxel_items");
+}
+
+// A child of the test has data folders of its own: what it makes is noted in its parent's record,
+// as two runs of the program on one data folder share theirs. The parent calls the first before
+// it starts the child, the child the second once its start-up has set its own.
+inline void shareItemRecordWithChildren()
+{
+    (void)keepItemRecord();
+    setChildVariable("CVX_PARENT_DATA_FOLDER", configDir() + QStringLiteral("/Cinovaxel_prefs"));
+}
+inline void useParentsItemRecord()
+{
+    if (qEnvironmentVariableIsSet("CVX_PARENT_DATA_FOLDER"))
+        cvxFichierDeTravail::Registre(qEnvironmentVariable("CVX_PARENT_DATA_FOLDER"));
+}
+
+// Makes path through the program as it makes a working item (a folder holding one file, or a file
+// holding contents), then lets it go as a kill would.
+inline bool leaveItem(const QString& path, bool folder = false, const QByteArray& contents = "x")
+{
+    keepItemRecord();
+    bool made = false;
+    cvxFichierDeTravail item;
+    const cvxError error = item.Creer(QFileInfo(path).absolutePath(), [&] {
+        made = folder ? QDir().mkpath(path) && writeFile(path + QStringLiteral("/inside"), contents)
+                      : writeFile(path, contents);
+        return made ? path : QString();
+    });
+    return made && !error;
+}
+
+// What a write of target killed half-way leaves: its working file, noted, no longer held. Its path.
+inline QString leaveWorkingFile(const QString& target, const QByteArray& contents = "half")
+{
+    keepItemRecord();
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Killed once the write is under way: nothing of the writer's own clean-up runs.
+        auto* writer = new cvxFichierDeTravail;
+        if (!writer->Ouvrir(target) && writer->Fichier().write(contents) == contents.size()) {
+            const QByteArray path = QFile::encodeName(writer->Chemin());
+            (void)!::write(pipe[1], path.constData(), size_t(path.size()));
+        }
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    QByteArray path;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        path.append(buffer, n);
+    ::close(pipe[0]);
+    int status = 0;
+    (void)::waitpid(child, &status, 0);
+    return QFile::decodeName(path);
+}
+
+} // namespace cvxTest
