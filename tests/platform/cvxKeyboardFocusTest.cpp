@@ -1,6 +1,7 @@
 #include "cvxKeyboardFocus.h"
 
 #include "cvxKeyboardChild.h"
+#include "cvxTestProcess.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace cvxWindowManagerChild;
 
@@ -155,7 +158,9 @@ private:
 // it and takes no keyboard coming right after the box, as a wait does: Qt refuses the focus the
 // display gives meanwhile, and is told once the wait has gone. Then with a window that takes the
 // keyboard coming and going between the box's Return and the keys typed after it, which the display
-// sent the box and the application reads only then.
+// sent the box and the application reads only then. Then with a wait that holds the keys unread for
+// longer than a loaded machine's steps have ever taken. Then with a new window that takes the
+// keyboard after the box, as a command's window does: the keys typed across the box's end are its.
 CVX_TEST_CHILD(TheWindowUnderABoxHasTheKeyboardBackChild)
 {
     Window under;
@@ -173,19 +178,31 @@ CVX_TEST_CHILD(TheWindowUnderABoxHasTheKeyboardBackChild)
     {
         BoxAlone,
         WaitAfter,
-        WindowBetween
+        LongWaitAfter,
+        WindowBetween,
+        NewWindowAfter
     };
-    for (const Case after : {BoxAlone, WaitAfter, WindowBetween}) {
-        const bool waitAfter = after == WaitAfter;
-        SCOPED_TRACE(after == BoxAlone    ? "the box alone"
-                     : after == WaitAfter ? "a wait after the box"
-                                          : "a window between the box and the keys");
+    const std::pair<Case, const char*> cases[] = {
+        {BoxAlone, "the box alone"},
+        {WaitAfter, "a wait after the box"},
+        {LongWaitAfter, "a wait of 6 s after the box"},
+        {WindowBetween, "a window between the box and the keys"},
+        {NewWindowAfter, "a new window after the box"},
+    };
+    for (const auto& [after, name] : cases) {
+        const bool waitAfter = after == WaitAfter || after == LongWaitAfter;
+        SCOPED_TRACE(name);
         under.line->clear();
         under.found = 0;
         ActivationRequests requests(under.widget.winId());
-        const Answer answer({QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("key"),
-                             QStringLiteral("ctrl+f"), QStringLiteral("type"), QStringLiteral("ab")},
-                            after == WindowBetween, [&requests] { requests.start(); });
+        const QStringList typed = after == NewWindowAfter
+                                      ? QStringList{QStringLiteral("type"), QStringLiteral("star wars")}
+                                      : QStringList{QStringLiteral("key"), QStringLiteral("ctrl+f"),
+                                                    QStringLiteral("type"), QStringLiteral("ab")};
+        // Typed all at once while the application reads nothing: every key is the box's.
+        const bool blocking = after == WindowBetween || after == LongWaitAfter || after == NewWindowAfter;
+        const Answer answer(QStringList{QStringLiteral("key"), QStringLiteral("Return")} + typed, blocking,
+                            [&requests] { requests.start(); });
         QMessageBox box(QMessageBox::Information, QStringLiteral("Copy"), QStringLiteral("2 films copied."),
                         QMessageBox::Ok, &under.widget);
         if (after == WindowBetween)
@@ -204,6 +221,25 @@ CVX_TEST_CHILD(TheWindowUnderABoxHasTheKeyboardBackChild)
             });
         box.exec();
         ASSERT_TRUE(answer.answered);
+        if (after == NewWindowAfter) {
+            // Opened at once by the code after the box, and taking the keyboard as it shows.
+            QDialog next(&under.widget);
+            auto* field = new QLineEdit(&next);
+            new QVBoxLayout(&next);
+            next.layout()->addWidget(field);
+            QTimer done;
+            QObject::connect(&done, &QTimer::timeout, &next, [&next, field] {
+                if (field->text() == QLatin1String("star wars"))
+                    next.accept();
+            });
+            done.start(10);
+            QTimer::singleShot(20000, &next, &QDialog::reject);
+            const bool whole = next.exec() == QDialog::Accepted;
+            EXPECT_TRUE(whole) << "the new window's line holds \"" << field->text().toStdString() << "\"; "
+                               << keyboardAt();
+            EXPECT_EQ(under.line->text().toStdString(), "");
+            continue;
+        }
         if (waitAfter) {
             QDialog wait(&under.widget);
             wait.setWindowModality(Qt::ApplicationModal);
@@ -214,7 +250,9 @@ CVX_TEST_CHILD(TheWindowUnderABoxHasTheKeyboardBackChild)
             clock.start();
             while (keyboardOnDisplay() == box.winId() && !clock.hasExpired(5000))
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 200);
+            clock.start();
+            while (!clock.hasExpired(after == LongWaitAfter ? 6000 : 200))
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
             wait.hide();
         }
         EXPECT_TRUE(
@@ -235,6 +273,46 @@ CVX_TEST_CHILD(TheWindowUnderABoxHasTheKeyboardBackChild)
     }
 }
 
+// A word typed into a line whose first letter starts work that waits (a read on a silent server):
+// the rest of the word is typed while the work holds the window's thread, before its wait window
+// shows; the wait, which takes the keyboard and reads input, goes. The keys typed before it showed
+// are the line's: it holds the whole word.
+CVX_TEST_CHILD(KeysTypedBeforeAWaitShowsStayWhereTheyWereTypedChild)
+{
+    Window under;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (!under.widget.isActiveWindow())
+                under.widget.activateWindow();
+            return hasTheKeyboard(&under.widget);
+        },
+        20000))
+        << keyboardAt();
+    cvxTest::Process typing;
+    bool waited = false;
+    QObject::connect(under.line, &QLineEdit::textChanged, [&] {
+        if (waited)
+            return;
+        waited = true;
+        // The work holds the window's thread until every key is with the X server.
+        typing.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                 QStringLiteral("30"), QStringLiteral("ILM 01")});
+        EXPECT_TRUE(typing.waitForFinished(20000));
+        QDialog wait(&under.widget);
+        wait.setWindowModality(Qt::ApplicationModal);
+        new QPushButton(QStringLiteral("Stop"), &wait);
+        wait.show();
+        QElapsedTimer clock;
+        clock.start();
+        while (keyboardOnDisplay() != wait.winId() && !clock.hasExpired(10000))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    });
+    xdotool({QStringLiteral("type"), QStringLiteral("F")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return under.line->text() == QLatin1String("FILM 01"); }, 20000))
+        << "the line holds \"" << under.line->text().toStdString() << "\"; " << keyboardAt();
+}
+
 class KeyboardFocus : public ::testing::TestWithParam<const char*>
 {
 };
@@ -242,6 +320,11 @@ class KeyboardFocus : public ::testing::TestWithParam<const char*>
 TEST_P(KeyboardFocus, TheWindowUnderABoxHasTheKeyboardBack)
 {
     runUnderWindowManager("TheWindowUnderABoxHasTheKeyboardBackChild", QLatin1String(GetParam()));
+}
+
+TEST_P(KeyboardFocus, KeysTypedBeforeAWaitShowsStayWhereTheyWereTyped)
+{
+    runUnderWindowManager("KeysTypedBeforeAWaitShowsStayWhereTheyWereTypedChild", QLatin1String(GetParam()));
 }
 
 CVX_UNDER_EACH_WINDOW_MANAGER(KeyboardFocus);
