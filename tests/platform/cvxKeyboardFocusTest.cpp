@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 using namespace cvxWindowManagerChild;
 
@@ -54,6 +55,18 @@ struct Window
         line->setFocus();
     }
 
+    // Asked until the display has mapped it: with no window manager, no one else gives it.
+    [[nodiscard]] bool hasTheKeyboardAtLast()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                if (!widget.isActiveWindow())
+                    widget.activateWindow();
+                return hasTheKeyboard(&widget);
+            },
+            20000);
+    }
+
     QWidget widget;
     QLineEdit* line = new QLineEdit(&widget);
     QAction* find = new QAction(&widget);
@@ -75,6 +88,63 @@ protected:
             last = static_cast<QKeyEvent*>(event)->timestamp();
         return false;
     }
+};
+
+// The times the keyboard watch stamps its requests for the keyboard with, as its log says them.
+class HandOverTimes
+{
+public:
+    HandOverTimes()
+        : m_previous(qInstallMessageHandler(&HandOverTimes::handle))
+    {
+        s_self = this;
+    }
+    ~HandOverTimes()
+    {
+        s_self = nullptr;
+        qInstallMessageHandler(m_previous);
+    }
+    HandOverTimes(const HandOverTimes&) = delete;
+    HandOverTimes& operator=(const HandOverTimes&) = delete;
+    std::vector<quint64> times;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (s_self == nullptr)
+            return;
+        if (qstrcmp(context.category, "cvx.platform.keyboard") == 0 && text.startsWith(QLatin1String("hand-over")))
+            s_self->times.push_back(text.section(u' ', -1).toULongLong());
+        if (s_self->m_previous != nullptr)
+            s_self->m_previous(type, context, text);
+    }
+    static inline HandOverTimes* s_self = nullptr;
+    QtMessageHandler m_previous;
+};
+
+// Counts the pointer's moves over a window, as Qt reads them.
+class Moves : public QObject
+{
+public:
+    explicit Moves(QWidget* window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~Moves() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window)
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget* m_window;
 };
 
 // The requests for the keyboard that reach the window manager for a window (_NET_ACTIVE_WINDOW,
@@ -164,15 +234,7 @@ private:
 CVX_TEST_CHILD(TheWindowUnderABoxHasTheKeyboardBackChild)
 {
     Window under;
-    // Asked until the display has mapped it: with no window manager, no one else gives it.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            if (!under.widget.isActiveWindow())
-                under.widget.activateWindow();
-            return hasTheKeyboard(&under.widget);
-        },
-        20000))
-        << keyboardAt();
+    ASSERT_TRUE(under.hasTheKeyboardAtLast()) << keyboardAt();
     KeyTimes times;
     enum Case
     {
@@ -280,14 +342,7 @@ CVX_TEST_CHILD(TheWindowUnderABoxHasTheKeyboardBackChild)
 CVX_TEST_CHILD(KeysTypedBeforeAWaitShowsStayWhereTheyWereTypedChild)
 {
     Window under;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            if (!under.widget.isActiveWindow())
-                under.widget.activateWindow();
-            return hasTheKeyboard(&under.widget);
-        },
-        20000))
-        << keyboardAt();
+    ASSERT_TRUE(under.hasTheKeyboardAtLast()) << keyboardAt();
     cvxTest::Process typing;
     bool waited = false;
     QObject::connect(under.line, &QLineEdit::textChanged, [&] {
@@ -313,6 +368,37 @@ CVX_TEST_CHILD(KeysTypedBeforeAWaitShowsStayWhereTheyWereTypedChild)
         << "the line holds \"" << under.line->text().toStdString() << "\"; " << keyboardAt();
 }
 
+// A key typed into a window, a box over it that has the keyboard and that the pointer then moves
+// over (events later than the key, none of them a key or a click), closed by the program: the
+// window under is asked for with the time of the key, as Qt read it.
+CVX_TEST_CHILD(AHandOverAsksWithTheTimeOfTheUsersLastKeyChild)
+{
+    Window under;
+    ASSERT_TRUE(under.hasTheKeyboardAtLast()) << keyboardAt();
+    KeyTimes times;
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("a")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return under.line->text() == QLatin1String("a") && times.last != 0; }, 10000))
+        << keyboardAt();
+    const quint64 key = times.last;
+    HandOverTimes asked;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Copy"), QStringLiteral("2 films copied."),
+                    QMessageBox::Ok, &under.widget);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasTheKeyboard(&box); }, 20000)) << keyboardAt();
+    const Moves moves(&box);
+    const QString id = QString::number(box.winId());
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("10"),
+                       QStringLiteral("10"), QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+                       QStringLiteral("30"), QStringLiteral("20")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moves.count > 0; }, 10000));
+    box.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.times.empty(); }, 10000)) << "no hand-over asked";
+    EXPECT_EQ(asked.times.front(), key);
+    EXPECT_EQ(cvxKeyboardFocus::LastUserTime(), key);
+}
+
 class KeyboardFocus : public ::testing::TestWithParam<const char*>
 {
 };
@@ -320,6 +406,11 @@ class KeyboardFocus : public ::testing::TestWithParam<const char*>
 TEST_P(KeyboardFocus, TheWindowUnderABoxHasTheKeyboardBack)
 {
     runUnderWindowManager("TheWindowUnderABoxHasTheKeyboardBackChild", QLatin1String(GetParam()));
+}
+
+TEST_P(KeyboardFocus, AHandOverAsksWithTheTimeOfTheUsersLastKey)
+{
+    runUnderWindowManager("AHandOverAsksWithTheTimeOfTheUsersLastKeyChild", QLatin1String(GetParam()));
 }
 
 TEST_P(KeyboardFocus, KeysTypedBeforeAWaitShowsStayWhereTheyWereTyped)

@@ -415,17 +415,19 @@ private:
         for (auto it = m_going.rbegin(); it != m_going.rend(); ++it)
             if (it->window == window && !window->isVisible())
                 return it->under;
+        // Off X11, no key is on its way while Qt's keyboard changes.
+        xcb_connection_t* connection = display();
         QWidget* widget = widgetOf(window);
-        if (widget == nullptr || !takesTheKeyboard(widget) || QApplication::activePopupWidget() != nullptr)
+        if (connection == nullptr || widget == nullptr || !takesTheKeyboard(widget) ||
+            QApplication::activePopupWidget() != nullptr)
             return nullptr;
         if (!m_held.empty())
             return widget;
         if (QGuiApplication::focusWindow() == window)
             return nullptr;
         // A modal window that just showed has no focus widget yet: the keys would go nowhere.
-        xcb_connection_t* connection = display();
         return widget == m_pending || (widget == QApplication::activeModalWidget() && readsKeys(widget)) ||
-                       (connection != nullptr && focusOnDisplay(connection) == window->winId())
+                       focusOnDisplay(connection) == window->winId()
                    ? widget
                    : nullptr;
     }
