@@ -1,9 +1,13 @@
 #include "cvxTestProcess.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <mutex>
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <unistd.h>
 
@@ -104,7 +108,24 @@ void spawnKeeper()
         ::close(ends[1]);
 }
 
-// In the child, between fork and exec: only calls that are safe there.
+// In the parent, as a program starts: once a test process, that its programs are no longer kept.
+// A pipe whose reader is gone polls as an error.
+void sayWhenTheKeeperIsGone()
+{
+    static std::atomic_flag told;
+    if (keeperInput < 0)
+        return;
+    pollfd input{keeperInput, POLLOUT, 0};
+    if (::poll(&input, 1, 0) != 1 || (input.revents & (POLLERR | POLLHUP)) == 0 || told.test_and_set())
+        return;
+    std::fprintf(stderr, "cvxTest: the keeper of this test's programs is gone; a program started now is not ended "
+                         "should the test be killed\n");
+    std::fflush(stderr);
+}
+
+// In the child, between fork and exec: only calls that are safe there. With the keeper gone, the
+// write fails (EPIPE) where SIGPIPE would have ended the child before its program ran: the child
+// ignores the signal for the write and gives it back as it found it, which the program inherits.
 void enterKeeping() noexcept
 {
     ::setpgid(0, 0);
@@ -119,7 +140,17 @@ void enterKeeping() noexcept
     while (n > 0)
         line[length++] = digits[--n];
     line[length++] = '\n';
-    (void)!::write(keeperInput, line, size_t(length));
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before = {};
+    const bool ignored = ::sigaction(SIGPIPE, &ignore, &before) == 0;
+    // Under PIPE_BUF bytes: written whole or not at all; a keeper gone keeps nothing anyway.
+    ssize_t written = 0;
+    do
+        written = ::write(keeperInput, line, size_t(length));
+    while (written < 0 && errno == EINTR);
+    if (ignored)
+        ::sigaction(SIGPIPE, &before, nullptr);
 }
 
 } // namespace
@@ -135,6 +166,11 @@ Process::Process(QObject* parent)
 {
     startProcessKeeper();
     QProcess::setChildProcessModifier(enterKeeping);
+    // Told before the fork: the child has no way to say it.
+    connect(this, &QProcess::stateChanged, this, [](QProcess::ProcessState state) {
+        if (state == QProcess::Starting)
+            sayWhenTheKeeperIsGone();
+    });
 }
 
 void Process::setChildProcessModifier(const std::function<void()>& step)

@@ -16,6 +16,9 @@
 #include <csignal>
 #include <cstdio>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // The programs a test of windows and of the web site starts: an X server, its window manager and
@@ -81,6 +84,34 @@ QHash<qint64, Seen> descendants(qint64 pid)
     return found;
 }
 
+// The keeper of this test process: its child whose command line names it.
+qint64 keeperOfThisProcess()
+{
+    const QHash<qint64, Seen> below = descendants(::getpid());
+    for (auto it = below.cbegin(); it != below.cend(); ++it)
+        if (cvxTest::readFile(QStringLiteral("/proc/%1/cmdline").arg(it.key())).contains("cvx-process-keeper"))
+            return it.key();
+    return 0;
+}
+
+// A test whose keeper is gone (killed first, as by a kill of its group) starts two programs.
+CVX_TEST_CHILD(ProgramsWithTheKeeperGoneChild)
+{
+    const qint64 keeper = keeperOfThisProcess();
+    ASSERT_GT(keeper, 0) << "no keeper below the test";
+    ASSERT_EQ(::kill(pid_t(keeper), SIGKILL), 0);
+    ASSERT_EQ(::waitpid(pid_t(keeper), nullptr, 0), pid_t(keeper));
+    for (const char* word : {"first", "second"}) {
+        cvxTest::Process program;
+        program.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo %1").arg(QLatin1String(word))});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_TRUE(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0)
+            << word << " program: " << (program.exitStatus() == QProcess::CrashExit ? "signal " : "exit ")
+            << program.exitCode();
+        EXPECT_EQ(program.readAllStandardOutput().toStdString(), std::string(word) + "\n");
+    }
+}
+
 } // namespace
 
 // A test process killed (kill -9, as a CTest timeout ends it) leaves none of the programs it
@@ -120,4 +151,18 @@ TEST(TestProcess, AKilledTestLeavesNoProgramRunning)
     for (auto it = started.cbegin(); it != started.cend(); ++it)
         if (const Seen now = seen(it.key()); !now.start.isEmpty() && now.start == it->start)
             ::kill(pid_t(it.key()), SIGKILL);
+}
+
+// With the keeper gone, a program the test starts still runs (its child wrote to the keeper's
+// closed pipe between fork and exec, and SIGPIPE ended it, exit 13), and the test says once that
+// its programs are no longer kept.
+TEST(TestProcess, ProgramsStillRunWhenTheKeeperIsGone)
+{
+    cvxTest::Process child;
+    child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ProgramsWithTheKeeperGoneChild"));
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    const QByteArray errors = child.readAllStandardError();
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        << child.readAllStandardOutput().toStdString() << errors.toStdString();
+    EXPECT_EQ(errors.count("keeper of this test's programs is gone"), 1) << errors.toStdString();
 }
