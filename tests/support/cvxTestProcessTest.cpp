@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTest>
@@ -38,7 +39,8 @@ CVX_TEST_CHILD(ProgramsOfAKilledTestChild)
     php.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
                                       QStringLiteral("-t"), cvxTest::tempRoot()});
     ASSERT_TRUE(php.waitForStarted(10000));
-    std::printf("running\n");
+    ASSERT_TRUE(cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("data/kept")), "x"));
+    std::printf("running %s\n", qPrintable(cvxTest::tempRoot()));
     std::fflush(stdout);
     (void)QTest::qWaitFor([] { return false; }, 120'000);
 }
@@ -116,14 +118,17 @@ CVX_TEST_CHILD(ProgramsWithTheKeeperGoneChild)
 
 // A test process killed (kill -9, as a CTest timeout ends it) leaves none of the programs it
 // started: its X server, window manager and PHP server, and the keeper that ends them, are gone
-// soon after, as /proc tells.
+// soon after, as /proc tells; and its folder goes after them, files and all.
 TEST(TestProcess, AKilledTestLeavesNoProgramRunning)
 {
     cvxTest::Process child;
     child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ProgramsOfAKilledTestChild"));
     ASSERT_TRUE(child.waitForStarted(10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, 90'000));
-    ASSERT_EQ(child.readLine(), "running\n") << child.readAllStandardError().toStdString();
+    const QByteArray told = child.readLine();
+    ASSERT_TRUE(told.startsWith("running /")) << told.toStdString() << child.readAllStandardError().toStdString();
+    const QString folder = QString::fromLocal8Bit(told.mid(8).trimmed());
+    ASSERT_TRUE(QFile::exists(folder + QStringLiteral("/data/kept")));
     const QHash<qint64, Seen> started = descendants(child.processId());
     QByteArrayList names;
     for (const Seen& s : started)
@@ -147,6 +152,8 @@ TEST(TestProcess, AKilledTestLeavesNoProgramRunning)
         },
         20'000);
     EXPECT_TRUE(gone) << "still running: " << left.join(", ").toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(folder); }, 20'000))
+        << folder.toStdString() << " is still there";
     // What a failure leaves goes all the same.
     for (auto it = started.cbegin(); it != started.cend(); ++it)
         if (const Seen now = seen(it.key()); !now.start.isEmpty() && now.start == it->start)
