@@ -196,6 +196,21 @@ bool liftAddressSpaceCap()
     return ::setrlimit(RLIMIT_AS, &lifted) == 0;
 }
 
+namespace {
+
+// How a child that did not end well ended, for its test's message.
+QByteArray howItEnded(const QProcess& child, bool ended)
+{
+    if (!ended)
+        return "\n[killed at the deadline]\n";
+    if (child.exitStatus() == QProcess::CrashExit)
+        return QByteArray("\n[ended by signal ") + QByteArray::number(child.exitCode()) + " (" +
+               ::strsignal(child.exitCode()) + ")]\n";
+    return QByteArray("\n[exit ") + QByteArray::number(child.exitCode()) + "]\n";
+}
+
+} // namespace
+
 std::vector<ChildEnd> runChildren(const char* name, const std::vector<QHash<QString, QString>>& variables,
                                   int deadlineMs)
 {
@@ -226,6 +241,9 @@ std::vector<ChildEnd> runChildren(const char* name, const std::vector<QHash<QStr
             end.normal = end.ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
             end.output = child.readAllStandardOutput();
             end.errors = child.readAllStandardError();
+            // A child that ended by a signal often says nothing: its end says how.
+            if (!end.normal)
+                end.errors += howItEnded(child, end.ended);
         }
     }
     return ends;

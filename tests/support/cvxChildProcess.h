@@ -62,7 +62,7 @@ struct ChildEnd
     bool ended = false;  // false: still running at the deadline, and killed
     bool normal = false; // ended by itself, exit code 0
     QByteArray output;
-    QByteArray errors;
+    QByteArray errors; // with how it ended, when not normally: a signal, an exit code, the deadline
 };
 
 // Runs the child once for each set of variables, beside the test's own (a variable set to a null
