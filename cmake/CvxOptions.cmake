@@ -192,6 +192,11 @@ endfunction()
 # each alone. A unit shows instead what a file leaves in its neighbours' way (a using-directive, a
 # helper's name alike in two files).
 set(CVX_TEST_UNITY_BATCH 0 CACHE STRING "Test files compiled together as one unit (0: each alone)")
+# The libraries' files likewise, N at a time (CI builds so, .ci/run): the program's own objects were
+# half of a cold build on two cores, each file optimising again the Qt templates and inline code the
+# others do. A build with the default (0) still compiles each alone, and one without precompiled
+# headers shows a file that does not include what it uses.
+set(CVX_UNITY_BATCH 0 CACHE STRING "Library files compiled together as one unit (0: each alone)")
 
 # cvx_shared_pch(<name> <link> <headers>...)
 # A precompiled header is large (over 150 MB): the libraries and tests each share one of a kind
@@ -240,6 +245,9 @@ function(cvx_add_library folder)
         endforeach()
     endif()
     add_library(${target} STATIC ${ARG_SOURCES})
+    if(CVX_UNITY_BATCH GREATER 0)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CVX_UNITY_BATCH})
+    endif()
     if(NOT ARG_UI)
         # For the layering test (tests/CMakeLists.txt): no core library may use Qt Widgets.
         set_property(GLOBAL APPEND PROPERTY CVX_CORE_LIBRARIES ${target})
