@@ -780,3 +780,29 @@ TEST(cvxDatabaseReconnect, AServerThatStopsAnsweringAfterTheTrialHandshakeIsMetI
     EXPECT_EQ(film.TitreVF, QStringLiteral("Film 2")) << db.errorMessage().toStdString();
     db.RollbackTransaction();
 }
+
+// The same server, the run's Stop pressed while the driver's open meets the silence: the open ends
+// at its bound, and the failure is told as the user's Stop, not as a server that did not answer.
+TEST(cvxDatabaseReconnect, AStopDuringTheOpenAfterTheTrialHandshakeIsToldAsTheStop)
+{
+    OwnMariaDb server;
+    const QString base = QStringLiteral("films_stop_after_trial");
+    const QString failed = server.startWith(base);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    cvxTest::MySqlRelay relay(quint16(server.port()));
+    ASSERT_NE(relay.port(), 0);
+    cvxProfileDatabase profile = server.profile(base);
+    profile.port = relay.port();
+    const cvxBusyWait::TurnScope turn([] { return false; });
+
+    cvxBusyWait::ForgetHeld();
+    relay.silenceAfter(1);
+    cvxDatabase silent;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(connectWaiting(silent, profile, cvxDatabase::kUserWaits));
+    const qint64 took = clock.elapsed();
+    EXPECT_LT(took, cvxDatabase::kUserWaits * 1000 / 2) << took;
+    EXPECT_TRUE(silent.StoppedByUser());
+    EXPECT_EQ(silent.errorMessage(), QStringLiteral("Process cancelled by user"));
+}
