@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures (once) and builds everything into build/.
+# Configures (once) and builds everything into build/, or into the folder CVX_BUILD_DIR names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,10 +15,11 @@ options=()
 [ -z "${CVX_TEST_UNITY_BATCH:-}" ] || options+=("-DCVX_TEST_UNITY_BATCH=$CVX_TEST_UNITY_BATCH")
 # CVX_UNITY_BATCH=N compiles the libraries' files N at a time.
 [ -z "${CVX_UNITY_BATCH:-}" ] || options+=("-DCVX_UNITY_BATCH=$CVX_UNITY_BATCH")
-if [ ! -f build/build.ninja ] || [ "${#options[@]}" -gt 0 ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
+dir="${CVX_BUILD_DIR:-build}"
+if [ ! -f "$dir/build.ninja" ] || [ "${#options[@]}" -gt 0 ]; then
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
 fi
 # CVX_BUILD_TARGETS="a b" builds only those targets (and what they need).
 targets=()
 for t in ${CVX_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
-cmake --build build -j "${CVX_BUILD_JOBS:-$(nproc)}" "${targets[@]}"
+cmake --build "$dir" -j "${CVX_BUILD_JOBS:-$(nproc)}" "${targets[@]}"
