@@ -106,8 +106,15 @@ void startFreshFolders()
 void endFreshFolders()
 {
     runAll(testEndCallbacks());
+    const QString folder = currentDir() ? currentDir()->path() : QString();
     currentDir().reset();
-    folderRemovedByTheTest();
+    // A program of the test still ending may write into the folder while it goes, leaving it behind:
+    // tried once more, and when it still stands, left named to the keeper, which removes it once the
+    // test's programs have ended.
+    if (!folder.isEmpty() && QFileInfo::exists(folder))
+        QDir(folder).removeRecursively();
+    if (folder.isEmpty() || !QFileInfo::exists(folder))
+        folderRemovedByTheTest();
     qunsetenv(kParentFolder);
 }
 
