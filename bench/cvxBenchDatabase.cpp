@@ -14,12 +14,16 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -229,9 +233,46 @@ QString collection()
 
 namespace {
 
-// The report in the format asked for, with each benchmark's real time kept by function name. Google
-// Benchmark reports the context only as the first benchmark is about to run, never for a list of
-// their names: the set-up waits until then.
+// Each benchmark's real times by function name, in seconds: every run's, or the median alone where
+// only the aggregates were reported; the full names of its instances, to run it again alone.
+struct RealTimes
+{
+    void add(const benchmark::BenchmarkReporter::Run& run)
+    {
+        const std::string& name = run.run_name.function_name;
+        reported.insert(name);
+        instances[name].insert(run.run_name.str());
+        if (run.error_occurred) {
+            failed[name] = run.error_message;
+            return;
+        }
+        const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        if (run.run_type == benchmark::BenchmarkReporter::Run::RT_Iteration)
+            runs[name].push_back(seconds);
+        else if (run.aggregate_name == "median")
+            medians[name] = seconds;
+    }
+    // The runs of a benchmark that count: its median stands for its runs when they were not reported.
+    [[nodiscard]] std::vector<double> of(const std::string& name) const
+    {
+        if (const auto r = runs.find(name); r != runs.end())
+            return r->second;
+        if (const auto m = medians.find(name); m != medians.end())
+            return {m->second};
+        return {};
+    }
+
+    std::map<std::string, std::vector<double>> runs;
+    std::map<std::string, double> medians;
+    std::map<std::string, std::set<std::string>> instances;
+    // Every benchmark that ran, an error or not, and the message of each that failed.
+    std::set<std::string> reported;
+    std::map<std::string, std::string> failed;
+};
+
+// The report in the format asked for, with each benchmark's real times kept. Google Benchmark
+// reports the context only as the first benchmark is about to run, never for a list of their names:
+// the set-up waits until then.
 class RatioReporter : public benchmark::BenchmarkReporter
 {
 public:
@@ -247,16 +288,8 @@ public:
     }
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs) {
-            const std::string& name = run.run_name.function_name;
-            reported.insert(name);
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : !medians.count(name))
-                times[name] = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit);
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians.insert(name);
-        }
+        for (const Run& run : runs)
+            times.add(run);
         mShown->ReportRuns(runs);
     }
     // A document whose context was never written is not closed either.
@@ -269,15 +302,85 @@ public:
     [[nodiscard]] bool console() const { return dynamic_cast<benchmark::ConsoleReporter*>(mShown) != nullptr; }
 
     bool ready = true;
-    std::map<std::string, double> times;
-    std::set<std::string> medians;
-    // Every benchmark that ran, an error or not.
-    std::set<std::string> reported;
+    RealTimes times;
 
 private:
     benchmark::BenchmarkReporter* mShown; // the library's own, kept for the whole run
     std::function<bool()> mSetUp;
 };
+
+// The runs a pair takes after the report: kept, shown nowhere.
+class QuietReporter : public benchmark::BenchmarkReporter
+{
+public:
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            times.add(run);
+    }
+    RealTimes times;
+};
+
+std::string escaped(const std::string& name)
+{
+    std::string out;
+    for (const char c : name) {
+        if (std::strchr(".[]{}()\\*+?|^$", c))
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// A pair's two sides are held against each other in the same conditions: each is run again in turn
+// with the other until it has this many runs, and the fastest of each side's runs is taken, so that a
+// load that comes and goes slows both or neither. One run of each after the other, or the medians of
+// runs taken apart, came out past the goal on a loaded machine.
+constexpr std::size_t kPairRuns = 5;
+
+struct PairTimes
+{
+    std::vector<double> measured;
+    std::vector<double> reference;
+    std::string failure; // the message of a side that failed
+};
+
+PairTimes pairTimes(const Ratio& r, const RealTimes& report)
+{
+    PairTimes pair{report.of(r.measured), report.of(r.reference), {}};
+    const auto filter = [&report](const char* name) {
+        std::string alternatives;
+        for (const std::string& instance : report.instances.at(name))
+            alternatives += (alternatives.empty() ? "" : "|") + escaped(instance);
+        return "^(" + alternatives + ")$";
+    };
+    const std::string sides[2] = {filter(r.reference), filter(r.measured)};
+    for (int turn = 0; std::min(pair.measured.size(), pair.reference.size()) < kPairRuns; ++turn) {
+        // The reference first, then the two take turns at going first.
+        for (int side : {turn % 2, 1 - turn % 2}) {
+            QuietReporter quiet;
+            benchmark::RunSpecifiedBenchmarks(&quiet, sides[side]);
+            const char* name = side == 0 ? r.reference : r.measured;
+            const std::vector<double> runs = quiet.times.of(name);
+            if (const auto f = quiet.times.failed.find(name); f != quiet.times.failed.end() || runs.empty()) {
+                pair.failure =
+                    std::string(name) + ": " + (f != quiet.times.failed.end() ? f->second : std::string("did not run"));
+                return pair;
+            }
+            std::vector<double>& kept = side == 0 ? pair.reference : pair.measured;
+            kept.insert(kept.end(), runs.begin(), runs.end());
+        }
+    }
+    return pair;
+}
+
+std::string milliseconds(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ms", seconds * 1000);
+    return text;
+}
 
 } // namespace
 
@@ -292,28 +395,45 @@ int run(const std::function<bool()>& setUp, std::initializer_list<Ratio> ratios)
     // A pair whose two benchmarks ran holds its goal or fails the program, whatever the format;
     // lines of our own go beside a document, not into it.
     FILE* out = reporter.console() ? stdout : stderr;
+    const RealTimes& report = reporter.times;
+    // The console's report names a benchmark's error; a document holds it only inside.
+    if (!reporter.console())
+        for (const auto& [name, message] : report.failed)
+            std::fprintf(out, "%s failed: %s\n", name.c_str(), message.c_str());
     int status = 0;
     bool told = false;
     for (const Ratio& r : ratios) {
-        if (!reporter.reported.count(r.measured) || !reporter.reported.count(r.reference))
+        if (!report.reported.count(r.measured) || !report.reported.count(r.reference))
             continue;
         told = true;
-        const auto m = reporter.times.find(r.measured);
-        const auto ref = reporter.times.find(r.reference);
-        if (m == reporter.times.end() || ref == reporter.times.end() || ref->second <= 0) {
+        if (report.failed.count(r.measured) || report.failed.count(r.reference) || report.of(r.measured).empty() ||
+            report.of(r.reference).empty()) {
             std::fprintf(out, "ratio %s / %s: not measured, one of them failed (goal <= %.2f: not met)\n", r.measured,
                          r.reference, r.goal);
             status = 1;
             continue;
         }
-        const double ratio = m->second / ref->second;
-        std::fprintf(out, "ratio %s / %s = %.2f (goal <= %.2f: %s)\n", r.measured, r.reference, ratio, r.goal,
-                     ratio <= r.goal ? "met" : "not met");
-        if (ratio > r.goal)
+        const PairTimes pair = pairTimes(r, report);
+        if (!pair.failure.empty()) {
+            std::fprintf(out, "ratio %s / %s: not measured, %s (goal <= %.2f: not met)\n", r.measured, r.reference,
+                         pair.failure.c_str(), r.goal);
+            status = 1;
+            continue;
+        }
+        const double measured = *std::min_element(pair.measured.begin(), pair.measured.end());
+        const double reference = *std::min_element(pair.reference.begin(), pair.reference.end());
+        const double ratio = reference > 0 ? measured / reference : std::numeric_limits<double>::infinity();
+        std::fprintf(out,
+                     "ratio %s / %s = %.2f (goal <= %.2f: %s); fastest of %zu and %zu runs taken in turn: %s, %s\n",
+                     r.measured, r.reference, ratio, r.goal, ratio <= r.goal ? "met" : "not met", pair.measured.size(),
+                     pair.reference.size(), milliseconds(measured).c_str(), milliseconds(reference).c_str());
+        if (!(ratio <= r.goal))
             status = 1;
     }
-    if (loadKnown && told)
-        std::fprintf(out, "load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    double loadAfter[3] = {0, 0, 0};
+    if (loadKnown && told && getloadavg(loadAfter, 3) == 3)
+        std::fprintf(out, "load average at start: %.2f %.2f %.2f, at the end: %.2f %.2f %.2f\n", load[0], load[1],
+                     load[2], loadAfter[0], loadAfter[1], loadAfter[2]);
     return status;
 }
 

@@ -30,10 +30,12 @@ struct Ratio
 // Runs the benchmarks the command line asks for (read by benchmark::Initialize) in the format it
 // asks for, and answers the program's exit status. The collection is made and setUp run just before
 // the first benchmark starts, never for a list of their names; when either fails, none runs. Each
-// pair whose two benchmarks ran gets its ratio of real times taken in this same run (the median
-// when repeated), with the load average at the start: after the console's report, on the error
-// output beside a csv or json document. A pair over its goal, or one of them failed, ends the
-// program with 1: a run of a pair holds its goal or fails.
+// pair whose two benchmarks ran is then run again, its two sides in turn, until each has five runs,
+// and gets the ratio of their fastest real times, with the load average at the start and the end:
+// after the console's report, on the error output beside a csv or json document (with the message
+// of each benchmark that failed, which the console's report shows itself). A pair over its goal, or
+// one of them failed, ends the program with 1: a run of a pair holds its goal or fails. The runs
+// again are not reported: a --benchmark_out file would be written again by each.
 int run(const std::function<bool()>& setUp = {}, std::initializer_list<Ratio> ratios = {});
 
 // The main() of a benchmark over that database that needs no display: run() in a core application.

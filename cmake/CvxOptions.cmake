@@ -192,6 +192,11 @@ endfunction()
 # each alone. A unit shows instead what a file leaves in its neighbours' way (a using-directive, a
 # helper's name alike in two files).
 set(CVX_TEST_UNITY_BATCH 0 CACHE STRING "Test files compiled together as one unit (0: each alone)")
+# The libraries' files likewise, N at a time (CI builds so, .ci/run): the program's own objects were
+# half of a cold build on two cores, each file optimising again the Qt templates and inline code the
+# others do. A build with the default (0) still compiles each alone, and one without precompiled
+# headers shows a file that does not include what it uses.
+set(CVX_UNITY_BATCH 0 CACHE STRING "Library files compiled together as one unit (0: each alone)")
 
 # cvx_shared_pch(<name> <link> <headers>...)
 # A precompiled header is large (over 150 MB): the libraries and tests each share one of a kind
@@ -240,6 +245,9 @@ function(cvx_add_library folder)
         endforeach()
     endif()
     add_library(${target} STATIC ${ARG_SOURCES})
+    if(CVX_UNITY_BATCH GREATER 0)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CVX_UNITY_BATCH})
+    endif()
     if(NOT ARG_UI)
         # For the layering test (tests/CMakeLists.txt): no core library may use Qt Widgets.
         set_property(GLOBAL APPEND PROPERTY CVX_CORE_LIBRARIES ${target})
@@ -250,12 +258,19 @@ function(cvx_add_library folder)
     cvx_library_pch(${target})
 endfunction()
 
-# cvx_add_test(<name> SOURCES ... LINKS ... [UI] [LABELS ...] [FIXTURES ...])
+# The children of a test program that cvxTest::runChildren runs at once (tests/support).
+set(CVX_CHILDREN_AT_ONCE 4)
+
+# cvx_add_test(<name> SOURCES ... LINKS ... [UI] [LABELS ...] [FIXTURES ...] [CHILDREN_AT_ONCE <case>...])
 # One GoogleTest executable per subsystem; its cases are registered one by one in CTest and run
 # offscreen, each in a fresh temporary data folder (see tests/support). A test of windows (UI, or
 # a link to a _ui library) gets the window-driving support; the others link no Qt Widgets.
+# CHILDREN_AT_ONCE names the cases (Suite.Case) that run children through runChildren: CTest counts
+# each as that many processors, so that where the run has few, two of them never run side by side
+# (four such cases, sixteen children busy all the time on two cores, each past its time bound).
+# Under CTest, runChildren fails a case that is not named so.
 function(cvx_add_test name)
-    cmake_parse_arguments(ARG "UI" "TIMEOUT" "SOURCES;LINKS;LABELS;FIXTURES" ${ARGN})
+    cmake_parse_arguments(ARG "UI" "TIMEOUT" "SOURCES;LINKS;LABELS;FIXTURES;CHILDREN_AT_ONCE" ${ARGN})
     set(target test_${name})
     foreach(dep IN LISTS ARG_LINKS)
         if(dep MATCHES "Widgets|WebEngine|PrintSupport|_ui$")
@@ -311,10 +326,18 @@ function(cvx_add_test name)
     endif()
     set(labels "${name};${ARG_LABELS}")
     set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake")
+    list(TRANSFORM ARG_CHILDREN_AT_ONCE PREPEND "${name}.")
     file(WRITE ${script}
+        "set(cvx_children_at_once \"${ARG_CHILDREN_AT_ONCE}\")\n"
         "foreach(t IN LISTS ${target}_TESTS)\n"
         "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${env}\" LABELS \"${labels}\" TIMEOUT ${ARG_TIMEOUT})\n")
     file(APPEND ${script} "  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED \"tempfolders;${ARG_FIXTURES}\")\n")
+    file(APPEND ${script}
+        "  list(FIND cvx_children_at_once \"\${t}\" at)\n"
+        "  if(NOT at EQUAL -1)\n"
+        "    set_tests_properties(\"\${t}\" PROPERTIES PROCESSORS ${CVX_CHILDREN_AT_ONCE}\n"
+        "      ENVIRONMENT \"${env};CVX_TEST_PROCESSORS=${CVX_CHILDREN_AT_ONCE}\")\n"
+        "  endif()\n")
     # The system's own tools first: a version manager's shims ahead of them on the PATH start a
     # shell for every call, seconds each on a loaded machine. The developer's own browser is never
     # started: a test that opens an address gives its own.
@@ -363,14 +386,17 @@ function(cvx_add_folder folder)
     endif()
 endfunction()
 
-# cvx_add_folder_tests(<folder> LINKS ... [FIXTURES ...])
+# cvx_add_folder_tests(<folder> LINKS ... [FIXTURES ...] [CHILDREN_AT_ONCE <case>...])
 # Every *.cpp of tests/<folder> goes into the folder's one test executable.
 function(cvx_add_folder_tests folder)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "LINKS;FIXTURES;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LINKS;FIXTURES;LABELS;CHILDREN_AT_ONCE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     set(extra)
     if(ARG_TIMEOUT)
         list(APPEND extra TIMEOUT ${ARG_TIMEOUT})
+    endif()
+    if(ARG_CHILDREN_AT_ONCE)
+        list(APPEND extra CHILDREN_AT_ONCE ${ARG_CHILDREN_AT_ONCE})
     endif()
     cvx_add_test(${folder} SOURCES ${sources} LINKS ${ARG_LINKS} FIXTURES ${ARG_FIXTURES} LABELS ${ARG_LABELS} ${extra})
 endfunction()

@@ -13,6 +13,8 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # CVX_TEST_UNITY_BATCH=N compiles the test files N at a time (cmake/CvxOptions.cmake).
 options=()
 [ -z "${CVX_TEST_UNITY_BATCH:-}" ] || options+=("-DCVX_TEST_UNITY_BATCH=$CVX_TEST_UNITY_BATCH")
+# CVX_UNITY_BATCH=N compiles the libraries' files N at a time.
+[ -z "${CVX_UNITY_BATCH:-}" ] || options+=("-DCVX_UNITY_BATCH=$CVX_UNITY_BATCH")
 if [ ! -f build/build.ninja ] || [ "${#options[@]}" -gt 0 ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
 fi

@@ -99,6 +99,9 @@ struct Block
 
 constexpr qsizetype kFilmsPerBlock = 500;
 
+// A reading thread looks at the reserve's mark before each read and each row it keeps: the copy
+// stops at its next look, and a reader that went on with the blocks ahead drew the reserve down to
+// nothing, then Qt's binding of the next block's IDs wrote through the allocation that failed.
 Block readBlock(cvxDatabase& server, const QList<qint64>& ids)
 {
     Block block;
@@ -107,25 +110,35 @@ Block readBlock(cvxDatabase& server, const QList<qint64>& ids)
         block.failed = true;
         block.films.clear();
         block.error = server.LastError();
-        block.outOfMemory = server.OutOfMemory();
+        block.outOfMemory = server.OutOfMemory() || cvxMemory::Short();
         return block;
     };
-    if (!server.ReadFilms(ids, [&block](cvxDBRecord& film) {
-            block.films.emplace(film.ID, std::move(film));
-            return true;
-        }))
+    // A read stopped by its row's answer ends as done, with the rows before: the mark tells it.
+    if (cvxMemory::Short() ||
+        !server.ReadFilms(ids,
+                          [&block](cvxDBRecord& film) {
+                              block.films.emplace(film.ID, std::move(film));
+                              return !cvxMemory::Short();
+                          }) ||
+        cvxMemory::Short())
         return failure();
     // Each film's loans as ReadAllBorrowID gives them, a block at a time.
     std::optional<QHash<qint64, cvxDBBorrowerList>> lists = server.ReadBorrowLists(ids);
-    if (!lists)
+    if (!lists || cvxMemory::Short())
         return failure();
     block.loans = std::move(*lists);
-    if (!server.ReadPosters(ids, [&block](cvxDatabase::PosterRow& poster) {
-            block.posters.emplace(poster.filmID, std::move(poster));
-            return true;
-        }))
+    if (!server.ReadPosters(ids,
+                            [&block](cvxDatabase::PosterRow& poster) {
+                                block.posters.emplace(poster.filmID, std::move(poster));
+                                return !cvxMemory::Short();
+                            }) ||
+        cvxMemory::Short())
         return failure();
     for (; block.readable < ids.size(); ++block.readable) {
+        if (cvxMemory::Short()) {
+            block.outOfMemory = true;
+            break;
+        }
         const qint64 id = ids.at(block.readable);
         if (block.films.contains(id))
             continue;

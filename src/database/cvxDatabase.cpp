@@ -320,9 +320,11 @@ void cvxDatabase::SetError(const QSqlError& given)
                                  QLatin1String("\r\n") + dbErrorMessage;
         }
     }
-    // Refused at once by Open: the server was silent before in this command, and told then.
+    // Refused at once by Open: the server was silent before in this command, and told then. What
+    // the connection last said is an earlier statement's: told as still silent, as a short look is.
     if (!IsSQLite() && heldAtStart && !db.isOpen()) {
         dbErrorCode = 2013;
+        dbErrorMessage = lscvxDB::kServeurToujoursMuet();
         connectionLost = true;
         noAnswer = true;
     }

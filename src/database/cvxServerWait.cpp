@@ -225,6 +225,9 @@ QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call, int lookMillis
         return {};
     qCInfo(lcServerWait) << "the server stopped answering after the handshake's trial:"
                          << connection.lastError().text();
+    // A Stop pressed while the open gave no turn is taken now, and told as the user's Stop.
+    (void)cvxBusyWait::GiveTurn(&call, cvxBusyWait::For::Server, clock.elapsed());
+    cvxBusyWait::WaitOver(cvxBusyWait::For::Server);
     // Told as a wait the server did not answer, of the seconds it lasted.
     stopped = true;
     return QSqlError(QString(), connection.lastError().databaseText(), QSqlError::ConnectionError,

@@ -37,7 +37,8 @@ void Forget(const cvxBusyWait::Call& call);
 // (TryBeforeOpening), and the driver's open, which gives no turn, then waits no longer than the
 // trial took, twice, and a second: a server that stops answering between the two is met as one that
 // did not answer, not waited for through the open's whole timeout. The error of a server that did
-// not answer (code 2013, as TakeStopped then says, the seconds waited being the open's); an empty
+// not answer (code 2013, as TakeStopped then says, the seconds waited being the open's; a Stop
+// pressed during it is taken by a turn given then, as cvxBusyWait::TakeStoppedByUser says); an empty
 // one otherwise, the connection open or its own error telling why not. The connection's waits are
 // its own again once open (Install).
 [[nodiscard]] QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call, int lookMilliseconds = 0);

@@ -745,30 +745,44 @@ TEST(cvxDatabaseReconnect, AWaitForAServerThatDoesNotAnswerGivesTheRunItsTurn)
 
 // While a run gives its turn, a server that answers the handshake's trial and then stops answering
 // (the driver's open, which gives no turn, meets the silence) fails the open a moment after, told
-// as a server that did not answer, not at the open's whole timeout. A connection opened so waits
-// for its statements' answers as long as its settings say, not as briefly as its open did.
+// as a server that did not answer, not at the open's whole timeout; with the run's Stop pressed
+// meanwhile, told as the user's Stop. A connection opened so waits for its statements' answers as
+// long as its settings say, not as briefly as its open did.
 TEST(cvxDatabaseReconnect, AServerThatStopsAnsweringAfterTheTrialHandshakeIsMetInTime)
 {
     OwnMariaDb server;
     const QString base = QStringLiteral("films_after_trial");
     const QString failed = server.startWith(base);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-    cvxTest::MySqlRelay relay(quint16(server.port()));
-    ASSERT_NE(relay.port(), 0);
-    cvxProfileDatabase profile = server.profile(base);
-    profile.port = relay.port();
-    const cvxBusyWait::TurnScope turn([] { return true; });
 
-    cvxBusyWait::ForgetHeld();
-    relay.silenceAfter(1);
-    cvxDatabase silent;
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(connectWaiting(silent, profile, cvxDatabase::kUserWaits));
-    const qint64 took = clock.elapsed();
-    EXPECT_LT(took, cvxDatabase::kUserWaits * 1000 / 2) << took;
-    EXPECT_EQ(silent.errorCode(), 2013) << silent.errorMessage().toStdString();
-    EXPECT_TRUE(silent.errorMessage().contains(QLatin1String("did not answer"))) << silent.errorMessage().toStdString();
+    const struct
+    {
+        bool goOn; // what the run's turn answers: false is its Stop pressed
+        const char* told;
+    } cases[] = {
+        {true, "The MySQL server did not answer within"},
+        {false, "Process cancelled by user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        // A relay of its own: the connections the one before holds count no more.
+        cvxTest::MySqlRelay relay(quint16(server.port()));
+        ASSERT_NE(relay.port(), 0);
+        cvxProfileDatabase profile = server.profile(base);
+        profile.port = relay.port();
+        const cvxBusyWait::TurnScope turn([&c] { return c.goOn; });
+        cvxBusyWait::ForgetHeld();
+        relay.silenceAfter(1);
+        cvxDatabase silent;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(connectWaiting(silent, profile, cvxDatabase::kUserWaits));
+        const qint64 took = clock.elapsed();
+        EXPECT_LT(took, cvxDatabase::kUserWaits * 1000 / 2) << took;
+        EXPECT_EQ(silent.errorCode(), 2013) << silent.errorMessage().toStdString();
+        EXPECT_TRUE(silent.errorMessage().startsWith(QLatin1String(c.told))) << silent.errorMessage().toStdString();
+        EXPECT_EQ(silent.StoppedByUser(), !c.goOn);
+    }
 
     // Straight to the server: its statements wait past the open's bound. Inside a transaction, so
     // that a read whose wait ended is not read again on a new connection.

@@ -704,6 +704,55 @@ TEST_F(ServerRestart, TheEditsOKOnARowAnotherClientHoldsWaitsInAWindowWithStop)
               QStringLiteral("Film 2"));
 }
 
+// On a server paused while the edit window is open, Stop in the wait of OK is told as the Stop and
+// the window stays; a second OK is told at once that the server is still not answering, as every
+// other command after a silent server is, not as a connection lost at the transaction's start.
+TEST_F(ServerRestart, TheEditsSecondOKOnASilentServerIsToldItIsStillSilent)
+{
+    QStringList first;
+    QStringList second;
+    qint64 secondTook = -1;
+    bool done = false;
+    const cvxTest::ShowWatch edits([&](QWidget* shown) {
+        auto* edit = qobject_cast<WEdition*>(shown);
+        if (!edit || done)
+            return;
+        done = true;
+        QTimer::singleShot(0, edit, [&, edit] {
+            edit->EFTitreVF->setText(QStringLiteral("Changed"));
+            if (!server.pause())
+                return;
+            {
+                const CommandWatch seen(true);
+                QTest::mouseClick(edit->PBOk, Qt::LeftButton);
+                first = seen.boxes;
+            }
+            if (edit->isVisible()) {
+                const CommandWatch seen(false);
+                QTest::mouseClick(edit->PBOk, Qt::LeftButton);
+                second = seen.boxes;
+                secondTook = seen.clock.elapsed();
+            }
+            if (edit->isVisible())
+                edit->PBAnnuler->click();
+        });
+    });
+    clickFilm(window, 1);
+    QTest::mouseClick(cvxButtonEditer(window), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(done) << "the edit window never showed";
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 30000));
+    server.resume();
+
+    ASSERT_EQ(first.size(), 1) << first.join(u'|').toStdString();
+    EXPECT_TRUE(first.first().contains(QStringLiteral("Process cancelled by user"))) << first.first().toStdString();
+    ASSERT_EQ(second.size(), 1) << second.join(u'|').toStdString();
+    EXPECT_TRUE(second.first().contains(QStringLiteral("still not answering"))) << second.first().toStdString();
+    EXPECT_FALSE(second.first().contains(QStringLiteral("Lost connection"))) << second.first().toStdString();
+    EXPECT_LT(secondTook, 2000) << "the second OK waited for the silent server again";
+    EXPECT_EQ(server.query(QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;"), kBase),
+              QStringLiteral("Film 2"));
+}
+
 // The Menu key opens the list's menu under the current row, wherever the mouse pointer is.
 TEST_F(ServerRestart, TheMenuKeyOpensTheListsMenuAtTheCurrentRow)
 {

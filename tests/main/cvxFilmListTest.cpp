@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -58,6 +60,34 @@ TEST_F(FilmListAlone, SelectedFilmsComeTopToBottomWhateverTheOrderPicked)
     QSignalSpy asked(&list, &cvxFilmList::menuAsked);
     emit list.customContextMenuRequested(QPoint(10, 10));
     EXPECT_EQ(asked.count(), 1);
+}
+
+// A run over the films selected (Ctrl+A, Mark as seen stopped) leaves those not done selected and
+// the current row on the first of them: typing a title's first letters still finds it, as before.
+TEST_F(FilmListAlone, TypingATitlesFirstLettersFindsItAfterARunAsBefore)
+{
+    list.setFocus();
+    list.setCurrentIndex(list.model()->index(0, 1));
+    const auto currentTitle = [this] {
+        return list.currentIndex().siblingAtColumn(1).data().toString();
+    };
+    const std::pair<const char*, std::function<void()>> befores[] = {
+        {"before a run",
+         [] {
+         }},
+        {"after a run that leaves films selected",
+         [this] {
+             list.SelectionnerFilms({30, 20});
+         }},
+    };
+    for (const auto& [name, before] : befores) {
+        SCOPED_TRACE(name);
+        list.setCurrentIndex(list.model()->index(0, 1));
+        before();
+        list.keyboardSearch(QString());
+        QTest::keyClicks(&list, QStringLiteral("br"));
+        EXPECT_EQ(currentTitle().toStdString(), "Brazil");
+    }
 }
 
 TEST_F(FilmListAlone, MenuEnablesMultipleEditForSeveralFilmsAndHandsOutTheChoice)

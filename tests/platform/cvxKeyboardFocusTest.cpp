@@ -1,6 +1,7 @@
 #include "cvxKeyboardFocus.h"
 
 #include "cvxKeyboardChild.h"
+#include "cvxTestProcess.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,6 +24,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace cvxWindowManagerChild;
 
@@ -51,6 +55,18 @@ struct Window
         line->setFocus();
     }
 
+    // Asked until the display has mapped it: with no window manager, no one else gives it.
+    [[nodiscard]] bool hasTheKeyboardAtLast()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                if (!widget.isActiveWindow())
+                    widget.activateWindow();
+                return hasTheKeyboard(&widget);
+            },
+            20000);
+    }
+
     QWidget widget;
     QLineEdit* line = new QLineEdit(&widget);
     QAction* find = new QAction(&widget);
@@ -72,6 +88,63 @@ protected:
             last = static_cast<QKeyEvent*>(event)->timestamp();
         return false;
     }
+};
+
+// The times the keyboard watch stamps its requests for the keyboard with, as its log says them.
+class HandOverTimes
+{
+public:
+    HandOverTimes()
+        : m_previous(qInstallMessageHandler(&HandOverTimes::handle))
+    {
+        s_self = this;
+    }
+    ~HandOverTimes()
+    {
+        s_self = nullptr;
+        qInstallMessageHandler(m_previous);
+    }
+    HandOverTimes(const HandOverTimes&) = delete;
+    HandOverTimes& operator=(const HandOverTimes&) = delete;
+    std::vector<quint64> times;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (s_self == nullptr)
+            return;
+        if (qstrcmp(context.category, "cvx.platform.keyboard") == 0 && text.startsWith(QLatin1String("hand-over")))
+            s_self->times.push_back(text.section(u' ', -1).toULongLong());
+        if (s_self->m_previous != nullptr)
+            s_self->m_previous(type, context, text);
+    }
+    static inline HandOverTimes* s_self = nullptr;
+    QtMessageHandler m_previous;
+};
+
+// Counts the pointer's moves over a window, as Qt reads them.
+class Moves : public QObject
+{
+public:
+    explicit Moves(QWidget* window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~Moves() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window)
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget* m_window;
 };
 
 // The requests for the keyboard that reach the window manager for a window (_NET_ACTIVE_WINDOW,
@@ -155,37 +228,43 @@ private:
 // it and takes no keyboard coming right after the box, as a wait does: Qt refuses the focus the
 // display gives meanwhile, and is told once the wait has gone. Then with a window that takes the
 // keyboard coming and going between the box's Return and the keys typed after it, which the display
-// sent the box and the application reads only then.
+// sent the box and the application reads only then. Then with a wait that holds the keys unread for
+// longer than a loaded machine's steps have ever taken. Then with a new window that takes the
+// keyboard after the box, as a command's window does: the keys typed across the box's end are its.
 CVX_TEST_CHILD(TheWindowUnderABoxHasTheKeyboardBackChild)
 {
     Window under;
-    // Asked until the display has mapped it: with no window manager, no one else gives it.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            if (!under.widget.isActiveWindow())
-                under.widget.activateWindow();
-            return hasTheKeyboard(&under.widget);
-        },
-        20000))
-        << keyboardAt();
+    ASSERT_TRUE(under.hasTheKeyboardAtLast()) << keyboardAt();
     KeyTimes times;
     enum Case
     {
         BoxAlone,
         WaitAfter,
-        WindowBetween
+        LongWaitAfter,
+        WindowBetween,
+        NewWindowAfter
     };
-    for (const Case after : {BoxAlone, WaitAfter, WindowBetween}) {
-        const bool waitAfter = after == WaitAfter;
-        SCOPED_TRACE(after == BoxAlone    ? "the box alone"
-                     : after == WaitAfter ? "a wait after the box"
-                                          : "a window between the box and the keys");
+    const std::pair<Case, const char*> cases[] = {
+        {BoxAlone, "the box alone"},
+        {WaitAfter, "a wait after the box"},
+        {LongWaitAfter, "a wait of 6 s after the box"},
+        {WindowBetween, "a window between the box and the keys"},
+        {NewWindowAfter, "a new window after the box"},
+    };
+    for (const auto& [after, name] : cases) {
+        const bool waitAfter = after == WaitAfter || after == LongWaitAfter;
+        SCOPED_TRACE(name);
         under.line->clear();
         under.found = 0;
         ActivationRequests requests(under.widget.winId());
-        const Answer answer({QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("key"),
-                             QStringLiteral("ctrl+f"), QStringLiteral("type"), QStringLiteral("ab")},
-                            after == WindowBetween, [&requests] { requests.start(); });
+        const QStringList typed = after == NewWindowAfter
+                                      ? QStringList{QStringLiteral("type"), QStringLiteral("star wars")}
+                                      : QStringList{QStringLiteral("key"), QStringLiteral("ctrl+f"),
+                                                    QStringLiteral("type"), QStringLiteral("ab")};
+        // Typed all at once while the application reads nothing: every key is the box's.
+        const bool blocking = after == WindowBetween || after == LongWaitAfter || after == NewWindowAfter;
+        const Answer answer(QStringList{QStringLiteral("key"), QStringLiteral("Return")} + typed, blocking,
+                            [&requests] { requests.start(); });
         QMessageBox box(QMessageBox::Information, QStringLiteral("Copy"), QStringLiteral("2 films copied."),
                         QMessageBox::Ok, &under.widget);
         if (after == WindowBetween)
@@ -204,6 +283,25 @@ CVX_TEST_CHILD(TheWindowUnderABoxHasTheKeyboardBackChild)
             });
         box.exec();
         ASSERT_TRUE(answer.answered);
+        if (after == NewWindowAfter) {
+            // Opened at once by the code after the box, and taking the keyboard as it shows.
+            QDialog next(&under.widget);
+            auto* field = new QLineEdit(&next);
+            new QVBoxLayout(&next);
+            next.layout()->addWidget(field);
+            QTimer done;
+            QObject::connect(&done, &QTimer::timeout, &next, [&next, field] {
+                if (field->text() == QLatin1String("star wars"))
+                    next.accept();
+            });
+            done.start(10);
+            QTimer::singleShot(20000, &next, &QDialog::reject);
+            const bool whole = next.exec() == QDialog::Accepted;
+            EXPECT_TRUE(whole) << "the new window's line holds \"" << field->text().toStdString() << "\"; "
+                               << keyboardAt();
+            EXPECT_EQ(under.line->text().toStdString(), "");
+            continue;
+        }
         if (waitAfter) {
             QDialog wait(&under.widget);
             wait.setWindowModality(Qt::ApplicationModal);
@@ -214,7 +312,9 @@ CVX_TEST_CHILD(TheWindowUnderABoxHasTheKeyboardBackChild)
             clock.start();
             while (keyboardOnDisplay() == box.winId() && !clock.hasExpired(5000))
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 200);
+            clock.start();
+            while (!clock.hasExpired(after == LongWaitAfter ? 6000 : 200))
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
             wait.hide();
         }
         EXPECT_TRUE(
@@ -235,6 +335,70 @@ CVX_TEST_CHILD(TheWindowUnderABoxHasTheKeyboardBackChild)
     }
 }
 
+// A word typed into a line whose first letter starts work that waits (a read on a silent server):
+// the rest of the word is typed while the work holds the window's thread, before its wait window
+// shows; the wait, which takes the keyboard and reads input, goes. The keys typed before it showed
+// are the line's: it holds the whole word.
+CVX_TEST_CHILD(KeysTypedBeforeAWaitShowsStayWhereTheyWereTypedChild)
+{
+    Window under;
+    ASSERT_TRUE(under.hasTheKeyboardAtLast()) << keyboardAt();
+    cvxTest::Process typing;
+    bool waited = false;
+    QObject::connect(under.line, &QLineEdit::textChanged, [&] {
+        if (waited)
+            return;
+        waited = true;
+        // The work holds the window's thread until every key is with the X server.
+        typing.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                 QStringLiteral("30"), QStringLiteral("ILM 01")});
+        EXPECT_TRUE(typing.waitForFinished(20000));
+        QDialog wait(&under.widget);
+        wait.setWindowModality(Qt::ApplicationModal);
+        new QPushButton(QStringLiteral("Stop"), &wait);
+        wait.show();
+        QElapsedTimer clock;
+        clock.start();
+        while (keyboardOnDisplay() != wait.winId() && !clock.hasExpired(10000))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    });
+    xdotool({QStringLiteral("type"), QStringLiteral("F")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return under.line->text() == QLatin1String("FILM 01"); }, 20000))
+        << "the line holds \"" << under.line->text().toStdString() << "\"; " << keyboardAt();
+}
+
+// A key typed into a window, a box over it that has the keyboard and that the pointer then moves
+// over (events later than the key, none of them a key or a click), closed by the program: the
+// window under is asked for with the time of the key, as Qt read it.
+CVX_TEST_CHILD(AHandOverAsksWithTheTimeOfTheUsersLastKeyChild)
+{
+    Window under;
+    ASSERT_TRUE(under.hasTheKeyboardAtLast()) << keyboardAt();
+    KeyTimes times;
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("a")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return under.line->text() == QLatin1String("a") && times.last != 0; }, 10000))
+        << keyboardAt();
+    const quint64 key = times.last;
+    HandOverTimes asked;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Copy"), QStringLiteral("2 films copied."),
+                    QMessageBox::Ok, &under.widget);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasTheKeyboard(&box); }, 20000)) << keyboardAt();
+    const Moves moves(&box);
+    const QString id = QString::number(box.winId());
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("10"),
+                       QStringLiteral("10"), QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+                       QStringLiteral("30"), QStringLiteral("20")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moves.count > 0; }, 10000));
+    box.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.times.empty(); }, 10000)) << "no hand-over asked";
+    EXPECT_EQ(asked.times.front(), key);
+    EXPECT_EQ(cvxKeyboardFocus::LastUserTime(), key);
+}
+
 class KeyboardFocus : public ::testing::TestWithParam<const char*>
 {
 };
@@ -242,6 +406,16 @@ class KeyboardFocus : public ::testing::TestWithParam<const char*>
 TEST_P(KeyboardFocus, TheWindowUnderABoxHasTheKeyboardBack)
 {
     runUnderWindowManager("TheWindowUnderABoxHasTheKeyboardBackChild", QLatin1String(GetParam()));
+}
+
+TEST_P(KeyboardFocus, AHandOverAsksWithTheTimeOfTheUsersLastKey)
+{
+    runUnderWindowManager("AHandOverAsksWithTheTimeOfTheUsersLastKeyChild", QLatin1String(GetParam()));
+}
+
+TEST_P(KeyboardFocus, KeysTypedBeforeAWaitShowsStayWhereTheyWereTyped)
+{
+    runUnderWindowManager("KeysTypedBeforeAWaitShowsStayWhereTheyWereTypedChild", QLatin1String(GetParam()));
 }
 
 CVX_UNDER_EACH_WINDOW_MANAGER(KeyboardFocus);

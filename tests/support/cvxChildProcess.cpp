@@ -272,10 +272,34 @@ bool liftAddressSpaceCap()
     return ::setrlimit(RLIMIT_AS, &lifted) == 0;
 }
 
+namespace {
+
+// How a child that did not end well ended, for its test's message.
+QByteArray howItEnded(const QProcess& child, bool ended)
+{
+    if (!ended)
+        return "\n[killed at the deadline]\n";
+    if (child.exitStatus() == QProcess::CrashExit)
+        return QByteArray("\n[ended by signal ") + QByteArray::number(child.exitCode()) + " (" +
+               ::strsignal(child.exitCode()) + ")]\n";
+    return QByteArray("\n[exit ") + QByteArray::number(child.exitCode()) + "]\n";
+}
+
+} // namespace
+
 std::vector<ChildEnd> runChildren(const char* name, const std::vector<QHash<QString, QString>>& variables,
                                   int deadlineMs)
 {
-    constexpr size_t kAtOnce = 4;
+    constexpr size_t kAtOnce = CVX_CHILDREN_AT_ONCE;
+    // CTest counts a case as one processor unless told; its children would take the run's cores
+    // from the cases beside it, and theirs from it.
+    if (variables.size() > 1 && qEnvironmentVariableIsSet("CVX_CTEST") &&
+        qEnvironmentVariableIntValue("CVX_TEST_PROCESSORS") < int(kAtOnce)) {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        ADD_FAILURE() << "this case runs " << kAtOnce << " children at once: name "
+                      << (test ? std::string(test->test_suite_name()) + '.' + test->name() : std::string("it"))
+                      << " in CHILDREN_AT_ONCE of its folder's tests (CMakeLists.txt)";
+    }
     std::vector<ChildEnd> ends(variables.size());
     for (size_t first = 0; first < variables.size(); first += kAtOnce) {
         // Killed on the way out, whatever happens to the test.
@@ -302,6 +326,9 @@ std::vector<ChildEnd> runChildren(const char* name, const std::vector<QHash<QStr
             end.normal = end.ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
             end.output = child.readAllStandardOutput();
             end.errors = child.readAllStandardError();
+            // A child that ended by a signal often says nothing: its end says how.
+            if (!end.normal)
+                end.errors += howItEnded(child, end.ended);
         }
     }
     return ends;

@@ -62,12 +62,13 @@ struct ChildEnd
     bool ended = false;  // false: still running at the deadline, and killed
     bool normal = false; // ended by itself, exit code 0
     QByteArray output;
-    QByteArray errors;
+    QByteArray errors; // with how it ended, when not normally: a signal, an exit code, the deadline
 };
 
 // Runs the child once for each set of variables, beside the test's own (a variable set to a null
 // text is unset), four at a time; a child not ended deadlineMs after it is waited for is killed. The
-// ends, in the order of the sets.
+// ends, in the order of the sets. A case that runs more than one names itself in CHILDREN_AT_ONCE
+// of its folder's tests (cmake/CvxOptions.cmake), so that CTest counts its processors.
 [[nodiscard]] std::vector<ChildEnd> runChildren(const char* name, const std::vector<QHash<QString, QString>>& variables,
                                                 int deadlineMs = 60000);
 

@@ -134,6 +134,10 @@ inline void runUnderWindowManager(const char* child, const QString& manager = QS
     env.insert(QStringLiteral("DISPLAY"), session.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("CVX_WINDOW_MANAGER"), manager);
+    // The keyboard watch says what it does with each hand-over: a failure shows where a key went.
+    const QString rules = env.value(QStringLiteral("QT_LOGGING_RULES"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               (rules.isEmpty() ? QString() : rules + u';') + QStringLiteral("cvx.platform.keyboard.debug=true"));
     const BusyLoad load(2);
     cvxTest::Process process;
     process.setProcessEnvironment(env);

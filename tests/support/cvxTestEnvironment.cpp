@@ -84,8 +84,10 @@ class PerTestFolders : public ::testing::EmptyTestEventListener
 void startFreshFolders()
 {
     currentDir() = std::make_unique<QTemporaryDir>(freshFoldersBase() + QStringLiteral("/cvxtest-XXXXXX"));
-    if (currentDir()->isValid())
+    if (currentDir()->isValid()) {
         qputenv(kParentFolder, QFile::encodeName(tempRoot()));
+        removeWithTheTest(tempRoot());
+    }
     const char* names[] = {"home", "config", "data", "cache", "runtime"};
     for (const char* n : names)
         QDir().mkpath(sub(n));
@@ -105,6 +107,7 @@ void endFreshFolders()
 {
     runAll(testEndCallbacks());
     currentDir().reset();
+    folderRemovedByTheTest();
     qunsetenv(kParentFolder);
 }
 

@@ -12,8 +12,9 @@
 class QProcess;
 
 // Every test runs with HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR
-// pointing into a fresh temporary folder, removed when the test ends; a child process of the test
-// (cvxChildProcess.h) has its own inside it.
+// pointing into a fresh temporary folder, removed when the test ends, by the test's keeper when the
+// test process is killed (cvxTestProcess.h); a child process of the test (cvxChildProcess.h) has its
+// own inside it.
 namespace cvxTest {
 
 // The temporary folder of the running test (it holds home/, config/, data/, cache/, runtime/).

@@ -1,10 +1,19 @@
 #include "cvxTestProcess.h"
 
+#include <QByteArray>
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <mutex>
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -14,9 +23,11 @@ namespace cvxTest {
 namespace {
 
 // The keeper reads the number of each program started, one a line, and keeps those that lead
-// their group, with the time each started (a number used again later is another program). When
-// its input ends, the test process is gone: it ends each group still led by its program. Builtins
-// only while it reads, so that a test starting a program a hundred times waits on no fork of it.
+// their group, with the time each started (a number used again later is another program). A line
+// "+<device>:<inode> <path>" names the running test's folder, "-" says the test removed it. When
+// its input ends, the test process is gone: it ends each group still led by its program, then
+// removes the folder still named, when the same folder is there. Builtins only while it reads, so
+// that a test starting a program a hundred times waits on no fork of it.
 constexpr char kKeeper[] = R"sh(
 trap '' INT HUP QUIT PIPE
 # leads <pid> <start>: the program started there still runs and leads its group.
@@ -27,8 +38,12 @@ leads() {
     set -- ${stat##*")"}
     [ "$1" != Z ] && [ "$3" = "$p" ] && { [ -z "$s" ] || [ "${20}" = "$s" ]; }
 }
-groups= count=0
-while read -r pid; do
+groups= count=0 folder=
+while IFS= read -r pid; do
+    case $pid in
+    +*) folder=${pid#+}; continue ;;
+    -) folder=; continue ;;
+    esac
     stat=
     { read -r stat </proc/"$pid"/stat; } 2>/dev/null || continue
     set -- ${stat##*")"}
@@ -61,6 +76,10 @@ done
 for g in $left; do
     kill -s KILL -- "-${g%:*}" 2>/dev/null
 done
+if [ -n "$folder" ]; then
+    path=${folder#* }
+    [ "$(stat -c %d:%i -- "$path" 2>/dev/null)" = "${folder%% *}" ] && rm -rf -- "$path"
+fi
 )sh";
 
 // The write end of the keeper's input; -1 without a keeper.
@@ -104,7 +123,24 @@ void spawnKeeper()
         ::close(ends[1]);
 }
 
-// In the child, between fork and exec: only calls that are safe there.
+// In the parent, as a program starts: once a test process, that its programs are no longer kept.
+// A pipe whose reader is gone polls as an error.
+void sayWhenTheKeeperIsGone()
+{
+    static std::atomic_flag told;
+    if (keeperInput < 0)
+        return;
+    pollfd input{keeperInput, POLLOUT, 0};
+    if (::poll(&input, 1, 0) != 1 || (input.revents & (POLLERR | POLLHUP)) == 0 || told.test_and_set())
+        return;
+    std::fprintf(stderr, "cvxTest: the keeper of this test's programs is gone; a program started now is not ended "
+                         "should the test be killed\n");
+    std::fflush(stderr);
+}
+
+// In the child, between fork and exec: only calls that are safe there. With the keeper gone, the
+// write fails (EPIPE) where SIGPIPE would have ended the child before its program ran: the child
+// ignores the signal for the write and gives it back as it found it, which the program inherits.
 void enterKeeping() noexcept
 {
     ::setpgid(0, 0);
@@ -119,10 +155,58 @@ void enterKeeping() noexcept
     while (n > 0)
         line[length++] = digits[--n];
     line[length++] = '\n';
-    (void)!::write(keeperInput, line, size_t(length));
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before = {};
+    const bool ignored = ::sigaction(SIGPIPE, &ignore, &before) == 0;
+    // Under PIPE_BUF bytes: written whole or not at all; a keeper gone keeps nothing anyway.
+    ssize_t written = 0;
+    do
+        written = ::write(keeperInput, line, size_t(length));
+    while (written < 0 && errno == EINTR);
+    if (ignored)
+        ::sigaction(SIGPIPE, &before, nullptr);
+}
+
+// A line to the keeper from the test process itself. A keeper gone raises SIGPIPE at the write:
+// held back on this thread and taken, the write fails instead.
+void tellTheKeeper(const QByteArray& line)
+{
+    if (keeperInput < 0)
+        return;
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t before;
+    if (::pthread_sigmask(SIG_BLOCK, &pipeSignal, &before) != 0)
+        return;
+    ssize_t written = 0;
+    do
+        written = ::write(keeperInput, line.constData(), size_t(line.size()));
+    while (written < 0 && errno == EINTR);
+    if (written < 0 && errno == EPIPE) {
+        const timespec now{};
+        (void)::sigtimedwait(&pipeSignal, nullptr, &now);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 } // namespace
+
+void removeWithTheTest(const QString& folder)
+{
+    struct stat made = {};
+    const QByteArray path = QFile::encodeName(folder);
+    // Written at once, under a pipe's atomic size, so that no child's number comes in between.
+    if (::stat(path.constData(), &made) == 0 && path.size() < 3000 && !path.contains('\n'))
+        tellTheKeeper('+' + QByteArray::number(quint64(made.st_dev)) + ':' + QByteArray::number(quint64(made.st_ino)) +
+                      ' ' + path + '\n');
+}
+
+void folderRemovedByTheTest()
+{
+    tellTheKeeper("-\n");
+}
 
 void startProcessKeeper()
 {
@@ -135,6 +219,11 @@ Process::Process(QObject* parent)
 {
     startProcessKeeper();
     QProcess::setChildProcessModifier(enterKeeping);
+    // Told before the fork: the child has no way to say it.
+    connect(this, &QProcess::stateChanged, this, [](QProcess::ProcessState state) {
+        if (state == QProcess::Starting)
+            sayWhenTheKeeperIsGone();
+    });
 }
 
 void Process::setChildProcessModifier(const std::function<void()>& step)

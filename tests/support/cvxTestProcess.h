@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QProcess>
+#include <QString>
 
 #include <functional>
 
@@ -22,6 +23,12 @@ public:
     // (async-signal-safe, as QProcess::setChildProcessModifier asks).
     void setChildProcessModifier(const std::function<void()>& step);
 };
+
+// The running test's folder, which the keeper removes once the test process is gone without having
+// removed it (a CTest timeout kills it), after the programs it started: the same folder only, as
+// its device and inode tell. Then that the test removed it itself.
+void removeWithTheTest(const QString& folder);
+void folderRemovedByTheTest();
 
 // Starts the keeper of this test process, once: the test main does before the first test, so that
 // a test that counts its descriptors counts the keeper's too.

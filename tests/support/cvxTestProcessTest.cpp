@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTest>
@@ -15,6 +16,9 @@
 
 #include <csignal>
 #include <cstdio>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,7 +39,8 @@ CVX_TEST_CHILD(ProgramsOfAKilledTestChild)
     php.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
                                       QStringLiteral("-t"), cvxTest::tempRoot()});
     ASSERT_TRUE(php.waitForStarted(10000));
-    std::printf("running\n");
+    ASSERT_TRUE(cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("data/kept")), "x"));
+    std::printf("running %s\n", qPrintable(cvxTest::tempRoot()));
     std::fflush(stdout);
     (void)QTest::qWaitFor([] { return false; }, 120'000);
 }
@@ -81,18 +86,49 @@ QHash<qint64, Seen> descendants(qint64 pid)
     return found;
 }
 
+// The keeper of this test process: its child whose command line names it.
+qint64 keeperOfThisProcess()
+{
+    const QHash<qint64, Seen> below = descendants(::getpid());
+    for (auto it = below.cbegin(); it != below.cend(); ++it)
+        if (cvxTest::readFile(QStringLiteral("/proc/%1/cmdline").arg(it.key())).contains("cvx-process-keeper"))
+            return it.key();
+    return 0;
+}
+
+// A test whose keeper is gone (killed first, as by a kill of its group) starts two programs.
+CVX_TEST_CHILD(ProgramsWithTheKeeperGoneChild)
+{
+    const qint64 keeper = keeperOfThisProcess();
+    ASSERT_GT(keeper, 0) << "no keeper below the test";
+    ASSERT_EQ(::kill(pid_t(keeper), SIGKILL), 0);
+    ASSERT_EQ(::waitpid(pid_t(keeper), nullptr, 0), pid_t(keeper));
+    for (const char* word : {"first", "second"}) {
+        cvxTest::Process program;
+        program.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo %1").arg(QLatin1String(word))});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_TRUE(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0)
+            << word << " program: " << (program.exitStatus() == QProcess::CrashExit ? "signal " : "exit ")
+            << program.exitCode();
+        EXPECT_EQ(program.readAllStandardOutput().toStdString(), std::string(word) + "\n");
+    }
+}
+
 } // namespace
 
 // A test process killed (kill -9, as a CTest timeout ends it) leaves none of the programs it
 // started: its X server, window manager and PHP server, and the keeper that ends them, are gone
-// soon after, as /proc tells.
+// soon after, as /proc tells; and its folder goes after them, files and all.
 TEST(TestProcess, AKilledTestLeavesNoProgramRunning)
 {
     cvxTest::Process child;
     child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ProgramsOfAKilledTestChild"));
     ASSERT_TRUE(child.waitForStarted(10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, 90'000));
-    ASSERT_EQ(child.readLine(), "running\n") << child.readAllStandardError().toStdString();
+    const QByteArray told = child.readLine();
+    ASSERT_TRUE(told.startsWith("running /")) << told.toStdString() << child.readAllStandardError().toStdString();
+    const QString folder = QString::fromLocal8Bit(told.mid(8).trimmed());
+    ASSERT_TRUE(QFile::exists(folder + QStringLiteral("/data/kept")));
     const QHash<qint64, Seen> started = descendants(child.processId());
     QByteArrayList names;
     for (const Seen& s : started)
@@ -116,8 +152,24 @@ TEST(TestProcess, AKilledTestLeavesNoProgramRunning)
         },
         20'000);
     EXPECT_TRUE(gone) << "still running: " << left.join(", ").toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(folder); }, 20'000))
+        << folder.toStdString() << " is still there";
     // What a failure leaves goes all the same.
     for (auto it = started.cbegin(); it != started.cend(); ++it)
         if (const Seen now = seen(it.key()); !now.start.isEmpty() && now.start == it->start)
             ::kill(pid_t(it.key()), SIGKILL);
+}
+
+// With the keeper gone, a program the test starts still runs (its child wrote to the keeper's
+// closed pipe between fork and exec, and SIGPIPE ended it, exit 13), and the test says once that
+// its programs are no longer kept.
+TEST(TestProcess, ProgramsStillRunWhenTheKeeperIsGone)
+{
+    cvxTest::Process child;
+    child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("ProgramsWithTheKeeperGoneChild"));
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    const QByteArray errors = child.readAllStandardError();
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        << child.readAllStandardOutput().toStdString() << errors.toStdString();
+    EXPECT_EQ(errors.count("keeper of this test's programs is gone"), 1) << errors.toStdString();
 }

@@ -2,7 +2,7 @@
 # temp-folders-check.sh start|check <folder>
 # The temporary folder that a ctest run gives its tests, this build tree's own: start makes it
 # empty before the first test; check, after the last, fails when a test's folder (cvxtest-*) is
-# still there, naming what it held, and removes the folder either way.
+# still there 20 s on, naming what it held, and removes the folder either way.
 set -euo pipefail
 action="$1"
 folder="$2"
@@ -12,7 +12,15 @@ start)
     mkdir -p "$folder"
     ;;
 check)
-    left=$(find "$folder" -mindepth 1 -maxdepth 1 -name 'cvxtest-*' 2>/dev/null | sort || true)
+    leftover() { find "$folder" -mindepth 1 -maxdepth 1 -name 'cvxtest-*' 2>/dev/null | sort || true; }
+    # The folder of a test that CTest killed goes once its keeper has ended the test's programs,
+    # a few seconds after the kill: waited for while any is there.
+    left=$(leftover)
+    for _ in $(seq 100); do
+        [ -n "$left" ] || break
+        sleep 0.2
+        left=$(leftover)
+    done
     status=0
     if [ -n "$left" ]; then
         echo "test folders left in $folder:"

@@ -344,9 +344,15 @@ void cvxFilmList::SelectionnerFilms(const QSet<qint64>& ids)
             rows << row;
     selectionModel()->select(rangesOf(rows), QItemSelectionModel::ClearAndSelect);
     if (!rows.isEmpty()) {
-        selectionModel()->setCurrentIndex(model()->index(rows.first(), 0), QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(model()->index(rows.first(), currentColumn()), QItemSelectionModel::NoUpdate);
         scrollTo(model()->index(rows.first(), 0));
     }
+}
+
+int cvxFilmList::currentColumn() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() && current.column() > 0 ? current.column() : std::min(1, model()->columnCount() - 1);
 }
 
 QItemSelection cvxFilmList::rangesOf(const QList<int>& rows) const
@@ -414,11 +420,12 @@ void cvxFilmList::RetirerFilms(const QSet<qint64>& ids, const std::function<void
         // Many: one reset, which lays the rows out once; the current row and the top row shown
         // come back where they stand now.
         const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+        const int column = currentColumn();
         const int top = rowAt(0);
         Model()->RemoveRowsAt(leaving);
         const int count = model()->rowCount();
         if (selection && current >= 0 && count > 0)
-            selection->setCurrentIndex(model()->index(std::min(after(current), count - 1), 0),
+            selection->setCurrentIndex(model()->index(std::min(after(current), count - 1), column),
                                        QItemSelectionModel::NoUpdate);
         if (top >= 0 && count > 0)
             scrollTo(model()->index(std::min(after(top), count - 1), 0), QAbstractItemView::PositionAtTop);

@@ -107,6 +107,9 @@ protected:
 private:
     // The rows, in ascending order, as one selection range per run of neighbours.
     [[nodiscard]] QItemSelection rangesOf(const QList<int>& rows) const;
+    // The column of the current cell once a run moves it: the one the user left, where typing a
+    // title's first letters searches; the first column shows only the film's state.
+    [[nodiscard]] int currentColumn() const;
     // Where the menu opens: at the current row for the keyboard's, at the pointer for the mouse's.
     [[nodiscard]] QPoint menuPlace() const;
 

@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -83,6 +84,89 @@ bool takesTheKeyboard(const QWidget* widget)
     }
 }
 
+// The window that has the keyboard in Qt: the window of its focus widget, as it is told.
+QWidget* widgetOf(const QWindow* window)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (window != nullptr && widget->windowHandle() == window)
+            return widget;
+    return nullptr;
+}
+
+// Qt hands the keyboard to the modal window that blocks the others.
+bool blocked(const QWidget* widget)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && modal != widget->window();
+}
+
+// A wait that only shows takes no keys: those typed meanwhile are the window's under it.
+bool readsKeys(const QWidget* window)
+{
+    return window != nullptr && window->windowHandle() != nullptr &&
+           !window->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
+// The window's parent on the display: the window manager's frame around a window of ours, where
+// the keyboard reverts when the window goes.
+xcb_window_t parentOf(xcb_connection_t* connection, xcb_window_t id)
+{
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
+    const xcb_window_t parent = tree != nullptr ? tree->parent : XCB_NONE;
+    std::free(tree);
+    return parent;
+}
+
+// A keyboard that is no program's: none, the pointer's, the root's, or the window manager's own
+// window, where it parks the keyboard when it gives it to no window (openbox).
+bool nobodys(xcb_connection_t* connection, xcb_window_t focus)
+{
+    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return true;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof(name) - 1, name), nullptr);
+    const xcb_atom_t check = atom != nullptr ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(atom);
+    for (auto it = xcb_setup_roots_iterator(setup); it.rem > 0; xcb_screen_next(&it)) {
+        if (it.data->root == focus)
+            return true;
+        if (check == XCB_ATOM_NONE)
+            continue;
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, it.data->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t manager = XCB_NONE;
+        if (property != nullptr && xcb_get_property_value_length(property) >= int(sizeof manager))
+            std::memcpy(&manager, xcb_get_property_value(property), sizeof manager);
+        std::free(property);
+        // The same client: the same resource base.
+        const std::uint32_t client = ~setup->resource_id_mask;
+        if (manager != XCB_NONE && (manager & client) == (focus & client))
+            return true;
+    }
+    return false;
+}
+
+// Qt is told what the display said, as the display's own event: Qt reads it as it reads the
+// display's, after the keys already on their way (held until it has). Made active before it has,
+// Qt would ask the window manager for the keyboard itself, with a time the window manager does not
+// weigh against a click into another program meanwhile: the keyboard was taken back from it.
+void tellQt(xcb_connection_t* connection, const QWindow* window)
+{
+    xcb_focus_in_event_t in{};
+    in.response_type = XCB_FOCUS_IN;
+    in.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    in.event = xcb_window_t(window->winId());
+    in.mode = XCB_NOTIFY_MODE_NORMAL;
+    char bytes[32] = {};
+    static_assert(sizeof in <= sizeof bytes);
+    std::memcpy(bytes, &in, sizeof in);
+    // With no event mask, the event goes to the window's own client: this one.
+    xcb_send_event(connection, 0, in.event, XCB_EVENT_MASK_NO_EVENT, bytes);
+    xcb_flush(connection);
+}
+
 class Watch;
 Watch* theWatch = nullptr;
 
@@ -106,11 +190,24 @@ public:
     QPointer<QWidget> opener;
 };
 
+// The rules, all of them:
+// - A window going hands the keyboard to the window under (under()), asked of the display with the
+//   user's last key or click time, as it goes and only when the keyboard is its own (gone()).
+// - A key the display sent a window gone is the window under's, or, until Qt has a window active,
+//   the window's over it that takes keys (one a command opened after a box). A key Qt would drop,
+//   its window blocked by a modal window that came after it was typed (a wait), is set aside and
+//   sent again once it is not, the keys behind it with it (aside()).
+// - A key Qt reads for a window gone, for a window not active yet that the keyboard is on its way
+//   to, or behind keys held, is held (holdsFor()); held keys are given in their order once their
+//   window, or the modal window over it that takes keys, is active (give()).
+// - When the windows settle, Qt is told what the display says; with the keyboard no one's, the
+//   window under asks as Qt does (settle()).
+// No timer: on a loaded machine every step takes its time, and a key is given to a window that
+// can't take it only when no window of ours will have the keyboard.
 class Watch : public QObject, public QAbstractNativeEventFilter
 {
 public:
     Watch()
-        : QObject(qApp)
     {
         qApp->installEventFilter(this);
         if (xcb_connection_t* connection = display()) {
@@ -122,26 +219,10 @@ public:
                 m_xinput = reply->major_opcode;
             std::free(reply);
         }
-        // The hand-over outlasts a change of the keyboard: the display sends the going window no
-        // more keys, but those it sent before may still be unread (a wait that reads no input
-        // leaves them for later) and are the window under's all the same.
-        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-            // The keys held for the window that now has the keyboard go to it.
-            if (m_told != nullptr)
-                QTimer::singleShot(0, this, &Watch::heard);
-            else if (now != nullptr && !m_held.empty())
-                QTimer::singleShot(0, this, &Watch::settle);
-        });
-        m_toldBound.setSingleShot(true);
-        QObject::connect(&m_toldBound, &QTimer::timeout, this, [this] { heard(); });
-        m_handOverBound.setSingleShot(true);
-        QObject::connect(&m_handOverBound, &QTimer::timeout, this, [this] { endHandOver(); });
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, &Watch::settleSoon);
     }
-    ~Watch() override
-    {
-        qApp->removeNativeEventFilter(this);
-        theWatch = nullptr;
-    }
+    // The native filter's own destructor takes it off the event dispatcher.
+    ~Watch() override { theWatch = nullptr; }
 
     std::uint32_t userTime = 0;
 
@@ -152,12 +233,6 @@ public:
         auto* event = static_cast<xcb_generic_event_t*>(message);
         // A sent event (0x80) is no user's: its time is whatever the sender wrote.
         const bool sent = (event->response_type & 0x80) != 0;
-        const auto bytes = static_cast<const char*>(message);
-        const auto timeAt = [bytes](int offset) {
-            std::uint32_t time = 0;
-            std::memcpy(&time, bytes + offset, sizeof time);
-            return time;
-        };
         switch (event->response_type & 0x7f) {
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
@@ -165,56 +240,35 @@ public:
             auto* key = static_cast<xcb_key_press_event_t*>(message);
             if (!sent)
                 noteUserTime(key->time);
-            // Straight to the window under once nothing blocks it, and either Qt has it active
-            // and none are held before, or Qt has been told it has the keyboard (the key is then
-            // held for it, after those held, until Qt has heard): else Qt would drop the key (its
-            // window deleted) or miss its shortcut, and the key is held as the going window's.
-            const QWidget* modal = QApplication::activeModalWidget();
-            if (going(key->event) && m_forwardTo != nullptr && (modal == nullptr || modal == m_forwardTo->window()) &&
-                ((m_held.empty() && QApplication::activeWindow() == m_forwardTo->window()) ||
-                 (m_told != nullptr && m_told == m_forwardTo->window()->windowHandle()))) {
-                key->event = m_to;
-                key->child = XCB_NONE;
-            }
-            break;
+            const bool ours = sent && m_resent > 0;
+            m_resent -= ours ? 1 : 0;
+            return aside(key, ours);
         }
         case XCB_BUTTON_PRESS:
         case XCB_BUTTON_RELEASE:
             if (!sent)
                 noteUserTime(static_cast<xcb_button_press_event_t*>(message)->time);
             break;
-        case XCB_MOTION_NOTIFY:
-        case XCB_ENTER_NOTIFY:
-        case XCB_LEAVE_NOTIFY:
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT:
+            // The display moved the keyboard: the keys held may go. (What Qt was told, it says by
+            // a change of its focus window.)
             if (!sent)
-                noteTime(timeAt(4));
+                settleSoon();
             break;
-        case XCB_PROPERTY_NOTIFY:
-            if (!sent)
-                noteTime(timeAt(12));
-            break;
-        case XCB_FOCUS_IN: {
-            auto* in = static_cast<xcb_focus_in_event_t*>(message);
-            // The display's time when the window took the keyboard is at most the last one seen:
-            // a later request for it must not be older, or the server turns it down.
-            if (!sent && in->detail != XCB_NOTIFY_DETAIL_POINTER)
-                m_focus = {in->event, m_latest};
-            break;
-        }
         case XCB_GE_GENERIC: {
             // The input extension's device events (Qt reads the mouse through them): the event's
-            // kind at byte 8, its time at byte 12.
+            // kind at byte 8, its time at byte 12. Key press and release, button press and release,
+            // touch begin and end are the user's; motion and crossing are not.
             auto* generic = static_cast<xcb_ge_generic_event_t*>(message);
             if (m_xinput == 0 || generic->extension != m_xinput || sent)
                 break;
             std::uint16_t kind = 0;
-            std::memcpy(&kind, bytes + 8, sizeof kind);
-            // Key press and release, button press and release, touch begin and end; the others
-            // (motion, crossing) are the display's time only.
+            std::uint32_t time = 0;
+            std::memcpy(&kind, static_cast<const char*>(message) + 8, sizeof kind);
+            std::memcpy(&time, static_cast<const char*>(message) + 12, sizeof time);
             if ((kind >= 2 && kind <= 5) || kind == 18 || kind == 20)
-                noteUserTime(timeAt(12));
-            else if (kind == 6 || kind == 7 || kind == 8)
-                noteTime(timeAt(12));
+                noteUserTime(time);
             break;
         }
         default:
@@ -226,19 +280,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Keys Qt read as the going window's, before it heard that the window under has the
-        // keyboard: they are the window under's, given to it (shortcuts first, as Qt gives its
-        // own) once Qt has it active.
         const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-        if (key && m_forwardTo != nullptr && isGoing(watched)) {
-            hold(m_forwardTo, event);
-            QTimer::singleShot(0, this, &Watch::settle);
-            return true;
-        }
-        // Keys Qt read for the window it has been told has the keyboard, before it has heard.
-        if (key && beforeQtHeard(watched)) {
-            if (QWidget* window = widgetOf(m_told)) {
-                hold(window, event);
+        if (key && event->spontaneous() && watched->isWindowType()) {
+            if (QWidget* window = holdsFor(static_cast<QWindow*>(watched))) {
+                qCDebug(lcKeys) << "held for" << window;
+                m_held.push_back({window, std::unique_ptr<QEvent>(event->clone())});
+                settleSoon();
                 return true;
             }
         }
@@ -249,58 +296,146 @@ protected:
             return false;
         WindowWatch* watch = watchOf(widget->windowHandle(), widget);
         // Shown, not yet active: the window that has the keyboard is the one under.
-        if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != widget)
+        if (QWidget* active = QApplication::activeWindow(); active != widget)
             watch->opener = active;
-        else if (active == nullptr)
-            watch->opener = nullptr;
         return false;
     }
 
 private:
-    // A window gone may be deleted already (a box on the stack of its caller): the display's keys
-    // for it are the window under's all the same.
-    bool going(xcb_window_t id) const
+    // A window gone whose keys are the window under's, for as long as that one shows. A window
+    // gone may be deleted already (a box on the stack of its caller).
+    struct HandOver
     {
-        return std::any_of(m_going.begin(), m_going.end(), [id](const Going& g) { return g.id == id; });
+        xcb_window_t from;
+        QPointer<QWindow> window;
+        QPointer<QWidget> under;
+    };
+
+    struct Aside
+    {
+        QPointer<QWidget> window;
+        std::array<char, 32> bytes;
+    };
+
+    struct Held
+    {
+        QPointer<QWidget> window;
+        std::unique_ptr<QEvent> key;
+    };
+
+    void settleSoon() { QTimer::singleShot(0, this, &Watch::settle); }
+
+    const HandOver* goneWith(xcb_window_t id) const
+    {
+        const auto it =
+            std::find_if(m_going.rbegin(), m_going.rend(), [id](const HandOver& h) { return h.from == id; });
+        return it != m_going.rend() ? &*it : nullptr;
     }
 
-    bool isGoing(const QObject* watched) const
+    // A key as the display sent it, before Qt reads it: true when it is set aside. Qt drops a key
+    // for a window deleted or blocked by a modal window. A key for a window gone is the window
+    // under's, or the window's over it that takes keys (one a command opened after a box); one Qt
+    // gives a window that a modal window came over (a wait) is that window's: typed before the
+    // wait showed, it waits for the wait to go, as do the keys behind it. Ours, sent again, go on.
+    bool aside(xcb_key_press_event_t* key, bool ours)
     {
-        return std::any_of(m_going.begin(), m_going.end(),
-                           [watched](const Going& g) { return g.window == watched && !g.window->isVisible(); });
+        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* to = nullptr;
+        if (const HandOver* handOver = goneWith(key->event);
+            handOver != nullptr && handOver->under != nullptr && handOver->under->windowHandle() != nullptr) {
+            to = handOver->under;
+        } else {
+            QWindow* focus = QGuiApplication::focusWindow();
+            to = widgetOf(focus != nullptr ? focus : ourWindow(key->event));
+        }
+        // Until the window under has the keyboard, the keys are for the window that takes it over.
+        if (to != nullptr && (to == m_pending || goneWith(key->event) != nullptr)) {
+            if (blocked(to) && readsKeys(modal))
+                to = modal;
+            qCDebug(lcKeys) << "a key for" << key->event << "given to" << to;
+            key->event = xcb_window_t(to->windowHandle()->winId());
+            key->child = XCB_NONE;
+        }
+        const bool behind = !ours && (m_resent > 0 || std::any_of(m_aside.begin(), m_aside.end(),
+                                                                  [to](const Aside& a) { return a.window == to; }));
+        if (to == nullptr || !takesTheKeyboard(to) || (!behind && !routedBlocked(to))) {
+            if (ours && m_resent == 0 && !m_aside.empty())
+                settleSoon();
+            return false;
+        }
+        qCDebug(lcKeys) << "a key set aside for" << to;
+        Aside raw{to, {}};
+        std::memcpy(raw.bytes.data(), key, raw.bytes.size());
+        m_aside.push_back(raw);
+        return true;
     }
 
-    void shownAgain(const QWindow* window)
+    // Qt gives a key to its focus window, whatever window the display sent it (or we made it): a
+    // key for this window is dropped while it, or that one, is blocked by a modal window.
+    static bool routedBlocked(const QWidget* to)
     {
-        if (std::erase_if(m_going, [window](const Going& g) { return g.window == window; }) > 0 && m_going.empty())
-            endHandOver();
+        const QWidget* focus = widgetOf(QGuiApplication::focusWindow());
+        return blocked(to) || (focus != nullptr && blocked(focus));
+    }
+
+    // The keys set aside go again, in their order, once their window is not blocked: sent by the
+    // display to this client, behind any key on its way, which waits behind them.
+    void sendAside(xcb_connection_t* connection)
+    {
+        if (m_resent != 0)
+            return;
+        std::vector<Aside> waiting;
+        for (Aside& raw : m_aside) {
+            if (raw.window == nullptr || raw.window->windowHandle() == nullptr)
+                continue;
+            if (routedBlocked(raw.window) || std::any_of(waiting.begin(), waiting.end(),
+                                                         [&raw](const Aside& a) { return a.window == raw.window; })) {
+                waiting.push_back(raw);
+                continue;
+            }
+            xcb_key_press_event_t key;
+            std::memcpy(&key, raw.bytes.data(), sizeof key);
+            key.response_type &= 0x7f;
+            key.event = xcb_window_t(raw.window->windowHandle()->winId());
+            key.child = XCB_NONE;
+            std::memcpy(raw.bytes.data(), &key, sizeof key);
+            xcb_send_event(connection, 0, key.event, XCB_EVENT_MASK_NO_EVENT, raw.bytes.data());
+            ++m_resent;
+        }
+        m_aside.swap(waiting);
+        xcb_flush(connection);
+    }
+
+    // The window a key Qt read for this one is held for, or null when Qt gives it as it should:
+    // the window under one gone; the window itself while keys are held (they go first), when the
+    // display gave it the keyboard and Qt has not heard of it yet (its shortcuts would do nothing),
+    // or when the keyboard is on its way to it.
+    QWidget* holdsFor(QWindow* window) const
+    {
+        for (auto it = m_going.rbegin(); it != m_going.rend(); ++it)
+            if (it->window == window && !window->isVisible())
+                return it->under;
+        // Off X11, no key is on its way while Qt's keyboard changes.
+        xcb_connection_t* connection = display();
+        QWidget* widget = widgetOf(window);
+        if (connection == nullptr || widget == nullptr || !takesTheKeyboard(widget) ||
+            QApplication::activePopupWidget() != nullptr)
+            return nullptr;
+        if (!m_held.empty())
+            return widget;
+        if (QGuiApplication::focusWindow() == window)
+            return nullptr;
+        // A modal window that just showed has no focus widget yet: the keys would go nowhere.
+        return widget == m_pending || (widget == QApplication::activeModalWidget() && readsKeys(widget)) ||
+                       focusOnDisplay(connection) == window->winId()
+                   ? widget
+                   : nullptr;
     }
 
     void noteUserTime(std::uint32_t time)
     {
         if (time != XCB_CURRENT_TIME && (userTime == 0 || later(time, userTime)))
             userTime = time;
-        noteTime(time);
-    }
-
-    void noteTime(std::uint32_t time)
-    {
-        if (time != XCB_CURRENT_TIME && (m_latest == 0 || later(time, m_latest)))
-            m_latest = time;
-    }
-
-    // The time a request for the keyboard carries: the user's last key or click, or, when the
-    // going window took the keyboard after it (a window that came on its own, given the keyboard
-    // by Qt or the window manager with the display's time then), the latest time read when it took
-    // it, or since when that is still on its way. 0 when there is none. A click into another
-    // program after these is later still: the display then gives that program the keyboard.
-    [[nodiscard]] std::uint32_t requestTime(xcb_window_t from) const
-    {
-        std::uint32_t time = userTime;
-        const std::uint32_t since = m_focus.window == from ? m_focus.since : m_latest;
-        if (since != 0 && (time == 0 || later(since, time)))
-            time = since;
-        return time;
     }
 
     WindowWatch* watchOf(QWindow* window, QWidget* widget)
@@ -309,12 +444,15 @@ private:
                 window->findChild<WindowWatch*>(QLatin1String(WindowWatch::kName), Qt::FindDirectChildrenOnly))
             return watch;
         auto* watch = new WindowWatch(window, widget);
-        QObject::connect(window, &QWindow::visibleChanged, watch, [this, watch](bool visible) {
+        // The windows outlive the watch as the application goes.
+        QObject::connect(window, &QWindow::visibleChanged, watch, [watch](bool visible) {
+            if (theWatch == nullptr)
+                return;
             if (!visible)
-                gone(*watch);
-            // Shown again, its keys are its own.
+                theWatch->gone(*watch);
             else
-                shownAgain(watch->window);
+                // Shown again, its keys are its own.
+                std::erase_if(theWatch->m_going, [watch](const HandOver& h) { return h.window == watch->window; });
         });
         return watch;
     }
@@ -334,53 +472,14 @@ private:
         return usable(parent) ? parent : nullptr;
     }
 
-    // The going window's keys are its own again; those held are given on, or dropped when what
-    // they were for is blocked or gone.
-    void endHandOver()
-    {
-        qCDebug(lcKeys) << "end of hand-over, held" << m_held.size();
-        m_going.clear();
-        m_to = XCB_NONE;
-        m_handOverBound.stop();
-        giveHeld(false);
-    }
-
-    // The keys held for a window go to it once it is active and nothing blocks it. When no longer
-    // waiting (no hand-over left, Qt told nothing more), they go as Qt would have given them: to the
-    // window's focus widget, active or not, unless a modal window blocks it.
-    void giveHeld(bool waiting)
-    {
-        std::vector<Held> held;
-        held.swap(m_held);
-        const QWidget* modal = QApplication::activeModalWidget();
-        for (auto& [target, key] : held) {
-            if (target == nullptr || !target->isVisible())
-                continue;
-            const bool blocked = modal != nullptr && modal != target->window();
-            if (target->window() != QApplication::activeWindow() || blocked) {
-                if (waiting)
-                    m_held.push_back({target, std::move(key)});
-                if (waiting || blocked)
-                    continue;
-            }
-            QCoreApplication::sendEvent(target, key.get());
-        }
-    }
-
-    // Holds a key Qt read, for the focus widget of the window it is for.
-    void hold(QWidget* window, const QEvent* event)
-    {
-        QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
-        qCDebug(lcKeys) << "held for" << target;
-        m_held.push_back({target, std::unique_ptr<QEvent>(event->clone())});
-    }
-
     // Called as the window goes, before the display unmaps it.
     void gone(const WindowWatch& watch)
     {
-        QTimer::singleShot(0, this, &Watch::settle);
-        xcb_connection_t* connection = display();
+        settleSoon();
+        // A hand-over lasts while its window under shows.
+        std::erase_if(m_going, [](const HandOver& h) { return h.under == nullptr || !h.under->isVisible(); });
         QWidget* next = under(watch);
+        xcb_connection_t* connection = display();
         // Off X11, the window under asks Qt once the going window has gone, when the keyboard was
         // the going window's, the window under's or no window's.
         if (const QWindow* now = QGuiApplication::focusWindow();
@@ -390,9 +489,6 @@ private:
         if (connection == nullptr || next == nullptr || watch.window == nullptr || watch.window->handle() == nullptr)
             return;
         const auto from = xcb_window_t(watch.window->winId());
-        const std::uint32_t time = requestTime(from);
-        if (time == 0)
-            return;
         const auto to = xcb_window_t(next->windowHandle()->winId());
         // Only a keyboard that is the going window's on the display, or no program's: a window of
         // ours that went before it and whose own hand-over has not come yet, or none (with no
@@ -406,195 +502,130 @@ private:
             return;
         // The request goes out now: what Qt sends next (the unmap of the going window) follows it,
         // so the display never reverts the keyboard to no window in between. Stamped with the
-        // user's own time, it loses to a click into another program since.
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, to, time);
-        if (xcb_flush(connection) <= 0)
-            return;
-        qCDebug(lcKeys) << "hand-over" << from << "to" << to << next << "time" << time;
-        // A window that comes and goes during a hand-over (a wait after a box) adds to it: the
-        // keys the display sent the window before it are still on their way, and are the keys of
-        // the window under as well.
-        m_going.push_back({from, watch.window});
-        m_to = to;
-        m_pending = next;
-        m_pendingFrom = from;
-        m_forwardTo = next;
-        // On a loaded machine the display and the window manager may take seconds to settle.
-        m_handOverBound.start(5000);
-    }
-
-    // The window's parent on the display: the window manager's frame around a window of ours,
-    // where the keyboard reverts when the window goes.
-    static xcb_window_t parentOf(xcb_connection_t* connection, xcb_window_t id)
-    {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
-        const xcb_window_t parent = tree != nullptr ? tree->parent : XCB_NONE;
-        std::free(tree);
-        return parent;
-    }
-
-    // A keyboard that is no program's: none, the pointer's, the root's, or the window manager's
-    // own window, where it parks the keyboard when it gives it to no window (openbox).
-    static bool nobodys(xcb_connection_t* connection, xcb_window_t focus)
-    {
-        if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT)
-            return true;
-        const xcb_setup_t* setup = xcb_get_setup(connection);
-        const char name[] = "_NET_SUPPORTING_WM_CHECK";
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof(name) - 1, name), nullptr);
-        const xcb_atom_t check = atom != nullptr ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(atom);
-        for (auto it = xcb_setup_roots_iterator(setup); it.rem > 0; xcb_screen_next(&it)) {
-            if (it.data->root == focus)
-                return true;
-            if (check == XCB_ATOM_NONE)
-                continue;
-            xcb_get_property_reply_t* property = xcb_get_property_reply(
-                connection, xcb_get_property(connection, 0, it.data->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-            xcb_window_t manager = XCB_NONE;
-            if (property != nullptr && xcb_get_property_value_length(property) >= int(sizeof manager))
-                std::memcpy(&manager, xcb_get_property_value(property), sizeof manager);
-            std::free(property);
-            // The same client: the same resource base.
-            const std::uint32_t client = ~setup->resource_id_mask;
-            if (manager != XCB_NONE && (manager & client) == (focus & client))
-                return true;
+        // user's own time, it loses to a click into another program since, and to a window that
+        // took the keyboard after the user's last key; with no key or click yet, none is made. The
+        // window under then asks as Qt does once the keyboard is no one's (settle()).
+        if (userTime != 0) {
+            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, to, userTime);
+            xcb_flush(connection);
         }
-        return false;
+        qCDebug(lcKeys) << "hand-over" << from << "to" << to << next << "time" << userTime;
+        // A window that comes and goes during a hand-over (a wait after a box) adds to it: the
+        // keys the display sent the window before it are still on their way.
+        m_going.push_back({from, watch.window, next});
+        m_pending = next;
+        m_asked = false;
     }
 
     // Once the windows are settled: a window of ours that has the keyboard on the display has it
     // in Qt. Qt refuses a focus that comes while a modal window is up, and then has no active
-    // window: the keys reach the window's focus widget but its shortcuts do nothing. The display
-    // is the judge, told again what it said, as its own event: Qt reads it as it reads the display's.
+    // window: the keys reach the window's focus widget but its shortcuts do nothing.
     void settle()
     {
         qCDebug(lcKeys) << "settle: qtfocus" << QGuiApplication::focusWindow() << "active"
                         << QApplication::activeWindow() << "modal" << QApplication::activeModalWidget() << "held"
                         << m_held.size();
-        // Qt hands the keyboard to the modal window that blocks the others; settled when it goes.
-        QWidget* modal = QApplication::activeModalWidget();
-        const auto blocked = [modal](const QWidget* w) {
-            return modal != nullptr && modal != w->window();
-        };
-        if (display() == nullptr && m_pending != nullptr && !blocked(m_pending)) {
-            QWindow* now = QGuiApplication::focusWindow();
-            if (m_pending->isVisible() && (now == nullptr || !now->isVisible()))
-                m_pending->activateWindow();
-            m_pending = nullptr;
-        }
-        if (xcb_connection_t* connection = display(); connection != nullptr) {
+        xcb_connection_t* connection = display();
+        // Whether the keyboard is, or will be, a window's of ours: the keys held for it wait.
+        QWidget* coming = nullptr;
+        if (connection == nullptr) {
+            if (m_pending != nullptr && !blocked(m_pending)) {
+                QWindow* now = QGuiApplication::focusWindow();
+                if (m_pending->isVisible() && (now == nullptr || !now->isVisible()))
+                    m_pending->activateWindow();
+                m_pending = nullptr;
+            }
+        } else {
             const xcb_window_t focus = focusOnDisplay(connection);
             QWindow* window = ourWindow(focus);
-            const QWidget* widget = widgetOf(window);
-            if (window != nullptr && window->isVisible() && widget != nullptr) {
+            QWidget* widget = window != nullptr && window->isVisible() ? widgetOf(window) : nullptr;
+            // Still the going window's, or reverted to its frame.
+            const bool going = (window != nullptr && !window->isVisible()) ||
+                               (!m_going.empty() && focus == parentOf(connection, m_going.back().from));
+            if (widget != nullptr) {
                 if (QGuiApplication::focusWindow() != window && !blocked(widget)) {
                     qCDebug(lcKeys) << "Qt told of the keyboard at" << focus;
                     tellQt(connection, window);
                 }
-                m_pending = nullptr;
-            } else if (m_pending != nullptr && m_pending->isVisible() && !blocked(m_pending) &&
-                       (window != nullptr || nobodys(connection, focus) ||
-                        focus == parentOf(connection, m_pendingFrom))) {
+                coming = widget;
+                // A hand-over lasts until Qt has a window active: the keys the display sent before
+                // are the window under's, or the window's over it.
+                if (QGuiApplication::focusWindow() == window)
+                    m_pending = nullptr;
+            } else if (m_pending != nullptr && m_pending->isVisible() && (going || nobodys(connection, focus))) {
                 // The display turned the request down and the keyboard is nobody's (a window that
                 // took it after the user's last key, by the window manager's time, has gone): Qt
                 // asks for it as it does, through the window manager where there is one.
-                qCDebug(lcKeys) << "asked through Qt, the keyboard being at" << focus;
-                m_pending->activateWindow();
+                coming = m_pending;
+                if (!blocked(m_pending) && !m_asked) {
+                    qCDebug(lcKeys) << "asked through Qt, the keyboard being at" << focus;
+                    m_pending->activateWindow();
+                    m_asked = true;
+                }
+            } else {
+                // Another program's.
                 m_pending = nullptr;
             }
         }
-        giveHeld(!m_going.empty() || m_told != nullptr);
+        if (connection != nullptr)
+            sendAside(connection);
+        give(coming);
     }
 
-    // Qt is told what the display said, as the display's own event: Qt reads it as it reads the
-    // display's, after the keys already on their way, which are held until it has (below). Made
-    // active before it has, Qt would ask the window manager for the keyboard itself (its focus
-    // window not being this one), with a time the window manager does not weigh against a click
-    // into another program meanwhile: the keyboard was taken back from that program.
-    void tellQt(xcb_connection_t* connection, QWindow* window)
+    // The keys held go in their order to their window once it is active, or to the window that
+    // has the keyboard over it (one a command opened after the box); they wait while a wait that
+    // reads no keys is over their window, or while the keyboard is on its way to a window of ours,
+    // and go as Qt would have given them when it is another program's.
+    void give(const QWidget* coming)
     {
-        xcb_focus_in_event_t in{};
-        in.response_type = XCB_FOCUS_IN;
-        in.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
-        in.event = xcb_window_t(window->winId());
-        in.mode = XCB_NOTIFY_MODE_NORMAL;
-        char bytes[32] = {};
-        static_assert(sizeof in <= sizeof bytes);
-        std::memcpy(bytes, &in, sizeof in);
-        // With no event mask, the event goes to the window's own client: this one.
-        xcb_send_event(connection, 0, in.event, XCB_EVENT_MASK_NO_EVENT, bytes);
-        xcb_flush(connection);
-        m_told = window;
-        // Qt hears it within a round of its loop; a bound, should it not, so that no key stays held.
-        m_toldBound.start(2000);
+        while (!m_held.empty()) {
+            Held& held = m_held.front();
+            QWidget* window = held.window;
+            QWidget* active = QApplication::activeWindow();
+            QWidget* modal = QApplication::activeModalWidget();
+            // Their window, or the modal window over it that takes keys.
+            QWidget* const dest = readsKeys(modal) ? modal : window;
+            QWidget* to = nullptr;
+            if (window != nullptr && window->isVisible()) {
+                if (active != nullptr && active == dest)
+                    to = active;
+                else if ((modal != nullptr && !readsKeys(modal)) ||
+                         (coming != nullptr && (dest == coming || dest == modal)))
+                    return;
+                else if (!blocked(window))
+                    to = window;
+            }
+            const std::unique_ptr<QEvent> key = std::move(held.key);
+            m_held.erase(m_held.begin());
+            if (to == nullptr) {
+                qCDebug(lcKeys) << "a key held for" << window << "dropped";
+                continue;
+            }
+            QCoreApplication::sendEvent(to->focusWidget() != nullptr ? to->focusWidget() : to, key.get());
+        }
     }
-
-    // Whether a key Qt read for this window comes before Qt has heard what it was told, or after
-    // keys held for it still to be given: held, so that the keys reach it in their order, with
-    // their shortcuts.
-    bool beforeQtHeard(const QObject* watched) const
-    {
-        return m_told != nullptr && watched == m_told && (QGuiApplication::focusWindow() != m_told || !m_held.empty());
-    }
-
-    // Qt has heard (or the bound is up): the keys held for the window told are given on.
-    void heard()
-    {
-        m_told = nullptr;
-        m_toldBound.stop();
-        settle();
-    }
-
-    static QWidget* widgetOf(const QWindow* window)
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (window != nullptr && widget->windowHandle() == window)
-                return widget;
-        return nullptr;
-    }
-
-    struct Held
-    {
-        QPointer<QWidget> target;
-        std::unique_ptr<QEvent> key;
-    };
-
-    struct Focus
-    {
-        xcb_window_t window = XCB_NONE;
-        std::uint32_t since = 0;
-    };
 
     std::uint8_t m_xinput = 0;
-    std::uint32_t m_latest = 0;
-    Focus m_focus;
-    struct Going
-    {
-        xcb_window_t id;
-        QPointer<QWindow> window;
-    };
-    // The windows gone whose keys are the window under's, until the hand-over ends.
-    std::vector<Going> m_going;
-    xcb_window_t m_to = XCB_NONE;
+    std::vector<HandOver> m_going;
     // The window under that the keyboard was asked for, until it has it.
     QPointer<QWidget> m_pending;
-    xcb_window_t m_pendingFrom = XCB_NONE;
-    QPointer<QWidget> m_forwardTo;
+    bool m_asked = false;
     std::vector<Held> m_held;
-    QTimer m_handOverBound;
-    // The window Qt was told has the keyboard, until Qt has heard it.
-    QPointer<QWindow> m_told;
-    QTimer m_toldBound;
+    // The keys the display sent that wait for their window, and how many sent again are on their way.
+    std::vector<Aside> m_aside;
+    int m_resent = 0;
 };
 
 } // namespace
 
 void Install()
 {
-    if (theWatch == nullptr && qobject_cast<QApplication*>(qApp) != nullptr)
-        theWatch = new Watch;
+    if (theWatch != nullptr || qobject_cast<QApplication*>(qApp) == nullptr)
+        return;
+    theWatch = new Watch;
+    // The watch goes before the application: ~QApplication calls this before it takes the windows
+    // down, and ends with no application for the watch to take its filters off.
+    qAddPostRoutine([] { delete theWatch; });
 }
 
 std::uint32_t LastUserTime()

@@ -11,8 +11,11 @@
 // the display itself as the going window goes, before it is unmapped, so that the keyboard is never
 // no window's meanwhile (the window manager's round leaves keys typed then to nobody, and with no
 // window manager no one hands it on at all); the keys the display still sent the going window are
-// the window under's. Once the windows are settled, Qt is told what the display says: a focus the
-// display gave while a modal window was up (Qt refuses it then) leaves the window's shortcuts dead.
+// the window under's, or the window's that a command opened over it, and reach it in their order
+// however long the windows take to settle. Keys typed before a modal window (a wait) came over
+// their window are that window's, once the modal one has gone. Once the windows are settled, Qt is
+// told what the display says: a focus the display gave while a modal window was up (Qt refuses it
+// then) leaves the window's shortcuts dead.
 //
 // The keyboard is the user's, and may have gone to another program meanwhile: the request carries
 // the time of the user's last key or click on a window of ours (never CurrentTime), which the X
