@@ -1,13 +1,18 @@
 // The steps every read and write of the database goes through: statements run, kept and
-// inserted, a new row's ID, one film of an ID, a column as its table stores it.
+// inserted, tried again while a row another client holds is waited for, a new row's ID, one film
+// of an ID, a column as its table stores it.
 
+#include "cvxBusyWait.h"
 #include "cvxDBSchema.h"
 #include "cvxDatabase.h"
 #include "cvxFilmColumns.h"
 #include "lscvxDB.h"
 
+#include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
 
 bool cvxDatabase::Run(QSqlQuery& query, const QString& statement, const QVariantList& values)
 {
@@ -132,4 +137,55 @@ QString cvxDatabase::StoredText(const char* column) const
     if (IsSQLite() || !cvxFilmColumns::heldAsDate(name))
         return name;
     return QLatin1String("CAST(") + name + QLatin1String(" AS CHAR) AS ") + name;
+}
+
+bool cvxDatabase::ServerWaitsForRows(bool waits)
+{
+    if (serverWaitsForRows == waits)
+        return true;
+    QSqlQuery lockWait(db);
+    if (!lockWait.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(waits ? heldRowSeconds : 0))) {
+        const QSqlError error = lockWait.lastError();
+        qCWarning(lcDatabase) << "lock wait not set" << error.text();
+        // The first statement of the operation met the server silent or gone: the operation's.
+        const qint64 code = error.nativeErrorCode().toLongLong();
+        if (code != 2006 && code != 2013)
+            return true;
+        failedFirst = error;
+        return false;
+    }
+    serverWaitsForRows = waits;
+    return true;
+}
+
+bool cvxDatabase::ExecWaiting(QSqlQuery& query, const std::function<bool(QSqlQuery&)>& exec)
+{
+    // While a run gives its turn, the server does not wait for a row another client holds
+    // (ServerWaitsForRows): the statement is tried again here in slices, so that the run's window
+    // paints and takes Stop. Otherwise the server waits (a schema change meets the server's own
+    // short-lived locks on its statistics).
+    const bool sliced = !IsSQLite() && serverWaitsForRows == false;
+    QElapsedTimer waited;
+    while (!exec(query)) {
+        // Only the statement is undone by the server: it may be tried again in its transaction.
+        const bool heldRow = sliced && query.lastError().nativeErrorCode().toLongLong() == 1205;
+        if (heldRow && !waited.isValid())
+            waited.start();
+        if (!heldRow || waited.elapsed() >= heldRowSeconds * 1000LL ||
+            !cvxBusyWait::GiveTurn(call.get(), cvxBusyWait::For::HeldRow, waited.elapsed())) {
+            if (waited.isValid())
+                cvxBusyWait::WaitOver(cvxBusyWait::For::HeldRow);
+            SetError(query.lastError());
+            return false;
+        }
+        cvxBusyWait::SleepSlice();
+    }
+    if (waited.isValid())
+        cvxBusyWait::WaitOver(cvxBusyWait::For::HeldRow);
+    return true;
+}
+
+bool cvxDatabase::Exec(QSqlQuery& query, const QString& statement)
+{
+    return ExecWaiting(query, [&statement](QSqlQuery& q) { return q.exec(statement); });
 }

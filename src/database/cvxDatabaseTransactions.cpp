@@ -1,4 +1,5 @@
-// A caller's write transaction: begun, ended, committed or rolled back, and one SQLite ended by itself.
+// Transactions: a write's and its commit, a read's over many reads, and a caller's write transaction
+// begun, ended, committed or rolled back, and one SQLite ended by itself.
 
 #include "cvxDatabase.h"
 #include "cvxSQLiteRows.h"
@@ -124,4 +125,71 @@ void cvxDatabase::RollbackTransaction()
         return;
     }
     rollBackOpenTransaction(db);
+}
+
+bool cvxDatabase::BeginWrite()
+{
+    if (!Reconnect()) {
+        SetError(db.lastError());
+        return false;
+    }
+    if (IsSQLite() && InWal()) {
+        // On a file in WAL the write's lock is taken at its BEGIN, where the file's wait waits for
+        // another program's write: a transaction that read first and then met another program's
+        // commit could not write at all (SQLITE_BUSY_SNAPSHOT, which no wait ends), told as a file
+        // held. In a rollback journal a reader holds writers off, and the wait comes at the write.
+        QSqlQuery begin(db);
+        if (begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return true;
+        SetError(begin.lastError());
+        return false;
+    }
+    bool reopened = false;
+    if (connectionLost) {
+        if (!OpenAgain())
+            return false;
+        reopened = true;
+    }
+    if (db.transaction())
+        return true;
+    SetError(db.lastError());
+    // The BEGIN changes nothing: after a restart it is what finds the connection gone.
+    if (reopened || !connectionLost || noAnswer || IsSQLite() || !OpenAgain())
+        return false;
+    if (db.transaction())
+        return true;
+    SetError(db.lastError());
+    return false;
+}
+
+bool cvxDatabase::InWal()
+{
+    QSqlQuery mode(db);
+    return mode.exec(QStringLiteral("PRAGMA main.journal_mode")) && mode.next() &&
+           mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+}
+
+bool cvxDatabase::CommitWrite()
+{
+    if (db.commit())
+        return true;
+    SetError(db.lastError());
+    // The COMMIT may have been carried out before the connection went: only the server knows.
+    outcomeUnknown = !IsSQLite() && (dbErrorCode == 2006 || dbErrorCode == 2013);
+    return false;
+}
+
+bool cvxDatabase::BeginRead()
+{
+    readTransaction = Reconnect() && db.transaction();
+    return readTransaction;
+}
+
+void cvxDatabase::EndRead()
+{
+    if (RefusedInCall())
+        return;
+    readTransaction = false;
+    if (db.isOpen())
+        (void)db.commit();
 }
