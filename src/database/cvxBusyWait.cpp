@@ -1,13 +1,12 @@
+// How a statement waits for what another program, client or server holds up: in slices, the run
+// under way given its turn between two, or outside a run a wait window of its own.
+
 #include "cvxBusyWait.h"
 
-#include <QAbstractEventDispatcher>
+#include "cvxBusyWaitDetail.h"
+
 #include <QCoreApplication>
-#include <QEvent>
-#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QMutex>
-#include <QSet>
-#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -19,6 +18,12 @@
 Q_LOGGING_CATEGORY(lcBusyWait, "cvx.database.busywait", QtInfoMsg)
 
 namespace cvxBusyWait {
+
+using detail::onGuiThread;
+using detail::ownWaitFor;
+using detail::turns;
+using detail::watchDeliveries;
+
 namespace {
 
 constexpr int kSliceMilliseconds = 20;
@@ -27,80 +32,10 @@ constexpr int kSliceMilliseconds = 20;
 // is the one wait.
 thread_local bool inTurn = false;
 
-// The turns of the scopes alive on this thread, the latest last: the GUI thread's paint its wait
-// and read its Stop, a worker's read its Stop.
-std::vector<const TurnScope*>& turns()
-{
-    thread_local std::vector<const TurnScope*> alive;
-    return alive;
-}
-
-// What the command under way found held, by the GUI thread or a worker of the command: the
-// SQLite files by their canonical path, and the MySQL servers by host:port.
-struct Known
-{
-    QSet<QString> files;
-    QSet<QString> servers;
-    // Silent in an earlier command, and not heard since.
-    QSet<QString> serversBefore;
-    // Told when one of those answers again.
-    std::function<void()> answersAgain;
-
-    // The command is over: its files are waited for again, its servers looked at again.
-    void endCommand()
-    {
-        files.clear();
-        serversBefore.unite(servers);
-        servers.clear();
-    }
-};
-
-Known& known()
-{
-    static Known what;
-    return what;
-}
-
-QMutex& heldLock()
-{
-    static QMutex lock;
-    return lock;
-}
-
-QString key(const QString& file)
-{
-    const QFileInfo info(file);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
-
-void markHeld(const QString& file)
-{
-    const QString k = key(file);
-    const QMutexLocker locker(&heldLock());
-    known().files.insert(k);
-}
-
-// Another connection takes no read of the file: a program holds it in a write (its lock pending or
-// exclusive). Asked on a connection of its own, without a wait.
-bool refusesReaders(const char* file)
-{
-    sqlite3* probe = nullptr;
-    int code = sqlite3_open_v2(file, &probe, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (code == SQLITE_OK)
-        code = sqlite3_exec(probe, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    sqlite3_close(probe);
-    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
-}
-
 thread_local Call* callInTurn = nullptr;
+
 // The last turn a wait was given answered false for the user's Stop.
 thread_local bool stoppedByUser = false;
-
-bool onGuiThread()
-{
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
 
 // The wait window of the GUI thread's waits outside a run: how it shows, and what closes the one
 // showing.
@@ -157,93 +92,33 @@ void showOwnWait(For what)
     own.over->start();
 }
 
-// What the GUI thread is handling, as far as a wait is concerned: a delivery of the program's own
-// (a focus given, a window shown or made active, a timer), and whether the user's own key or click
-// came inside it (a test's timer that clicks, say). Outermost first.
-struct OwnDelivery
-{
-    bool userInside = false;
-};
-
-std::vector<OwnDelivery>& ownDeliveries()
-{
-    static std::vector<OwnDelivery> deliveries;
-    return deliveries;
-}
-
-bool ownKind(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::FocusIn:
-    case QEvent::Show:
-    case QEvent::Timer:
-    case QEvent::WindowActivate:
-    case QEvent::ActivationChange:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool userKind(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu:
-    case QEvent::Wheel:
-    case QEvent::Close:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Every delivery starts here, on every thread, before any filter: the GUI thread's deliveries of
-// its own kind are made from here, so that a wait inside one knows it (there is no hook for the end
-// of a delivery). Qt's own notify does the rest, its filters called once.
-bool deliverOwnKind(void** data)
-{
-    auto* receiver = static_cast<QObject*>(data[0]);
-    auto* event = static_cast<QEvent*>(data[1]);
-    if (!ownKind(event->type()) || !onGuiThread())
-        return false;
-    ownDeliveries().push_back({});
-    *static_cast<bool*>(data[2]) = QCoreApplication::instance()->notify(receiver, event);
-    ownDeliveries().pop_back();
-    return true;
-}
-
-// The user's keys and clicks, wherever they come from (a test hands them to notify itself).
-class UserInput : public QObject
-{
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (userKind(event->type()) && !ownDeliveries().empty())
-            ownDeliveries().back().userInside = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-void watchDeliveries()
-{
-    static bool watching = false;
-    if (watching || !onGuiThread())
-        return;
-    watching = true;
-    // Goes with the application.
-    auto* input = new UserInput;
-    input->setParent(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(input);
-    QInternal::registerCallback(QInternal::EventNotifyCallback, deliverOwnKind);
-}
-
 } // namespace
+
+namespace detail {
+
+// The turns of the scopes alive on this thread, the latest last: the GUI thread's paint its wait
+// and read its Stop, a worker's read its Stop.
+std::vector<const TurnScope*>& turns()
+{
+    thread_local std::vector<const TurnScope*> alive;
+    return alive;
+}
+
+bool onGuiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// Outside a run, the GUI thread's waits get a window of their own; so does a wait for a server's
+// answer under a turn that ends only the waits for a held file or row.
+bool ownWaitFor(For what)
+{
+    if (inTurn || !ownWaitHere())
+        return false;
+    return turns().empty() || (what == For::Server && turns().back()->EndsWhat() == Ends::HeldWaits);
+}
+
+} // namespace detail
 
 TurnScope::TurnScope(Turn turn, Ends ends)
     : mTurn(std::move(turn))
@@ -289,51 +164,10 @@ int Waiter::Handler(void* data, int tries)
     return 1;
 }
 
-void Waiter::MarkHeld() const
-{
-    // The connection may reach other files than its own (one attached for a move in one commit):
-    // the one held is known by its own name. First a file that takes no reader, then one this
-    // connection reads and waits to write; a file it writes already is not asked, its own lock
-    // would answer. When none is found, its own file is the one.
-    QStringList refusing;
-    QStringList reading;
-    for (int i = 0; mConnection && sqlite3_db_name(mConnection, i); ++i) {
-        const char* schema = sqlite3_db_name(mConnection, i);
-        const char* file = sqlite3_db_filename(mConnection, schema);
-        const int state = sqlite3_txn_state(mConnection, schema);
-        if (!file || !*file || state == SQLITE_TXN_WRITE)
-            continue;
-        if (refusesReaders(file))
-            refusing << QString::fromUtf8(file);
-        else if (state == SQLITE_TXN_READ)
-            reading << QString::fromUtf8(file);
-    }
-    const QStringList held = !refusing.isEmpty() ? refusing : !reading.isEmpty() ? reading : QStringList{mFile};
-    for (const QString& file : held)
-        markHeld(file);
-}
-
 void OwnWaitWindow(ShowWait show)
 {
     ownWait().show = std::move(show);
     watchDeliveries();
-}
-
-// Outside a run, the GUI thread's waits get a window of their own; so does a wait for a server's
-// answer under a turn that ends only the waits for a held file or row.
-bool ownWaitFor(For what)
-{
-    if (inTurn || !ownWaitHere())
-        return false;
-    return turns().empty() || (what == For::Server && turns().back()->EndsWhat() == Ends::HeldWaits);
-}
-
-bool OwnAccord()
-{
-    if (!ownWaitFor(For::HeldFile))
-        return false;
-    const std::vector<OwnDelivery>& deliveries = ownDeliveries();
-    return !deliveries.empty() && !deliveries.back().userInside;
 }
 
 bool GiveTurn(Call* call, For what, qint64 waitedMilliseconds)
@@ -409,87 +243,6 @@ bool AnswerTurnGiven()
 void SleepSlice()
 {
     QThread::msleep(kSliceMilliseconds);
-}
-
-bool KnownHeld(const QString& file)
-{
-    if (file.isEmpty())
-        return false;
-    const QString k = key(file);
-    const QMutexLocker locker(&heldLock());
-    return known().files.contains(k);
-}
-
-// Only the GUI thread has commands that end (EndCommandsWhen): a worker's connection is asked
-// again. A worker's run (one that gives its turn) marks it for the rest of the command: its end
-// tells the failure, and what the window's thread reads after it meets the server at once.
-void MarkSilent(const QString& server)
-{
-    if (!onGuiThread() && turns().empty())
-        return;
-    const QMutexLocker locker(&heldLock());
-    known().servers.insert(server);
-}
-
-bool KnownSilent(const QString& server)
-{
-    // A worker's run (one that gives its turn) meets it as it marks it: what it does after a Stop
-    // that cut the server's answer (a look, a rollback) does not wait for that server again.
-    if (!onGuiThread() && turns().empty())
-        return false;
-    const QMutexLocker locker(&heldLock());
-    return known().servers.contains(server);
-}
-
-bool SilentBefore(const QString& server)
-{
-    if (!onGuiThread() && turns().empty())
-        return false;
-    const QMutexLocker locker(&heldLock());
-    return known().serversBefore.contains(server);
-}
-
-void Answered(const QString& server)
-{
-    std::function<void()> told;
-    {
-        const QMutexLocker locker(&heldLock());
-        Known& k = known();
-        if (!k.serversBefore.remove(server) && !k.servers.remove(server))
-            return;
-        told = k.answersAgain;
-    }
-    // Not inside the operation that found it answering.
-    if (told && QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), told);
-}
-
-void WhenAnswersAgain(std::function<void()> told)
-{
-    const QMutexLocker locker(&heldLock());
-    known().answersAgain = std::move(told);
-}
-
-void ForgetHeld()
-{
-    const QMutexLocker locker(&heldLock());
-    Known& k = known();
-    k.files.clear();
-    k.servers.clear();
-    k.serversBefore.clear();
-}
-
-void EndCommandsWhen(const std::function<bool()>& userWaits)
-{
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    static QMetaObject::Connection watch;
-    if (!dispatcher || watch)
-        return;
-    watch = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [userWaits] {
-        const QMutexLocker locker(&heldLock());
-        if ((!known().files.isEmpty() || !known().servers.isEmpty()) && userWaits())
-            known().endCommand();
-    });
 }
 
 } // namespace cvxBusyWait

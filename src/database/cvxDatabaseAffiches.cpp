@@ -1,10 +1,40 @@
-// Reading the posters of many films at once.
+// Reading posters: one film's, decoded at the size asked, and many films' at once.
 
 #include "cvxDBSchema.h"
 #include "cvxDatabase.h"
+#include "cvxPosterCodec.h"
 
+#include <QBuffer>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <new>
+
+QByteArray cvxDatabase::ReadCoverID(qint64 filmID, const std::function<QSize(QSize)>& posterSize)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!Run(query,
+             QLatin1String("SELECT ID, Taille, Affiche FROM ") + Table(cvxDBSchema::kAffiches) +
+                 QLatin1String(" WHERE IDFilm = ? ORDER BY ID LIMIT 1"),
+             {filmID}))
+        return {};
+    if (!query.next())
+        return {};
+    dbRecord.IDAffiche = query.value(0).toLongLong();
+    dbRecord.Taille = query.value(1).toLongLong();
+    QByteArray bytes = query.value(2).toByteArray();
+    // A picture with no room is shown as none, as a failed decode is.
+    QBuffer buffer(&bytes);
+    try {
+        dbRecord.Affiche =
+            buffer.open(QIODevice::ReadOnly) ? cvxPosterCodec::DecodeWithinBudget(buffer, posterSize) : QImage();
+    } catch (const std::bad_alloc&) {
+        dbRecord.Affiche = QImage();
+    }
+    buffer.close();
+    return bytes;
+}
 
 bool cvxDatabase::ReadPosters(const QList<qint64>& ids, const std::function<bool(PosterRow&)>& each)
 {

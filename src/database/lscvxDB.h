@@ -48,4 +48,8 @@ CVX_TEXT(lscvxDB, kFichierTenu, "Another program holds the database file. Try ag
 // The reads of the film list's menu that failed; the menu then shows what the list's rows hold.
 CVX_TEXT(lscvxDB, kNoteNonLue, "The movie's rating could not be read: the menu ticks none.")
 CVX_TEXT(lscvxDB, kEmprunteursNonLus, "The borrowers could not be read: the menu's \"Lend today to\" is off.")
+// A film's read and write that found it no longer there, or its ID on more than one row.
+CVX_TEXT(lscvxDB, kFilmIntrouvable, "This movie is no longer in the database")
+CVX_TEXT(lscvxDB, kIDPartage, "Several movies share this ID in the database: none of them was changed")
+CVX_TEXT(lscvxDB, kAfficheNonEnregistrable, "The poster could not be saved as JPEG")
 } // namespace lscvxDB
