@@ -395,7 +395,8 @@ QImage decodeScaled(QIODevice& device, const std::function<QSize(QSize)>& sizeFo
 
 } // namespace
 
-qsizetype DecodeBytes(QIODevice& device, const std::function<QSize(QSize)>& sizeFor, QSize* given)
+qsizetype DecodeBytes(QIODevice& device, const std::function<QSize(QSize)>& sizeFor, QSize* given,
+                      QImage::Format* givenFormat)
 {
     const qint64 at = device.pos();
     qsizetype bytes = 0;
@@ -420,6 +421,9 @@ qsizetype DecodeBytes(QIODevice& device, const std::function<QSize(QSize)>& size
                     (size != read ? PictureBytes(size, QImage::Format_RGB32) : 0);
             if (given != nullptr)
                 *given = size;
+            // What is left to scale is scaled into RGB32.
+            if (givenFormat != nullptr)
+                *givenFormat = size != read ? QImage::Format_RGB32 : pixels;
         }
     }
     source = {};

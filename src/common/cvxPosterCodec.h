@@ -57,10 +57,10 @@ namespace cvxPosterCodec {
 // What a decode of the device holds at its height, reckoned from the header as the decode reckons
 // it before it allocates: the picture it reads, at the size sizeFor gives for its own when given
 // (as DecodeScaled, the picture it scales to besides), and what its decoder holds beside it; the
-// size of the picture it gives in given. 0 for a file it gives no picture of, or refuses at its
-// header. The device is put back where it was.
+// size of the picture it gives in given, and its format in givenFormat. 0 for a file it gives no
+// picture of, or refuses at its header. The device is put back where it was.
 [[nodiscard]] qsizetype DecodeBytes(QIODevice& device, const std::function<QSize(QSize)>& sizeFor = {},
-                                    QSize* given = nullptr);
+                                    QSize* given = nullptr, QImage::Format* givenFormat = nullptr);
 
 // A stored poster decoded at the size sizeFor gives for its own (DecodeScaled), or whole without
 // it (Decode), holding what DecodeBytes reckons for the decode from the pictures' budget

@@ -55,17 +55,55 @@ std::function<QSize(QSize)> cvxExportEncodage::TailleDecodee() const
     };
 }
 
+namespace {
+
+// The window's thumbnail of a poster, at the size ImageAEchelle makes it.
+QSize TailleVignette(QSize taille)
+{
+    return Commun::TailleEchelle(taille, 40, 50);
+}
+
+// What the check that Qt shows a JPEG reads it at: an eighth of its sides.
+QSize TailleVerifiee(QSize taille)
+{
+    return {(taille.width() + 7) / 8, (taille.height() + 7) / 8};
+}
+
+} // namespace
+
+bool cvxExportEncodage::TelleQuelle(const QByteArray& stockee) const
+{
+    if (!fichier || redimensionner || cvxPosterCodec::FormatOf(stockee) != "jpeg" ||
+        cvxPosterCodec::JpegCutShort(stockee))
+        return false;
+    // Past the readers' bound whole, it is refused as Qt's reader refuses it.
+    QBuffer tampon;
+    tampon.setData(stockee);
+    return tampon.open(QIODevice::ReadOnly) && cvxPosterCodec::DecodeBytes(tampon) > 0;
+}
+
 size_t cvxExportEncodage::Octets(const QByteArray& stockee) const
 {
     QBuffer tampon;
     tampon.setData(stockee);
     if (!tampon.open(QIODevice::ReadOnly))
         return 0;
-    QSize donnee;
-    qsizetype octets = cvxPosterCodec::DecodeBytes(tampon, TailleDecodee(), &donnee);
-    // The picture written over white, a copy at most.
-    if (fichier && octets > 0)
-        octets += cvxPosterCodec::PictureBytes(donnee, QImage::Format_RGB32);
+    qsizetype octets = 0;
+    if (TelleQuelle(stockee)) {
+        // The check, then the thumbnail, one after the other.
+        octets = cvxPosterCodec::DecodeBytes(tampon, TailleVerifiee);
+        if (vignette)
+            octets = std::max(octets, cvxPosterCodec::DecodeBytes(tampon, TailleVignette));
+    } else if (!fichier) {
+        octets = cvxPosterCodec::DecodeBytes(tampon, TailleVignette);
+    } else {
+        QSize donnee;
+        QImage::Format format = QImage::Format_Invalid;
+        octets = cvxPosterCodec::DecodeBytes(tampon, TailleDecodee(), &donnee, &format);
+        // The picture written over white, a copy but for one in RGB32 (ImageAffiche).
+        if (octets > 0 && format != QImage::Format_RGB32)
+            octets += cvxPosterCodec::PictureBytes(donnee, QImage::Format_RGB32);
+    }
     return size_t(std::max<qsizetype>(octets, 0));
 }
 
@@ -76,11 +114,22 @@ cvxAfficheEncodee cvxExportEncodage::operator()(const QByteArray& stockee) const
     const cvxThreads::Budget::Hold place = cvxThreads::pictures().take(Octets(stockee));
     cvxAfficheEncodee encodee;
     QString refus;
-    if (fichier && redimensionner) {
-        QBuffer tampon;
-        tampon.setData(stockee);
-        if (!tampon.open(QIODevice::ReadOnly))
-            return encodee;
+    QBuffer tampon;
+    tampon.setData(stockee);
+    if (!tampon.open(QIODevice::ReadOnly))
+        return encodee;
+    if (TelleQuelle(stockee)) {
+        // Checked at an eighth of its sides, and written as stored.
+        encodee.lue = cvxPosterCodec::JpegShows(tampon, &refus);
+        if (encodee.lue) {
+            encodee.octets = stockee;
+            if (vignette && tampon.seek(0))
+                encodee.vignette = cvxPosterCodec::DecodeScaled(tampon, TailleVignette, &refus);
+        }
+    } else if (!fichier) {
+        encodee.vignette = cvxPosterCodec::DecodeScaled(tampon, TailleVignette, &refus);
+        encodee.lue = !encodee.vignette.isNull();
+    } else if (redimensionner) {
         QImage affiche = cvxPosterCodec::DecodeScaled(tampon, TailleDecodee(), &refus);
         affiche.setDotsPerMeterX(Commun::kPointsParMetre72);
         affiche.setDotsPerMeterY(Commun::kPointsParMetre72);

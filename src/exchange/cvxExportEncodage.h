@@ -39,9 +39,15 @@ struct cvxExportEncodage
     [[nodiscard]] cvxAfficheEncodee operator()(const QImage& affiche) const;
     // The poster of its stored bytes, decoded by the codec: std::bad_alloc for a shortage. Stored
     // bytes that are empty are a poster left out. A poster made smaller is scaled as it is
-    // decoded, a JPEG at a fraction of its sides, so that it never needs the room of the whole
-    // picture.
+    // decoded, a JPEG at a fraction of its sides, and the thumbnail alone is decoded at its size,
+    // so that neither needs the room of the whole picture; a JPEG written at its own size is
+    // written as stored (TelleQuelle).
     [[nodiscard]] cvxAfficheEncodee operator()(const QByteArray& stockee) const;
+    // Whether the stored bytes are written as they are: a JPEG written at its own size, whole and
+    // within the readers' bound, once Qt shows it at an eighth of its sides. Its decode and encode
+    // would hold the whole picture (96 MB for 6,000 x 4,000 pixels) for a copy of it; a JPEG cut
+    // short is written as Qt shows it, and one past the bound is refused as Qt's reader refuses it.
+    [[nodiscard]] bool TelleQuelle(const QByteArray& stockee) const;
     // What the poster of those stored bytes holds at most while it is decoded and encoded, as the
     // codec reckons it from the header; 0 for none.
     [[nodiscard]] size_t Octets(const QByteArray& stockee) const;

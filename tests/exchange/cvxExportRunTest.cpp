@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -661,18 +662,24 @@ namespace {
 
 constexpr int kBigPosters = 8;
 
-// kBigPosters films, each with a poster of 6,000 x 4,000 pixels of one colour in JPEG as
-// ImageMagick writes it: a few hundred kB, 96 MB once decoded.
-QString bigPosterDatabase()
+// kBigPosters films, each with a poster of 6,000 x 4,000 pixels of one colour as ImageMagick
+// writes it: a few hundred kB, 96 MB once decoded. In JPEG, as the program stores posters, or in a
+// PNG of 24 bits a pixel, as another program's table may hold one, which an export decodes whole
+// to write it in JPEG.
+QString bigPosterDatabase(bool png = false)
 {
     const QString path = cvxDatabaseTest::newFilmDatabase(QStringLiteral("big.data"));
-    const QString big = cvxTest::tempPath(QStringLiteral("big.jpg"));
+    const QString big = cvxTest::tempPath(png ? QStringLiteral("big.png") : QStringLiteral("big.jpg"));
     int exit = -1;
-    const QByteArray made = cvxTest::runProgram(
-        QStringLiteral("convert"),
-        {QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("xc:#3c78b4"), big}, &exit);
+    const QByteArray made =
+        cvxTest::runProgram(QStringLiteral("convert"),
+                            {QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("xc:#3c78b4"),
+                             png ? QStringLiteral("PNG24:") + big : big},
+                            &exit);
     EXPECT_EQ(exit, 0) << made.toStdString();
-    EXPECT_EQ(jpegSize(big), QStringLiteral("6000x4000"));
+    if (!png) {
+        EXPECT_EQ(jpegSize(big), QStringLiteral("6000x4000"));
+    }
     const QString out = cvxTest::sqliteShell(
         path,
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
@@ -740,14 +747,14 @@ void expectEveryBigPoster(const cvxTest::ChildEnd& end, const QString& folder, b
 
 } // namespace
 
-// Eight posters of 6,000 x 4,000 pixels, XML and media center, each export in a fresh process
-// with 512 MB of address space to spare and one arena of the allocator, or 1 GB and an arena for
-// each thread (64 MB of address space each): each exports every film and poster. The eight posters
-// were decoded side by side, twice over for the window's thumbnails, and the runs ended "Out of
-// memory" up to 1.5 GB to spare, keeping nothing.
+// Eight posters of 6,000 x 4,000 pixels in PNG, decoded whole to be written in JPEG, XML and media
+// center, each export in a fresh process with 512 MB of address space to spare and one arena of
+// the allocator, or 1 GB and an arena for each thread (64 MB of address space each): each exports
+// every film and poster. The eight posters were decoded side by side, twice over for the window's
+// thumbnails, and the runs ended "Out of memory" up to 1.5 GB to spare, keeping nothing.
 TEST_F(ExportRun, LargePostersExportWhereTheRoomHoldsOneOfThem)
 {
-    const QString profile = bigPosterDatabase();
+    const QString profile = bigPosterDatabase(true);
     cvxTest::setChildVariable("CVX_EXPORT_DB", profile);
     std::vector<QString> folders;
     std::vector<QHash<QString, QString>> variables;
@@ -779,7 +786,7 @@ TEST_F(ExportRun, LargePostersExportWhereTheRoomHoldsOneOfThem)
 // ended "Out of memory" from 224 MB up to 512, done again at 768.
 TEST_F(ExportRun, LargePostersExportWhateverTheRoomPastWhatOneOfThemNeeds)
 {
-    const QString profile = bigPosterDatabase();
+    const QString profile = bigPosterDatabase(true);
     cvxTest::setChildVariable("CVX_EXPORT_DB", profile);
     std::vector<QString> folders;
     std::vector<QHash<QString, QString>> variables;
@@ -805,14 +812,14 @@ TEST_F(ExportRun, LargePostersExportWhateverTheRoomPastWhatOneOfThemNeeds)
     }
 }
 
-// Eight posters of 6,000 x 4,000 pixels, 96 MB each once decoded, exported whole: the peak of the
+// Eight posters of 6,000 x 4,000 pixels in PNG, 96 MB each once decoded, exported whole: the peak of the
 // run's resident memory, as the kernel counts it, holds one of them and less than another beside
 // the export's own, where the machine's cores decoded eight at once (1.5 GB). Under taskset, the
 // posters went to one thread for each of the machine's cores, eight at most, whatever the cores
 // the process may use; now to one for each of those.
 TEST_F(ExportRun, LargePostersAreDecodedWithinTheBudgetOnTheCoresTheProcessMayUse)
 {
-    const QString profile = bigPosterDatabase();
+    const QString profile = bigPosterDatabase(true);
     const int machine = int(std::thread::hardware_concurrency());
     // The cores this test may use, as nproc counts them: a run under taskset (a CI of two cores) has
     // fewer than the machine.
@@ -850,6 +857,63 @@ TEST_F(ExportRun, LargePostersAreDecodedWithinTheBudgetOnTheCoresTheProcessMayUs
         EXPECT_GT(cvxTest::toldValue(ended.output, "peak"), 90);
         EXPECT_LT(cvxTest::toldValue(ended.output, "peak"), 2 * 96);
         EXPECT_EQ(cvxTest::toldValue(ended.output, "threads"), allowed);
+    }
+}
+
+// Eight posters of 6,000 x 4,000 pixels in JPEG, as the program stores them, exported at their own
+// size, XML and media center, each in a fresh process: alone, and in a memory group of v1 of 64 or
+// 96 MB, where the kernel kills a process past its limit instead of refusing it room. Each run is
+// done, every poster file the bytes stored, at a peak of resident memory (VmHWM) far below one
+// poster decoded. Each poster was decoded whole and encoded again, 96 MB at once: the runs were
+// killed in those groups, and in one of 100 MB the process joined before its start.
+TEST_F(ExportRun, LargeJpegPostersAtTheirOwnSizeAreWrittenAsStoredWithinAMemoryGroup)
+{
+    const QString profile = bigPosterDatabase();
+    cvxTest::setChildVariable("CVX_EXPORT_DB", profile);
+    const QByteArray stored = cvxTest::readFile(cvxTest::tempPath(QStringLiteral("big.jpg")));
+    ASSERT_FALSE(stored.isEmpty());
+    struct Row
+    {
+        const char* format;
+        int groupMb; // 0: in the test's own group
+    };
+    std::vector<Row> rows;
+    std::vector<std::unique_ptr<cvxTest::MemoryGroup>> groups;
+    std::vector<QString> folders;
+    std::vector<QHash<QString, QString>> variables;
+    for (const char* format : {"XML", "NFO"})
+        for (const int groupMb : {0, 64, 96}) {
+            QHash<QString, QString> set;
+            if (groupMb > 0) {
+                auto group = std::make_unique<cvxTest::MemoryGroup>(qint64(groupMb) << 20);
+                if (!group->made()) {
+                    std::printf("no group of v1 here: %s\n", qPrintable(group->why()));
+                    continue;
+                }
+                set.insert(QStringLiteral("CVX_MEMORY_GROUP"), group->folder());
+                groups.push_back(std::move(group));
+            }
+            rows.push_back({format, groupMb});
+            folders.push_back(cvxTest::tempPath(QStringLiteral("big-stored-%1/").arg(folders.size())));
+            (void)options(profile, folders.back());
+            set.insert(QStringLiteral("CVX_EXPORT_FOLDER"), folders.back());
+            set.insert(QStringLiteral("CVX_EXPORT_FORMAT"), QLatin1String(format));
+            variables.push_back(set);
+        }
+    const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren("ExportBigPosters", variables, 240000);
+    for (size_t r = 0; r < ends.size(); ++r) {
+        const bool nfo = *rows[r].format == 'N';
+        SCOPED_TRACE(QStringLiteral("%1 in a group of %2 MB:\n%3")
+                         .arg(QLatin1String(rows[r].format))
+                         .arg(rows[r].groupMb)
+                         .arg(QString::fromUtf8(ends[r].output))
+                         .toStdString());
+        expectEveryBigPoster(ends[r], folders[r], nfo);
+        for (const QString& poster :
+             listing(folders[r])
+                 .filter(QRegularExpression(nfo ? QStringLiteral("\\.tbn$") : QStringLiteral("^Posters/.*\\.JPG$"))))
+            EXPECT_TRUE(cvxTest::readFile(QDir(folders[r]).filePath(poster)) == stored) << poster.toStdString();
+        EXPECT_LT(cvxTest::toldValue(ends[r].output, "peak"), 48);
     }
 }
 
