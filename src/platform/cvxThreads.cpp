@@ -48,11 +48,29 @@ size_t groupBytes(const std::string& file)
     return size_t(bytes);
 }
 
+// What a group's memory.stat tells of the files it holds in the page cache, which the kernel takes
+// back before it kills: v2's active_file and inactive_file, v1's total_ ones (its own and those of
+// the groups below it, as its usage counts them).
+size_t groupFileBytes(const std::string& folder, bool v2)
+{
+    std::ifstream in(folder + "/memory.stat");
+    size_t bytes = 0;
+    for (std::string key; in >> key;) {
+        unsigned long long value = 0;
+        if (!(in >> value))
+            break;
+        if (key == (v2 ? "active_file" : "total_active_file") || key == (v2 ? "inactive_file" : "total_inactive_file"))
+            bytes += size_t(value);
+    }
+    return bytes;
+}
+
 // What the memory limits of the process's cgroups leave, v2's (memory.max beside memory.current)
 // and v1's (memory.limit_in_bytes beside memory.usage_in_bytes), of its own group and every group
 // above it, the least of them; SIZE_MAX where none is set. Past a limit the kernel doesn't refuse
-// an allocation: it kills the process.
-size_t groupRoom()
+// an allocation: it kills the process. withFiles: the files a group holds in the page cache are
+// counted as room.
+size_t groupRoom(bool withFiles)
 {
     struct Mount
     {
@@ -107,6 +125,8 @@ size_t groupRoom()
                     size_t held = groupBytes(folder + (v2 ? "/memory.current" : "/memory.usage_in_bytes"));
                     if (held == SIZE_MAX)
                         held = 0;
+                    if (withFiles)
+                        held -= std::min(held, groupFileBytes(folder, v2));
                     room = std::min(room, held < limit ? limit - held : 0);
                 }
                 if (folder.size() <= mount.point.size())
@@ -126,7 +146,7 @@ size_t room()
     size_t room = SIZE_MAX;
     if (const size_t available = procBytes("/proc/meminfo", "MemAvailable:"); available > 0)
         room = available;
-    room = std::min(room, groupRoom());
+    room = std::min(room, groupRoom(false));
     rlimit cap{};
     if (::getrlimit(RLIMIT_AS, &cap) == 0 && cap.rlim_cur != RLIM_INFINITY) {
         const size_t mapped = procBytes("/proc/self/status", "VmSize:");
@@ -139,7 +159,7 @@ size_t room()
 
 Budget& pictures()
 {
-    static Budget budget([] { return std::min(kMostPictureBytes, room() / 4); });
+    static Budget budget([] { return std::min(kMostPictureBytes, room() / 4); }, [] { return groupRoom(true); });
     return budget;
 }
 

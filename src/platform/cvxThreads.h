@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -56,14 +57,17 @@ inline size_t count(size_t n, size_t perThread, size_t most = 8)
 // side by side hold eight times the largest. A job takes the bytes it will hold before it makes
 // them and gives them back when it has let them go, waiting while the rest of the budget is held.
 // A job alone may take more than the whole budget, so that a picture past it still goes, by
-// itself. The jobs are served in the order they ask, so that a large one is not passed over for
-// good by smaller ones; so a thread asks for one hold at a time, or it may wait on itself.
+// itself, up to what most() tells, past which it is a shortage. The jobs are served in the order
+// they ask, so that a large one is not passed over for good by smaller ones; so a thread asks for
+// one hold at a time, or it may wait on itself.
 class Budget
 {
 public:
-    // limit() is asked again whenever nothing is held: what the process may spend then.
-    explicit Budget(std::function<size_t()> limit)
+    // limit() is asked again whenever nothing is held: what the process may spend then. most(),
+    // asked with it, the most a job alone may hold; none without it.
+    explicit Budget(std::function<size_t()> limit, std::function<size_t()> most = {})
         : m_limit(std::move(limit))
+        , m_most(std::move(most))
     {
     }
     Budget(const Budget&) = delete;
@@ -110,21 +114,29 @@ public:
     };
 
     // The bytes, once the rest of the budget holds room for them, or nothing else is held. No bytes
-    // wait for nothing.
+    // wait for nothing. std::bad_alloc where nothing else is held and they are past most().
     [[nodiscard]] Hold take(size_t bytes)
     {
         if (bytes == 0)
             return {};
         std::unique_lock lock(m_mutex);
         const std::uint64_t ticket = m_next++;
+        bool pastMost = false;
         m_changed.wait(lock, [&] {
             if (ticket != m_serving)
                 return false;
-            if (m_held == 0)
+            if (m_held == 0) {
                 m_now = m_limit();
+                pastMost = m_most && bytes > m_most();
+            }
             return m_held == 0 || (bytes <= m_now && m_held <= m_now - bytes);
         });
         ++m_serving;
+        if (pastMost) {
+            lock.unlock();
+            m_changed.notify_all();
+            throw std::bad_alloc();
+        }
         m_held += bytes;
         m_highWater = std::max(m_highWater, m_held);
         lock.unlock();
@@ -150,6 +162,7 @@ private:
     }
 
     const std::function<size_t()> m_limit;
+    const std::function<size_t()> m_most;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     size_t m_held = 0;
@@ -162,7 +175,9 @@ private:
 // The budget of the pictures the process's pools decode, one for all of them, so that two runs at
 // once share it: a quarter of the memory the system has available, of what the memory limits of
 // the process's cgroups leave and of the address space a cap leaves, at most 256 MB, asked again
-// whenever no picture is held.
+// whenever no picture is held. A picture alone past what those limits leave, the groups' files
+// in the page cache counted as room since the kernel takes them back first, is a shortage: the
+// kernel would kill the process for it.
 Budget& pictures();
 
 // Threads started for one piece of work and joined when it ends. A thread may fail to start (the

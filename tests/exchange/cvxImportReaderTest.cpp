@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using cvxImport::Data;
@@ -1875,4 +1876,67 @@ TEST(ImportReader, AnAmcImportOfPictureFilesWithoutMemoryEndsToldSoWithItsPoster
     // Some runs must have met the lack of memory, and some had the room to end.
     EXPECT_GT(told, 0);
     EXPECT_GT(done, 0);
+}
+
+// The AMC import of ten films whose pictures are files of 6,000 x 4,000 pixels, 96 MB decoded: a
+// JPEG, stored as it is, and for every fifth film a PNG, decoded whole to be stored in JPEG. Each
+// in a fresh process in a memory group of v1, where the kernel kills a process past its limit
+// instead of refusing it room: of 80 MB, told "Out of memory" with the films and posters the
+// profile holds counted (sqlite3 shell), and of 144 MB, done with every poster. The PNG pictures
+// were decoded past what the group left, and the run of 80 MB was killed, never told.
+TEST(ImportReader, AnAmcImportOfLargePicturesInAMemoryGroupEndsToldSoOrDone)
+{
+    constexpr int kFilms = 10;
+    const QString source = cvxTest::tempPath(QStringLiteral("amc-large"));
+    const QString profile = cvxTest::tempPath(QStringLiteral("profile-large.data"));
+    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/pictures")));
+    // The PNG in 24 bits a pixel, where ImageMagick would write a picture of one colour with a palette.
+    for (const auto& [file, kind] : {std::pair("big.jpg", ""), std::pair("big.png", "PNG24:")}) {
+        int exit = -1;
+        const QByteArray made =
+            cvxTest::runProgram(QStringLiteral("convert"),
+                                {QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("xc:#3c78b4"),
+                                 QLatin1String(kind) + source + QStringLiteral("/pictures/") + QLatin1String(file)},
+                                &exit);
+        ASSERT_EQ(exit, 0) << made.toStdString();
+    }
+    QByteArray amc = "Number,Checked,TranslatedTitle,Picture\n";
+    for (int id = 1; id <= kFilms; ++id) {
+        const QByteArray n = QByteArray::number(id);
+        amc += n + ",1,Film " + n + (id % 5 == 0 ? ",pictures\\big.png\n" : ",pictures\\big.jpg\n");
+    }
+    ASSERT_TRUE(cvxTest::writeFile(source + QStringLiteral("/amc-posters.csv"), amc));
+    ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(profile).code, 0);
+    cvxTest::setChildVariable("CVX_IMPORT_SOURCE", source);
+    cvxTest::setChildVariable("CVX_IMPORT_TARGET", profile);
+    bool ranOut = false;
+    for (const int groupMb : {80, 144}) {
+        SCOPED_TRACE(QStringLiteral("a group of %1 MB").arg(groupMb).toStdString());
+        cvxTest::MemoryGroup group(qint64(groupMb) << 20);
+        if (!group.made())
+            GTEST_SKIP() << "no group of v1 here: " << group.why().toStdString();
+        const cvxTest::ChildEnd end =
+            cvxTest::runChildren("ImportWithoutMemory",
+                                 {{{QStringLiteral("CVX_MEMORY_GROUP"), group.folder()},
+                                   {QStringLiteral("CVX_IMPORT_KIND"), QStringLiteral("amcposters")},
+                                   {QStringLiteral("CVX_SPARE_MB"), QStringLiteral("0")}}},
+                                 240000)
+                .front();
+        ASSERT_TRUE(end.ended && end.normal) << end.output.toStdString() << end.errors.toStdString();
+        const QString line = QString::fromUtf8(end.output).trimmed();
+        SCOPED_TRACE(line.toStdString());
+        CappedEnd told;
+        ASSERT_NO_FATAL_FAILURE(checkCappedEnd(line, kFilms, told));
+        EXPECT_EQ(cvxTest::sqliteShell(told.copy, QStringLiteral("SELECT count(*) FROM affiches "
+                                                                 "WHERE hex(substr(Affiche, 1, 3)) = 'FFD8FF';"))
+                      .trimmed()
+                      .toInt(),
+                  told.films);
+        EXPECT_EQ(countTold(told.parts, "cover\\(s\\) imported"), told.films);
+        if (groupMb == 80)
+            ranOut = told.how != CappedEnd::Done;
+        else
+            EXPECT_EQ(told.how, CappedEnd::Done);
+    }
+    EXPECT_TRUE(ranOut);
 }

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -211,6 +213,92 @@ TEST(Threads, ThePicturesBudgetKeepsWithinACgroupsMemoryLimit)
         EXPECT_TRUE(end.ended && end.normal) << end.output.toStdString() << end.errors.toStdString();
         EXPECT_LE(cvxTest::toldValue(end.output, "peak"), 48 + 32) << end.output.toStdString();
     }
+}
+
+// Takes CVX_HOLD_MB alone from the pictures' budget and fills as much ("held"), or is told it is a
+// shortage ("refused"). CVX_CACHE_MB of a file written first and synced, its clean pages left in
+// the page cache, where the child's group counts them.
+CVX_TEST_CHILD(PictureAloneChild)
+{
+    if (const int cacheMb = qEnvironmentVariableIntValue("CVX_CACHE_MB"); cacheMb > 0) {
+        QFile file(cvxTest::tempPath(QStringLiteral("cache-%1").arg(QCoreApplication::applicationPid())));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray block(int(kMb), 'c');
+        for (int i = 0; i < cacheMb; ++i)
+            ASSERT_EQ(file.write(block), block.size());
+        ASSERT_TRUE(file.flush());
+        ASSERT_EQ(::fsync(file.handle()), 0);
+    }
+    const size_t bytes = size_t(qEnvironmentVariableIntValue("CVX_HOLD_MB")) * kMb;
+    try {
+        const cvxThreads::Budget::Hold hold = cvxThreads::pictures().take(bytes);
+        auto* held = static_cast<char*>(std::malloc(bytes));
+        ASSERT_NE(held, nullptr);
+        std::memset(held, 1, bytes);
+        std::free(held);
+        std::printf("held\n");
+    } catch (const std::bad_alloc&) {
+        std::printf("refused\n");
+    }
+}
+
+// A picture alone past what a cgroup's memory limit leaves is a shortage, told, where the kernel
+// would kill the process for it: in a group of v1, where it does, and under a limit of v2 read
+// from a memory.max of the child's own. The files the group holds in the page cache are room, as
+// the kernel takes them back first; without a limit, the picture is held whatever its size. A
+// picture alone went past any budget: the child was killed, and the exports of posters stored in
+// PNG and the import of such pictures with it, never told "Out of memory".
+TEST(Threads, APictureAlonePastWhatAMemoryGroupLeavesIsAShortage)
+{
+    struct Row
+    {
+        const char* where; // "v1", "v2" or "none"
+        int limitMb;
+        int cacheMb;
+        int holdMb;
+        const char* told;
+    };
+    const Row rows[] = {
+        {"v1", 96, 0, 128, "refused"}, {"v1", 96, 0, 32, "held"}, {"v1", 128, 64, 80, "held"},
+        {"v2", 96, 0, 128, "refused"}, {"v2", 96, 0, 32, "held"}, {"none", 0, 0, 128, "held"},
+    };
+    QStringList skipped;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 of %2 MB, %3 MB in the page cache, %4 MB held")
+                         .arg(QLatin1String(row.where))
+                         .arg(row.limitMb)
+                         .arg(row.cacheMb)
+                         .arg(row.holdMb)
+                         .toStdString());
+        const QHash<QString, QString> set{{QStringLiteral("CVX_HOLD_MB"), QString::number(row.holdMb)},
+                                          {QStringLiteral("CVX_CACHE_MB"), QString::number(row.cacheMb)}};
+        cvxTest::ChildEnd end;
+        if (std::strcmp(row.where, "v2") == 0) {
+            const cvxTest::ProgramRun v2 =
+                cvxTest::runChildUnderV2MemoryFiles("PictureAloneChild", qint64(row.limitMb) << 20, 0, set);
+            if (v2.exitCode == -2) {
+                skipped << QStringLiteral("no limit of v2 here: ") + QString::fromUtf8(v2.errors);
+                continue;
+            }
+            end = {true, v2.exitCode == 0, v2.output, v2.errors};
+        } else {
+            std::unique_ptr<cvxTest::MemoryGroup> group;
+            QHash<QString, QString> variables = set;
+            if (std::strcmp(row.where, "v1") == 0) {
+                group = std::make_unique<cvxTest::MemoryGroup>(qint64(row.limitMb) << 20);
+                if (!group->made()) {
+                    skipped << QStringLiteral("no group of v1 here: ") + group->why();
+                    continue;
+                }
+                variables.insert(QStringLiteral("CVX_MEMORY_GROUP"), group->folder());
+            }
+            end = cvxTest::runChildren("PictureAloneChild", {variables}).front();
+        }
+        EXPECT_TRUE(end.ended && end.normal) << end.output.toStdString() << end.errors.toStdString();
+        EXPECT_EQ(end.output.trimmed().toStdString(), row.told);
+    }
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.join(u'\n').toStdString();
 }
 
 // The cores taskset leaves the process, and the threads a pool of work starts there, counted in
