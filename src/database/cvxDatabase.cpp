@@ -36,7 +36,7 @@ cvxDatabase::cvxDatabase()
 cvxDatabase::~cvxDatabase()
 {
     ForgetPreparedStatements();
-    cvxDBConnection::remove(db, dbConnectionName);
+    cvxDBConnection::remove(db, db.connectionName());
     cvxServerWait::Forget(*call);
 }
 

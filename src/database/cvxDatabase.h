@@ -314,6 +314,9 @@ private:
     // SQLite only: MySQL runs them as plain statements.
     QSqlQuery savepointQuery;
     QSqlQuery releaseQuery;
+    // The connection's name as the profile was connected: what a record read on it and a list's
+    // filter know it by. Opened again, the connection may be one made under another name
+    // (cvxServerWait::Open), still this one to them.
     QString dbConnectionName;
     QString dbFilePath;
     QString dbPrefix;

@@ -266,7 +266,7 @@ void cvxDatabase::Disconnect()
     if (RefusedInCall())
         return;
     ForgetPreparedStatements();
-    cvxDBConnection::remove(db, dbConnectionName);
+    cvxDBConnection::remove(db, db.connectionName());
     dbConnectionName.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "cvxBusyWait.h"
 #include "cvxDBConnection.h"
+#include "cvxThreads.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -10,11 +11,18 @@
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QThread>
 #include <QVariant>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include <mysql.h>
 // After mysql.h, whose types it uses.
@@ -131,6 +139,147 @@ MYSQL* clientOf(const QSqlDatabase& connection)
     return *static_cast<MYSQL* const*>(handle.constData());
 }
 
+// The driver's open on a thread of its own, while the caller's thread gives its turns: the
+// connection is made there, under a name of its own, and handed to the caller's thread once open
+// (a QSqlDatabase is its driver's thread's). A Stop leaves it to that thread, which lets it go once
+// its open is over.
+struct Aside
+{
+    std::mutex lock;
+    std::condition_variable over;
+    bool done = false;       // the open is over, its connection handed over
+    bool failed = false;     // the thread could not make or open it: the caller opens it itself
+    bool stopped = false;    // the caller went on without it
+    QSqlDatabase connection; // handed over, its driver on the caller's thread
+};
+
+// What the thread opens: the caller's settings, copied on the caller's thread.
+struct Recipe
+{
+    QString driver;
+    QString name;
+    QString host;
+    int port = -1;
+    QString user;
+    QString password;
+    QString base;
+    QString options;
+
+    void openOn(const std::shared_ptr<Aside>& aside, QThread* caller) const
+    {
+        QSqlDatabase connection;
+        try {
+            connection = QSqlDatabase::addDatabase(driver, name);
+            connection.setHostName(host);
+            connection.setPort(port);
+            connection.setUserName(user);
+            connection.setPassword(password);
+            connection.setDatabaseName(base);
+            connection.setConnectOptions(options);
+            (void)connection.open();
+        } catch (...) {
+            cvxDBConnection::remove(connection, name);
+            const std::lock_guard locked(aside->lock);
+            aside->done = aside->failed = true;
+            aside->over.notify_all();
+            return;
+        }
+        {
+            const std::lock_guard locked(aside->lock);
+            if (!aside->stopped) {
+                connection.driver()->moveToThread(caller);
+                // This thread keeps no handle: the caller's thread owns the connection alone.
+                aside->connection = std::exchange(connection, QSqlDatabase());
+                aside->done = true;
+                aside->over.notify_all();
+                return;
+            }
+        }
+        cvxDBConnection::remove(connection, name);
+    }
+};
+
+// The threads of the opens a Stop went on without, joined once their open is over: by the next
+// open, or when the program ends.
+class Leftovers
+{
+public:
+    static void Keep(std::unique_ptr<cvxThreads::Group> thread)
+    {
+        Leftovers& left = instance();
+        const std::lock_guard locked(left.mLock);
+        left.joinOver();
+        left.mThreads.push_back(std::move(thread));
+    }
+    static void JoinOver()
+    {
+        Leftovers& left = instance();
+        const std::lock_guard locked(left.mLock);
+        left.joinOver();
+    }
+
+private:
+    static Leftovers& instance()
+    {
+        static Leftovers left;
+        return left;
+    }
+    void joinOver()
+    {
+        std::erase_if(mThreads, [](const std::unique_ptr<cvxThreads::Group>& thread) { return !thread->busy(); });
+    }
+    std::mutex mLock;
+    std::vector<std::unique_ptr<cvxThreads::Group>> mThreads;
+};
+
+// The driver's open of the connection on a thread of its own, the turns given meanwhile; a Stop
+// ends the wait at once, whatever the open waits for: nothing is written by an open. Empty when no
+// thread could take it: the caller then opens the connection itself. Otherwise whether it was
+// stopped; if not, the connection is replaced by the one opened (or failed to open, its error
+// telling why), under another name, the one given removed.
+std::optional<bool> openAside(QSqlDatabase& connection, cvxBusyWait::Call& call)
+{
+    Leftovers::JoinOver();
+    const Recipe recipe{connection.driverName(),   cvxDBConnection::uniqueName(), connection.hostName(),
+                        connection.port(),         connection.userName(),         connection.password(),
+                        connection.databaseName(), connection.connectOptions()};
+    auto aside = std::make_shared<Aside>();
+    auto thread = std::make_unique<cvxThreads::Group>();
+    if (!thread->start([recipe, aside, caller = QThread::currentThread()] { recipe.openOn(aside, caller); }))
+        return std::nullopt;
+    QElapsedTimer clock;
+    clock.start();
+    const auto over = qScopeGuard([] { cvxBusyWait::WaitOver(cvxBusyWait::For::Server); });
+    for (;;) {
+        {
+            std::unique_lock locked(aside->lock);
+            if (aside->over.wait_for(locked, std::chrono::milliseconds(kSliceMilliseconds),
+                                     [&aside] { return aside->done; }))
+                break;
+        }
+        answering = true;
+        const bool goOn = cvxBusyWait::GiveTurn(&call, cvxBusyWait::For::Server, clock.elapsed());
+        answering = false;
+        if (goOn)
+            continue;
+        {
+            const std::lock_guard locked(aside->lock);
+            if (aside->done)
+                break;
+            aside->stopped = true;
+        }
+        Leftovers::Keep(std::move(thread));
+        return true;
+    }
+    thread.reset();
+    if (aside->failed)
+        return std::nullopt;
+    const QString given = connection.connectionName();
+    connection = std::exchange(aside->connection, QSqlDatabase());
+    QSqlDatabase::removeDatabase(given);
+    return false;
+}
+
 } // namespace
 
 void Install(const QSqlDatabase& connection, cvxBusyWait::Call& call)
@@ -218,16 +367,26 @@ QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call, int lookMillis
     const int bound = int(std::min<qint64>(usual.connectSeconds, 1 + (2 * clock.elapsed() + 999) / 1000));
     cvxDBConnection::setMySQLTimeouts(connection, bound, int(std::min<unsigned int>(bound, usual.answerSeconds)));
     clock.restart();
-    const bool opened = connection.open();
+    const std::optional<bool> stoppedAside = openAside(connection, call);
+    const bool opened = stoppedAside ? connection.isOpen() : connection.open();
     cvxDBConnection::setMySQLTimeouts(connection, int(usual.connectSeconds), int(usual.answerSeconds));
+    if (stoppedAside.value_or(false)) {
+        qCInfo(lcServerWait) << "the driver's open was stopped";
+        // The client has said nothing yet: the Stop's words are the whole story.
+        stopped = true;
+        return QSqlError(QString(), QString(), QSqlError::ConnectionError, QStringLiteral("2013"));
+    }
     // Refused at once (the open's error tells why), or open.
     if (opened || clock.elapsed() < qint64(bound) * 1000 - 500)
         return {};
     qCInfo(lcServerWait) << "the server stopped answering after the handshake's trial:"
                          << connection.lastError().text();
-    // A Stop pressed while the open gave no turn is taken now, and told as the user's Stop.
-    (void)cvxBusyWait::GiveTurn(&call, cvxBusyWait::For::Server, clock.elapsed());
-    cvxBusyWait::WaitOver(cvxBusyWait::For::Server);
+    // Opened here, the open gave no turn: a Stop pressed meanwhile is taken now, and told as the
+    // user's Stop.
+    if (!stoppedAside) {
+        (void)cvxBusyWait::GiveTurn(&call, cvxBusyWait::For::Server, clock.elapsed());
+        cvxBusyWait::WaitOver(cvxBusyWait::For::Server);
+    }
     // Told as a wait the server did not answer, of the seconds it lasted.
     stopped = true;
     return QSqlError(QString(), connection.lastError().databaseText(), QSqlError::ConnectionError,

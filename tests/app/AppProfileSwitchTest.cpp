@@ -599,3 +599,44 @@ TEST(ProfileSwitch, AProfileThatFailsIsNeverTheDefaultInTheSettingsFile)
     holder.closeWriteChannel();
     EXPECT_TRUE(holder.waitForFinished());
 }
+
+// A profile that opens but whose list can't be read (its films table lacks a column the list
+// shows, the sqlite3 shell dropped it): the switch fails as one that can't be opened does, told
+// once, and the window stays wholly on the profile before, its films, counts and status, and the
+// program's connection with it; the settings file names the profile before.
+TEST(ProfileSwitch, AProfileWhoseListCannotBeReadLeavesTheWindowOnTheProfileBefore)
+{
+    const QString settingsFile = dataFolder() + QStringLiteral("/Cinovaxel_Preferences.xml");
+    const auto [films, other] = twoProfiles();
+    sqliteShell(other, QStringLiteral("ALTER TABLE films DROP COLUMN Genre;"));
+    ErrorsNoted run;
+    ASSERT_TRUE(run.app.start());
+    Window1* w = run.app.mainWindow();
+    ASSERT_TRUE(w);
+    const QString title = w->windowTitle();
+    ASSERT_EQ(listedTitles(w, films), "Alien,Brazil");
+    ASSERT_EQ(sideCounts(w), "2|2|0|0");
+    // The counts the status bar tells, whatever it says of the selection.
+    const auto statusCounts = [w] {
+        return StatusBar(w)->centerMessage().section(QStringLiteral(" - "), 0, 1).toStdString();
+    };
+    ASSERT_EQ(statusCounts(), "2 movie(s) in list - 2 movie(s) in database");
+
+    chooseProfile(w, QStringLiteral("Second"));
+    ASSERT_EQ(run.errors.size(), 2) << run.errors.join(u'|').toStdString();
+    EXPECT_TRUE(run.errors[1].contains(QStringLiteral("Genre"))) << run.errors[1].toStdString();
+    EXPECT_EQ(run.answerer.names().join(u',').toStdString(), "WMessageErreur");
+    EXPECT_EQ(defaultProfileIn(settingsFile), "Films");
+    EXPECT_EQ(w->windowTitle(), title);
+    EXPECT_EQ(PBSelectionProfil(w)->text().toStdString(), "Films");
+    EXPECT_EQ(listedTitles(w, films), "Alien,Brazil");
+    EXPECT_EQ(sideCounts(w), "2|2|0|0");
+    EXPECT_EQ(statusCounts(), "2 movie(s) in list - 2 movie(s) in database");
+    ASSERT_TRUE(Commun::currentDB);
+    EXPECT_EQ(Commun::currentDB->CountFilms(), 2);
+    // What the window reads next is still the profile's before.
+    side(w, QStringLiteral("Movies not seen"));
+    side(w, QStringLiteral("All my movies"));
+    EXPECT_EQ(listedTitles(w, films), "Alien,Brazil");
+    EXPECT_EQ(statusCounts(), "2 movie(s) in list - 2 movie(s) in database");
+}

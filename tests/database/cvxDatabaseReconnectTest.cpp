@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -744,10 +745,11 @@ TEST(cvxDatabaseReconnect, AWaitForAServerThatDoesNotAnswerGivesTheRunItsTurn)
 }
 
 // While a run gives its turn, a server that answers the handshake's trial and then stops answering
-// (the driver's open, which gives no turn, meets the silence) fails the open a moment after, told
-// as a server that did not answer, not at the open's whole timeout; with the run's Stop pressed
-// meanwhile, told as the user's Stop. A connection opened so waits for its statements' answers as
-// long as its settings say, not as briefly as its open did.
+// (the driver's open meets the silence) fails the open a moment after, told as a server that did
+// not answer, not at the open's whole timeout; with the run's Stop pressed before or while the
+// driver's open waits, told as the user's Stop, and at once after it is pressed. A connection
+// opened so waits for its statements' answers as long as its settings say, not as briefly as its
+// open did.
 TEST(cvxDatabaseReconnect, AServerThatStopsAnsweringAfterTheTrialHandshakeIsMetInTime)
 {
     OwnMariaDb server;
@@ -755,13 +757,20 @@ TEST(cvxDatabaseReconnect, AServerThatStopsAnsweringAfterTheTrialHandshakeIsMetI
     const QString failed = server.startWith(base);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
+    enum class Stop
+    {
+        Never,
+        Before,
+        WhileTheOpenWaits, // pressed from another thread once the relay has taken the open's link
+    };
     const struct
     {
-        bool goOn; // what the run's turn answers: false is its Stop pressed
+        Stop stop;
         const char* told;
     } cases[] = {
-        {true, "The MySQL server did not answer within"},
-        {false, "Process cancelled by user"},
+        {Stop::Never, "The MySQL server did not answer within"},
+        {Stop::Before, "Process cancelled by user"},
+        {Stop::WhileTheOpenWaits, "Process cancelled by user"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.told);
@@ -770,18 +779,36 @@ TEST(cvxDatabaseReconnect, AServerThatStopsAnsweringAfterTheTrialHandshakeIsMetI
         ASSERT_NE(relay.port(), 0);
         cvxProfileDatabase profile = server.profile(base);
         profile.port = relay.port();
-        const cvxBusyWait::TurnScope turn([&c] { return c.goOn; });
+        std::atomic<bool> pressed{c.stop == Stop::Before};
+        const cvxBusyWait::TurnScope turn([&pressed] { return !pressed.load(); });
         cvxBusyWait::ForgetHeld();
         relay.silenceAfter(1);
         cvxDatabase silent;
         QElapsedTimer clock;
         clock.start();
-        EXPECT_FALSE(connectWaiting(silent, profile, cvxDatabase::kUserWaits));
+        std::atomic<qint64> pressedAt{-1};
+        std::thread press;
+        if (c.stop == Stop::WhileTheOpenWaits)
+            press = std::thread([&] {
+                if (!relay.waitSilenced(1, 10000))
+                    return;
+                pressedAt = clock.elapsed();
+                pressed = true;
+            });
+        const bool connected = connectWaiting(silent, profile, cvxDatabase::kUserWaits);
         const qint64 took = clock.elapsed();
+        if (press.joinable())
+            press.join();
+        EXPECT_FALSE(connected);
         EXPECT_LT(took, cvxDatabase::kUserWaits * 1000 / 2) << took;
         EXPECT_EQ(silent.errorCode(), 2013) << silent.errorMessage().toStdString();
         EXPECT_TRUE(silent.errorMessage().startsWith(QLatin1String(c.told))) << silent.errorMessage().toStdString();
-        EXPECT_EQ(silent.StoppedByUser(), !c.goOn);
+        EXPECT_EQ(silent.StoppedByUser(), c.stop != Stop::Never);
+        if (c.stop == Stop::WhileTheOpenWaits) {
+            ASSERT_GE(pressedAt.load(), 0) << "the driver's open never met the silence";
+            // As the Stops of the other waits end, not at the open's bound of two seconds.
+            EXPECT_LT(took - pressedAt.load(), 300) << "pressed at " << pressedAt.load() << " ms, ended at " << took;
+        }
     }
 
     // Straight to the server: its statements wait past the open's bound. Inside a transaction, so

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <chrono>
 #include <list>
 #include <vector>
 
@@ -165,6 +166,11 @@ private:
             m_relay.m_silent = true;
         if (m_relay.m_silent.load()) {
             m_links.push_back(Link{client, -1, {}, false, true});
+            {
+                const std::lock_guard lock(m_relay.m_silencedLock);
+                ++m_relay.m_silenced;
+            }
+            m_relay.m_silencedMore.notify_all();
             return;
         }
         const int server = connectToLoopback(m_serverPort);
@@ -281,6 +287,13 @@ void MySqlRelay::dropHeld()
 {
     m_dropHeld = true;
     m_loop->wake();
+}
+
+bool MySqlRelay::waitSilenced(int connections, int milliseconds)
+{
+    std::unique_lock lock(m_silencedLock);
+    return m_silencedMore.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                   [&] { return m_silenced >= connections; });
 }
 
 void MySqlRelay::cutCommits(int pass, int times, Cut cut, Afterwards afterwards)

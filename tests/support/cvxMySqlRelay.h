@@ -3,7 +3,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace cvxTest {
 
@@ -51,6 +53,9 @@ public:
     // Of the connections made from now on, passes the first `pass`; those after are taken and never
     // answered, as by a server that stopped once it had answered them.
     void silenceAfter(int pass) { m_passConnections = pass; }
+    // Waits until that many connections have been taken and left unanswered, at most that long;
+    // whether they were.
+    [[nodiscard]] bool waitSilenced(int connections, int milliseconds);
     // COMMITs cut so far.
     [[nodiscard]] int cuts() const { return m_cuts.load(); }
     // Closes the connections held at a COMMIT (Cut::Hold): the link breaks while the client waits.
@@ -69,6 +74,9 @@ private:
     std::atomic<int> m_passConnections{-1};
     std::atomic<bool> m_dropHeld{false};
     std::atomic<int> m_cuts{0};
+    std::mutex m_silencedLock;
+    std::condition_variable m_silencedMore;
+    int m_silenced = 0;
     std::unique_ptr<Loop> m_loop;
 };
 

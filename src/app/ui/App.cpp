@@ -408,10 +408,18 @@ void App::OuvrirProfil(const QString& profil)
     const std::shared_ptr<cvxDBSearch> tousMesFilms = w->LibrarieSearch(1);
     const cvxDBSearch tous = tousMesFilms ? *tousMesFilms : cvxBuiltInSearches::TousMesFilms(sortis);
     const bool lancement = LancementAbout;
-    if (lancement)
+    if (lancement) {
         w->RemplirListe(&tous, false, false); // its progress in the splash
-    else
-        w->LBListeMiseAJour(tous);
+    } else if (!w->LBListeMiseAJour(tous) && !m_profilOuvert.isEmpty() && m_profilOuvert != profil) {
+        // A profile whose films can't be listed (told by the read) is a switch that failed: the
+        // window goes back, whole, to the profile open before, as for one that can't be opened.
+        qCInfo(lcApp) << "profile's list not read, back to the profile before:" << profil;
+        // Opened as at a start, with no try of its own: the window already names the chosen one, so
+        // a profile before that no longer opens leaves it on none.
+        Commun::gPreferencesIncorrectes = true;
+        OuvrirProfil(m_profilOuvert);
+        return;
+    }
 
     w->OublierAffiche();
     m_profilOuvert = profil;
