@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The rules, all of them (why, and what they rule out: docs/decisions/keyboard-focus.md):
@@ -174,9 +175,6 @@ void tellQt(xcb_connection_t* connection, const QWindow* window)
 
 constexpr const char* kOpener = "cvxKeyboardOpener";
 
-class Watch;
-Watch* theWatch = nullptr;
-
 class Watch : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -187,9 +185,6 @@ public:
             qApp->installNativeEventFilter(this);
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, &Watch::settleSoon);
     }
-    // The native filter's own destructor takes it off the event dispatcher.
-    ~Watch() override { theWatch = nullptr; }
-
     std::uint32_t userTime = 0;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
@@ -508,6 +503,8 @@ private:
     int m_resent = 0;
 };
 
+Watch* theWatch = nullptr;
+
 } // namespace
 
 void Install()
@@ -516,8 +513,9 @@ void Install()
         return;
     theWatch = new Watch;
     // The watch goes before the application: ~QApplication calls this before it takes the windows
-    // down, and ends with no application for the watch to take its filters off.
-    qAddPostRoutine([] { delete theWatch; });
+    // down, and ends with no application for the watch to take its filters off (the native
+    // filter's own destructor takes it off the event dispatcher).
+    qAddPostRoutine([] { delete std::exchange(theWatch, nullptr); });
 }
 
 std::uint32_t LastUserTime()
