@@ -43,7 +43,7 @@
 //    window from the display's FocusIn alone, and its public calls ask the window manager instead
 //    (requestActivate), which grants them past a click into another program. With the keyboard no
 //    program's and the request turned down, the window under asks once as Qt does (settle()).
-// 6. Off X11, the window under asks Qt once the going one has gone, as in 5.
+// 6. Off X11, the window under asks Qt once the going one has gone and nothing blocks it.
 // No timer: on a loaded machine each step takes its time.
 namespace cvxKeyboardFocus {
 
@@ -95,11 +95,9 @@ QWidget* widgetOf(const QWindow* window)
 
 // Whether the keyboard is no program's: none, the pointer's, the root's, a window of ours gone, or
 // the window manager's (a frame, or its own window where it parks the keyboard: the same client,
-// the same resource base). Off X11, Qt's focus window is the keyboard's.
+// the same resource base).
 bool nobodys(xcb_connection_t* connection, xcb_window_t focus)
 {
-    if (connection == nullptr)
-        return QGuiApplication::focusWindow() == nullptr || !QGuiApplication::focusWindow()->isVisible();
     if (const QWindow* ours = ourWindow(focus))
         return !ours->isVisible();
     if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT)
@@ -413,23 +411,24 @@ private:
         QWidget* const going = widgetOf(window);
         QWidget* const next = going != nullptr ? under(going) : nullptr;
         xcb_connection_t* connection = display();
-        if (next == nullptr || !nobodys(connection, connection != nullptr ? focusOnDisplay(connection) : 0))
+        if (const QWindow* now = QGuiApplication::focusWindow();
+            connection == nullptr && next != nullptr &&
+            (now == nullptr || now == window || now == next->windowHandle()))
+            m_pending = next;
+        if (connection == nullptr || next == nullptr || window->handle() == nullptr ||
+            !nobodys(connection, focusOnDisplay(connection)))
             return;
-        if (connection != nullptr) {
-            if (window->handle() == nullptr)
-                return;
-            const auto from = xcb_window_t(window->winId());
-            const auto to = xcb_window_t(next->windowHandle()->winId());
-            if (!viewable(connection, to))
-                return;
-            if (userTime != 0) {
-                xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, to, userTime);
-                xcb_flush(connection);
-            }
-            qCDebug(lcKeys) << "hand-over" << from << "to" << to << next << "time" << userTime;
-            // A window that comes and goes during a hand-over (a wait after a box) adds to it.
-            m_going.push_back({from, window, next});
+        const auto from = xcb_window_t(window->winId());
+        const auto to = xcb_window_t(next->windowHandle()->winId());
+        if (!viewable(connection, to))
+            return;
+        if (userTime != 0) {
+            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, to, userTime);
+            xcb_flush(connection);
         }
+        qCDebug(lcKeys) << "hand-over" << from << "to" << to << next << "time" << userTime;
+        // A window that comes and goes during a hand-over (a wait after a box) adds to it.
+        m_going.push_back({from, window, next});
         m_pending = next;
         m_asked = false;
     }
@@ -437,8 +436,18 @@ private:
     void settle()
     {
         xcb_connection_t* connection = display();
-        const xcb_window_t focus = connection != nullptr ? focusOnDisplay(connection) : 0;
-        QWindow* const window = connection != nullptr ? ourWindow(focus) : QGuiApplication::focusWindow();
+        if (connection == nullptr) {
+            // Once nothing blocks it, and unless another window has the keyboard.
+            if (m_pending != nullptr && !blocked(m_pending)) {
+                const QWindow* now = QGuiApplication::focusWindow();
+                if (m_pending->isVisible() && (now == nullptr || !now->isVisible()))
+                    m_pending->activateWindow();
+                m_pending = nullptr;
+            }
+            return;
+        }
+        const xcb_window_t focus = focusOnDisplay(connection);
+        QWindow* const window = ourWindow(focus);
         qCDebug(lcKeys) << "settle: keyboard at" << focus << window << "Qt's" << QGuiApplication::focusWindow()
                         << "modal" << QApplication::activeModalWidget() << "held" << m_held.size();
         // The window of ours the keyboard is, or will be, with: the keys held for it wait.
@@ -460,8 +469,7 @@ private:
         } else {
             m_pending = nullptr; // another program's
         }
-        if (connection != nullptr)
-            sendAside(connection);
+        sendAside(connection);
         give(coming);
     }
 
