@@ -353,6 +353,9 @@ function(cvx_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     add_executable(bench_${name} ${ARG_SOURCES})
     target_link_libraries(bench_${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
+    # No benchmark declares a Qt object: a moc step would compile an empty file on the precompiled
+    # header, a step and a third of a second each.
+    set_target_properties(bench_${name} PROPERTIES AUTOMOC OFF)
     cvx_target_options(bench_${name})
     cvx_library_pch(bench_${name})
     add_test(NAME bench.${name}
