@@ -129,6 +129,26 @@ function(cvx_test_code_options target)
     endif()
 endfunction()
 
+# cvx_test_unity(<target>)
+# With CVX_TEST_UNITY_BATCH above 0, the target's files (a test program's, the test support's) are
+# compiled that many at a time as one unit, on the tests' precompiled header. Without one the
+# support's files were each compiled on no precompiled header at all, four to five seconds apiece.
+function(cvx_test_unity target)
+    if(NOT CVX_TEST_UNITY_BATCH GREATER 0)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CVX_TEST_UNITY_BATCH})
+    # Included in a unit, a file's test fixtures in an anonymous namespace look to the compiler
+    # like types of a header's: that is what the files mean, and no fault.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    if(NOT TARGET cvx_pch_test)
+        # Built with the test code's own options, or the compiler would not take it.
+        cvx_shared_pch(cvx_pch_test "GTest::gtest;Qt6::Core" ${CVX_PCH_CORE} <gtest/gtest.h>)
+        target_compile_options(cvx_pch_test PRIVATE ${CVX_TEST_CODE_FLAGS} ${CVX_TEST_CODE_MEMORY} ${CVX_TEST_CODE_CHECKS})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM cvx_pch_test)
+endfunction()
+
 # cvx_test_code_pch(<list> <name> <links> <headers>...)
 # Makes (once) the precompiled header <name> of the headers given (the headers themselves, not
 # Qt's forwarding ones, which a file reaching the header need not reach), and appends the header to
@@ -289,18 +309,7 @@ function(cvx_add_test name)
     list(APPEND links GTest::gtest GTest::gmock)
     target_link_libraries(${target} PRIVATE ${links})
     cvx_test_code_options(${target})
-    if(CVX_TEST_UNITY_BATCH GREATER 0)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CVX_TEST_UNITY_BATCH})
-        # Included in a unit, a file's test fixtures in an anonymous namespace look to the compiler
-        # like types of a header's: that is what the files mean, and no fault.
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-        if(NOT TARGET cvx_pch_test)
-            # Built with the test code's own options, or the compiler would not take it.
-            cvx_shared_pch(cvx_pch_test "GTest::gtest;Qt6::Core" ${CVX_PCH_CORE} <gtest/gtest.h>)
-            target_compile_options(cvx_pch_test PRIVATE ${CVX_TEST_CODE_FLAGS} ${CVX_TEST_CODE_MEMORY} ${CVX_TEST_CODE_CHECKS})
-        endif()
-        target_precompile_headers(${target} REUSE_FROM cvx_pch_test)
-    endif()
+    cvx_test_unity(${target})
     target_compile_definitions(${target} PRIVATE
         CVX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         CVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -353,6 +362,9 @@ function(cvx_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     add_executable(bench_${name} ${ARG_SOURCES})
     target_link_libraries(bench_${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
+    # No benchmark declares a Qt object: a moc step would compile an empty file on the precompiled
+    # header, a step and a third of a second each.
+    set_target_properties(bench_${name} PROPERTIES AUTOMOC OFF)
     cvx_target_options(bench_${name})
     cvx_library_pch(bench_${name})
     add_test(NAME bench.${name}
