@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -15,6 +16,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include <memory>
 #include <string>
@@ -90,8 +93,46 @@ inline const char* const kWindowManagers[] = {"openbox", "fluxbox", "icewm", "no
     INSTANTIATE_TEST_SUITE_P(WindowManagers, suite, ::testing::ValuesIn(cvxWindowManagerChild::kWindowManagers),       \
                              [](const ::testing::TestParamInfo<const char*>& row) { return std::string(row.param); })
 
-// A load of the test's own beside the child, whatever the machine's: busy loops, bounded in time
-// should the test end without its clean-up.
+// The idle and total time of the cores this process may run on, from /proc/stat.
+struct CoreTimes
+{
+    quint64 idle = 0;
+    quint64 total = 0;
+
+    static CoreTimes now()
+    {
+        CoreTimes times;
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+            return times;
+        QFile stat(QStringLiteral("/proc/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return times;
+        while (!stat.atEnd()) {
+            const QList<QByteArray> fields = stat.readLine().simplified().split(' ');
+            bool isCore = false;
+            const int core = fields.value(0).startsWith("cpu") ? fields.value(0).mid(3).toInt(&isCore) : -1;
+            if (!isCore || fields.size() < 6 || core >= CPU_SETSIZE || !CPU_ISSET(core, &allowed))
+                continue;
+            for (int i = 1; i < fields.size() && i <= 8; ++i)
+                times.total += fields.at(i).toULongLong();
+            times.idle += fields.at(4).toULongLong() + fields.at(5).toULongLong();
+        }
+        return times;
+    }
+    // Whether the cores were nearly all busy from `before` to now: the machine is already loaded.
+    static bool busySince(const CoreTimes& before)
+    {
+        const CoreTimes after = now();
+        const quint64 total = after.total - before.total;
+        return total > 0 && (after.idle - before.idle) * 4 < total;
+    }
+};
+
+// A load of the test's own beside the child, so that it meets a busy machine even when it runs alone:
+// busy loops, bounded in time should the test end without its clean-up. On cores already busy (the
+// suite on a small machine) they would only lengthen the run, so none is started there.
 class BusyLoad
 {
 public:
@@ -125,6 +166,7 @@ inline void runUnderWindowManager(const char* child, const QString& manager = QS
     // Where the keyboard is on the display, and the keys and clicks a user gives, come from it.
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         FAIL() << "xdotool is needed (scripts/install-deps.sh)";
+    const CoreTimes beforeSession = CoreTimes::now();
     cvxTest::XSession session;
     if (const QString why = session.startServer(); !why.isEmpty())
         GTEST_SKIP() << "no X server could be started: " << why.toStdString();
@@ -138,7 +180,7 @@ inline void runUnderWindowManager(const char* child, const QString& manager = QS
     const QString rules = env.value(QStringLiteral("QT_LOGGING_RULES"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"),
                (rules.isEmpty() ? QString() : rules + u';') + QStringLiteral("cvx.platform.keyboard.debug=true"));
-    const BusyLoad load(2);
+    const BusyLoad load(CoreTimes::busySince(beforeSession) ? 0 : 2);
     cvxTest::Process process;
     process.setProcessEnvironment(env);
     process.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments(child));
