@@ -19,6 +19,8 @@
 
 #include <sched.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,8 +111,10 @@ struct CoreTimes
         QFile stat(QStringLiteral("/proc/stat"));
         if (!stat.open(QIODevice::ReadOnly))
             return times;
-        while (!stat.atEnd()) {
-            const QList<QByteArray> fields = stat.readLine().simplified().split(' ');
+        // Read whole: /proc's files tell a size of 0, so atEnd() holds from the start.
+        const QList<QByteArray> lines = stat.readAll().split('\n');
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
             bool isCore = false;
             const int core = fields.value(0).startsWith("cpu") ? fields.value(0).mid(3).toInt(&isCore) : -1;
             if (!isCore || fields.size() < 6 || core >= CPU_SETSIZE || !CPU_ISSET(core, &allowed))
@@ -121,12 +125,17 @@ struct CoreTimes
         }
         return times;
     }
-    // Whether the cores were nearly all busy from `before` to now: the machine is already loaded.
-    static bool busySince(const CoreTimes& before)
+    // How many of its own busy loops a test starts beside its child: none where the cores were
+    // nearly all busy from `before` to now, the machine being loaded already.
+    static int loopsSince(const CoreTimes& before)
     {
         const CoreTimes after = now();
         const quint64 total = after.total - before.total;
-        return total > 0 && (after.idle - before.idle) * 4 < total;
+        const quint64 idle = after.idle - before.idle;
+        const int loops = total > 0 && idle * 4 < total ? 0 : 2;
+        fprintf(stderr, "own load: %d busy loops (the cores idle %llu of %llu ticks as the session started)\n", loops,
+                static_cast<unsigned long long>(idle), static_cast<unsigned long long>(total));
+        return loops;
     }
 };
 
@@ -180,7 +189,7 @@ inline void runUnderWindowManager(const char* child, const QString& manager = QS
     const QString rules = env.value(QStringLiteral("QT_LOGGING_RULES"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"),
                (rules.isEmpty() ? QString() : rules + u';') + QStringLiteral("cvx.platform.keyboard.debug=true"));
-    const BusyLoad load(CoreTimes::busySince(beforeSession) ? 0 : 2);
+    const BusyLoad load(CoreTimes::loopsSince(beforeSession));
     cvxTest::Process process;
     process.setProcessEnvironment(env);
     process.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments(child));
