@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,33 +20,54 @@ namespace {
 
 constexpr size_t kMostPictureBytes = size_t(256) << 20;
 
+// A small file of /proc or of a cgroup, whole, into text; false where it can't be read.
+bool readSmall(const char* file, std::string& text)
+{
+    text.clear();
+    const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char block[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got > 0) {
+            text.append(block, size_t(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        ::close(fd);
+        return got == 0;
+    }
+}
+
 // A number of kB from a line of a file of /proc ("MemAvailable:  123 kB"), in bytes; 0 when none.
 size_t procBytes(const char* file, const char* key)
 {
-    std::FILE* f = std::fopen(file, "re");
-    if (f == nullptr)
+    std::string text;
+    if (!readSmall(file, text))
         return 0;
-    char line[256];
-    size_t bytes = 0;
-    const size_t length = std::strlen(key);
-    while (std::fgets(line, sizeof line, f) != nullptr)
-        if (std::strncmp(line, key, length) == 0) {
-            unsigned long long kb = 0;
-            if (std::sscanf(line + length, "%llu", &kb) == 1)
-                bytes = size_t(kb) << 10;
-            break;
-        }
-    std::fclose(f);
-    return bytes;
+    const std::string_view all(text);
+    const std::string_view wanted(key);
+    for (size_t at = 0; at < all.size();) {
+        const size_t end = std::min(all.find('\n', at), all.size());
+        if (all.substr(at, wanted.size()) == wanted)
+            return size_t(std::strtoull(text.c_str() + at + wanted.size(), nullptr, 10)) << 10;
+        at = end + 1;
+    }
+    return 0;
 }
 
 // The number a file of a cgroup holds ("157286400"); SIZE_MAX for none, "max", or v1's count of
 // no limit (the most pages a counter holds, about 2^63 bytes).
 size_t groupBytes(const std::string& file)
 {
-    std::ifstream in(file);
-    unsigned long long bytes = 0;
-    if (!(in >> bytes) || bytes >= (1ULL << 62))
+    std::string text;
+    if (!readSmall(file.c_str(), text))
+        return SIZE_MAX;
+    char* end = nullptr;
+    const unsigned long long bytes = std::strtoull(text.c_str(), &end, 10);
+    if (end == text.c_str() || bytes >= (1ULL << 62))
         return SIZE_MAX;
     return size_t(bytes);
 }
@@ -53,34 +77,37 @@ size_t groupBytes(const std::string& file)
 // the groups below it, as its usage counts them).
 size_t groupFileBytes(const std::string& folder, bool v2)
 {
-    std::ifstream in(folder + "/memory.stat");
+    std::string text;
+    if (!readSmall((folder + "/memory.stat").c_str(), text))
+        return 0;
+    const std::string_view active = v2 ? "active_file " : "total_active_file ";
+    const std::string_view inactive = v2 ? "inactive_file " : "total_inactive_file ";
+    const std::string_view all(text);
     size_t bytes = 0;
-    for (std::string key; in >> key;) {
-        unsigned long long value = 0;
-        if (!(in >> value))
-            break;
-        if (key == (v2 ? "active_file" : "total_active_file") || key == (v2 ? "inactive_file" : "total_inactive_file"))
-            bytes += size_t(value);
+    for (size_t at = 0; at < all.size();) {
+        const size_t end = std::min(all.find('\n', at), all.size());
+        const std::string_view line = all.substr(at, end - at);
+        for (const std::string_view key : {active, inactive})
+            if (line.substr(0, key.size()) == key)
+                bytes += size_t(std::strtoull(text.c_str() + at + key.size(), nullptr, 10));
+        at = end + 1;
     }
     return bytes;
 }
 
-// What the memory limits of the process's cgroups leave, v2's (memory.max beside memory.current)
-// and v1's (memory.limit_in_bytes beside memory.usage_in_bytes), of its own group and every group
-// above it, the least of them; SIZE_MAX where none is set. Past a limit the kernel doesn't refuse
-// an allocation: it kills the process. withFiles: the files a group holds in the page cache are
-// counted as room.
-size_t groupRoom(bool withFiles)
+// A cgroup hierarchy that holds memory limits, as mounted.
+struct Mount
 {
-    struct Mount
-    {
-        bool v2 = false;
-        std::string root;  // the hierarchy's folder mounted
-        std::string point; // where
-    };
+    bool v2 = false;
+    std::string root;  // the hierarchy's folder mounted
+    std::string point; // where
+};
+
+std::vector<Mount> readMounts(const std::string& mountinfo)
+{
     std::vector<Mount> mounts;
-    std::ifstream mountinfo("/proc/self/mountinfo");
-    for (std::string line; std::getline(mountinfo, line);) {
+    std::istringstream lines(mountinfo);
+    for (std::string line; std::getline(lines, line);) {
         // "36 25 0:31 / /sys/fs/cgroup/memory rw,relatime shared:14 - cgroup cgroup rw,memory"
         const size_t dash = line.find(" - ");
         if (dash == std::string::npos)
@@ -95,8 +122,53 @@ size_t groupRoom(bool withFiles)
         if (type == "cgroup2" || (type == "cgroup" && memory))
             mounts.push_back({type == "cgroup2", root, point});
     }
+    return mounts;
+}
+
+// The memory hierarchies mounted, read again only once the mount table has changed: the kernel
+// marks an open mountinfo for that (POLLPRI). Reading and parsing it at each picture taken was
+// most of what a take cost, hundreds of microseconds, for each poster of an import or export.
+std::vector<Mount> mounts()
+{
+    static std::mutex mutex;
+    static int watch = -1;
+    static bool known = false;
+    static std::vector<Mount> mounted;
+    const std::lock_guard lock(mutex);
+    if (watch < 0)
+        watch = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    bool changed = !known || watch < 0;
+    if (!changed) {
+        pollfd event{watch, POLLPRI, 0};
+        changed = ::poll(&event, 1, 0) != 0; // a change, or a file that can't tell
+    }
+    if (changed) {
+        std::string text;
+        known = readSmall("/proc/self/mountinfo", text);
+        mounted = readMounts(text);
+    }
+    return mounted;
+}
+
+// What the memory limits of the process's cgroups leave, v2's (memory.max beside memory.current)
+// and v1's (memory.limit_in_bytes beside memory.usage_in_bytes), of its own group and every group
+// above it, the least of them; SIZE_MAX where none is set. Past a limit the kernel doesn't refuse
+// an allocation: it kills the process. withFiles: the same with the files a group holds in the
+// page cache counted as room.
+struct GroupRoom
+{
     size_t room = SIZE_MAX;
-    std::ifstream groups("/proc/self/cgroup");
+    size_t withFiles = SIZE_MAX;
+};
+
+GroupRoom groupRoom()
+{
+    const std::vector<Mount> mounted = mounts();
+    GroupRoom room;
+    std::string text;
+    if (mounted.empty() || !readSmall("/proc/self/cgroup", text))
+        return room;
+    std::istringstream groups(text);
     for (std::string line; std::getline(groups, line);) {
         // "0::/user.slice" for v2, "4:memory:/docker/abc" for v1's memory.
         const size_t first = line.find(':');
@@ -108,7 +180,7 @@ size_t groupRoom(bool withFiles)
         const bool v2 = line.compare(0, first, "0") == 0 && controllers.empty();
         if (!v2 && (',' + controllers + ',').find(",memory,") == std::string::npos)
             continue;
-        for (const Mount& mount : mounts) {
+        for (const Mount& mount : mounted) {
             if (mount.v2 != v2)
                 continue;
             const std::string& root = mount.root;
@@ -125,9 +197,9 @@ size_t groupRoom(bool withFiles)
                     size_t held = groupBytes(folder + (v2 ? "/memory.current" : "/memory.usage_in_bytes"));
                     if (held == SIZE_MAX)
                         held = 0;
-                    if (withFiles)
-                        held -= std::min(held, groupFileBytes(folder, v2));
-                    room = std::min(room, held < limit ? limit - held : 0);
+                    const size_t heldBesideFiles = held - std::min(held, groupFileBytes(folder, v2));
+                    room.room = std::min(room.room, held < limit ? limit - held : 0);
+                    room.withFiles = std::min(room.withFiles, heldBesideFiles < limit ? limit - heldBesideFiles : 0);
                 }
                 if (folder.size() <= mount.point.size())
                     break;
@@ -140,26 +212,34 @@ size_t groupRoom(bool withFiles)
 
 // What the process may still spend: the memory the system has available, what the memory limits
 // of its cgroups leave and, under a cap on the address space, what the cap leaves; SIZE_MAX where
-// none is known.
-size_t room()
+// none is known. The most a picture alone may hold: what the cgroups leave, their files counted.
+Budget::Limits room()
 {
     size_t room = SIZE_MAX;
     if (const size_t available = procBytes("/proc/meminfo", "MemAvailable:"); available > 0)
         room = available;
-    room = std::min(room, groupRoom(false));
+    const GroupRoom groups = groupRoom();
+    room = std::min(room, groups.room);
     rlimit cap{};
     if (::getrlimit(RLIMIT_AS, &cap) == 0 && cap.rlim_cur != RLIM_INFINITY) {
-        const size_t mapped = procBytes("/proc/self/status", "VmSize:");
+        // statm's first field is VmSize, in pages, with less for the kernel to write than status.
+        std::string statm;
+        const size_t mapped = readSmall("/proc/self/statm", statm)
+                                  ? size_t(std::strtoull(statm.c_str(), nullptr, 10)) * size_t(::sysconf(_SC_PAGESIZE))
+                                  : 0;
         room = std::min(room, size_t(cap.rlim_cur) > mapped ? size_t(cap.rlim_cur) - mapped : 0);
     }
-    return room;
+    return {room, groups.withFiles};
 }
 
 } // namespace
 
 Budget& pictures()
 {
-    static Budget budget([] { return std::min(kMostPictureBytes, room() / 4); }, [] { return groupRoom(true); });
+    static Budget budget([] {
+        const Budget::Limits now = room();
+        return Budget::Limits{std::min(kMostPictureBytes, now.limit / 4), now.most};
+    });
     return budget;
 }
 

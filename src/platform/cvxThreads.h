@@ -63,11 +63,22 @@ inline size_t count(size_t n, size_t perThread, size_t most = 8)
 class Budget
 {
 public:
-    // limit() is asked again whenever nothing is held: what the process may spend then. most(),
-    // asked with it, the most a job alone may hold; none without it.
-    explicit Budget(std::function<size_t()> limit, std::function<size_t()> most = {})
-        : m_limit(std::move(limit))
-        , m_most(std::move(most))
+    // What the process may spend, and the most a job alone may hold (SIZE_MAX: no most).
+    struct Limits
+    {
+        size_t limit = 0;
+        size_t most = SIZE_MAX;
+    };
+    // limit() is asked again whenever nothing is held: what the process may spend then.
+    explicit Budget(std::function<size_t()> limit)
+        : m_limits([limit = std::move(limit)] {
+            return Limits{limit(), SIZE_MAX};
+        })
+    {
+    }
+    // limits() likewise, both told by one reading of the system: each take alone asks it.
+    explicit Budget(std::function<Limits()> limits)
+        : m_limits(std::move(limits))
     {
     }
     Budget(const Budget&) = delete;
@@ -126,8 +137,9 @@ public:
             if (ticket != m_serving)
                 return false;
             if (m_held == 0) {
-                m_now = m_limit();
-                pastMost = m_most && bytes > m_most();
+                const Limits now = m_limits();
+                m_now = now.limit;
+                pastMost = bytes > now.most;
             }
             return m_held == 0 || (bytes <= m_now && m_held <= m_now - bytes);
         });
@@ -161,8 +173,7 @@ private:
         m_changed.notify_all();
     }
 
-    const std::function<size_t()> m_limit;
-    const std::function<size_t()> m_most;
+    const std::function<Limits()> m_limits;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     size_t m_held = 0;
