@@ -114,8 +114,6 @@ CVX_TEST_CHILD(RestoreReportChild)
 // killed one left.
 TEST(RestoreKill, KilledRestoreLeavesAWholeDatabase)
 {
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     const QString old = databaseWith(QStringLiteral("old.data"), 30);
     const QString backup = databaseWith(QStringLiteral("backups/backup.data"), 50);
     const QString folder = cvxTest::tempPath(QStringLiteral("profile"));
@@ -123,7 +121,7 @@ TEST(RestoreKill, KilledRestoreLeavesAWholeDatabase)
     childEnvironment(database, backup);
 
     int killed = 0;
-    // strace counts each call on its own: every call of each kind in turn is the last one.
+    // Each call is counted on its own: every call of each kind in turn is the last one.
     for (const char* call : kChangingCalls) {
         for (int point = 1;; ++point) {
             SCOPED_TRACE(
@@ -131,9 +129,7 @@ TEST(RestoreKill, KilledRestoreLeavesAWholeDatabase)
             ASSERT_LT(point, 400) << "the restore never ran to its end";
             ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
             ASSERT_TRUE(QFile::copy(old, database));
-            const cvxTest::ProgramRun run = cvxTest::execute(
-                strace, cvxTest::stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
-                                              "RestoreKillChild"));
+            const cvxTest::ProgramRun run = cvxTest::runKilledAtCall(QLatin1String(call), point, "RestoreKillChild");
             if (run.exitCode == 0) {
                 EXPECT_EQ(filmCount(database), QStringLiteral("50"));
                 EXPECT_EQ(hiddenBeside(database), QStringList());

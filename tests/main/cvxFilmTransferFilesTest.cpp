@@ -115,8 +115,6 @@ class TransferOneCommit : public ::testing::TestWithParam<Pair>
 // whole, and nothing of SQLite's beside the files.
 TEST_P(TransferOneCommit, AMoveBetweenTwoFilesKilledAnywhereLeavesEachFilmInOneProfile)
 {
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     const Pair& pair = GetParam();
     int runs = 0;
     for (const char* call : {"fdatasync", "unlink", "pwrite64"}) {
@@ -134,9 +132,8 @@ TEST_P(TransferOneCommit, AMoveBetweenTwoFilesKilledAnywhereLeavesEachFilmInOneP
                 files = QStringList{QFileInfo(fileOf("Source")).canonicalFilePath(),
                                     QFileInfo(fileOf("Target")).canonicalFilePath()};
             ++runs;
-            const cvxTest::ProgramRun killed = cvxTest::execute(
-                strace, cvxTest::stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
-                                              "FileMoveKillChild", files));
+            const cvxTest::ProgramRun killed =
+                cvxTest::runKilledAtCall(QLatin1String(call), point, "FileMoveKillChild", files);
             if (killed.exitCode >= 0) {
                 EXPECT_EQ(killed.exitCode, 0) << killed.output.toStdString() << killed.errors.toStdString();
                 point = 80;

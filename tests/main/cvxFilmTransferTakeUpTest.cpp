@@ -118,8 +118,6 @@ bool prepare(Cut& cut, bool internal)
 std::optional<Cut> cutMove(const QString& name, bool internal)
 {
     static int known = 1;
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    EXPECT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     Cut cut;
     cut.program = cvxTest::tempPath(name);
     cvxTest::setChildVariable("CVX_KILL_PROGRAM", cut.program);
@@ -129,9 +127,8 @@ std::optional<Cut> cutMove(const QString& name, bool internal)
             ADD_FAILURE() << "no program folder";
             return std::nullopt;
         }
-        const cvxTest::ProgramRun killed = cvxTest::execute(
-            strace, cvxTest::stracedChild(QStringLiteral("fdatasync"), QStringLiteral("signal=KILL:when=%1").arg(point),
-                                          "PortableMoveKillChild"));
+        const cvxTest::ProgramRun killed =
+            cvxTest::runKilledAtCall(QStringLiteral("fdatasync"), point, "PortableMoveKillChild");
         if (killed.exitCode >= 0 && tried > 0) {
             EXPECT_EQ(killed.exitCode, 0) << killed.output.toStdString() << killed.errors.toStdString();
             break;
@@ -372,17 +369,13 @@ TEST(TransferTakeUp, AMoveIntoAFileDeletedSinceLeavesTheFilmHereOnce)
 // leaves each film in the other profile once.
 TEST(TransferTakeUp, ACutMoveIsTakenUpWhereverTheBringingInOfItsFileWasKilled)
 {
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     int kills = 0;
     for (const char* call : {"rename", "renameat2"}) {
         for (int point = 1; point < 40; ++point) {
             SCOPED_TRACE(std::string(call) + " " + std::to_string(point));
             std::optional<Cut> cut = cutMove(QStringLiteral("bringin"), false);
             ASSERT_TRUE(cut);
-            const cvxTest::ProgramRun run = cvxTest::execute(
-                strace, cvxTest::stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
-                                              "MigrationKillChild"));
+            const cvxTest::ProgramRun run = cvxTest::runKilledAtCall(QLatin1String(call), point, "MigrationKillChild");
             ASSERT_TRUE(MPref2::PreferencesInit(logo(), cut->program).isEmpty());
             ASSERT_TRUE(MPref2::PreferencesRead());
             const TakenUp t = takeUpAndMoveAgain();

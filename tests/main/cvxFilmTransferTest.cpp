@@ -853,8 +853,6 @@ const QStringList kKilledTitles{QStringLiteral("Alpha"), QStringLiteral("Beta")}
 // progress is gone once all is moved.
 TEST(TransferKill, AMoveKilledAtAnyStepAndRunAgainMakesNoFilmTwice)
 {
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     cvxTest::setChildVariable("CVX_KILL_CONFIG", cvxTest::configDir());
     const QString journal =
@@ -893,9 +891,8 @@ TEST(TransferKill, AMoveKilledAtAnyStepAndRunAgainMakesNoFilmTwice)
                 cvxTest::setChildVariable("CVX_MOVE_SOURCE", source.filename);
                 cvxTest::setChildVariable("CVX_MOVE_TARGET", target.filename);
 
-                const cvxTest::ProgramRun killed = cvxTest::execute(
-                    strace, cvxTest::stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
-                                                  "MoveKillChild"));
+                const cvxTest::ProgramRun killed =
+                    cvxTest::runKilledAtCall(QLatin1String(call), point, "MoveKillChild");
                 // A child that ended by itself made no more such calls.
                 if (killed.exitCode >= 0) {
                     EXPECT_EQ(killed.exitCode, 0) << killed.output.toStdString() << killed.errors.toStdString();
@@ -961,8 +958,6 @@ CVX_TEST_CHILD(PrefixMoveKillChild)
 // writes to the server leaves each film under one prefix, and writes no record.
 TEST(TransferKill, AMoveBetweenTwoPrefixesOfOneBaseIsOneTransaction)
 {
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     ASSERT_TRUE(cvxTest::MariaDb::available()) << cvxTest::MariaDb::error().toStdString();
     ASSERT_TRUE(cvxTest::startPreferences().isEmpty());
     cvxTest::setChildVariable("CVX_KILL_CONFIG", cvxTest::configDir());
@@ -989,9 +984,8 @@ TEST(TransferKill, AMoveBetweenTwoPrefixesOfOneBaseIsOneTransaction)
             base);
         ASSERT_TRUE(reset.ok) << reset.errors.toStdString();
         ++runs;
-        const cvxTest::ProgramRun killed = cvxTest::execute(
-            strace, cvxTest::stracedChild(QStringLiteral("sendto"), QStringLiteral("signal=KILL:when=%1").arg(point),
-                                          "PrefixMoveKillChild"));
+        const cvxTest::ProgramRun killed =
+            cvxTest::runKilledAtCall(QStringLiteral("sendto"), point, "PrefixMoveKillChild");
         for (const QString& title : kKilledTitles)
             EXPECT_EQ(times("a_", title) + times("b_", title), 1) << title.toStdString();
         EXPECT_FALSE(QFileInfo::exists(journal));

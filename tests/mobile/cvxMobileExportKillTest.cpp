@@ -54,8 +54,6 @@ QString md5(const QString& file)
 // keeps the earlier file byte for byte.
 TEST(MobileExportKill, AKilledExportLeavesTheEarlierFile)
 {
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     const QString profile = cvxTest::tempPath(QStringLiteral("profil.data"));
     ASSERT_EQ(cvxDatabase::CreateSQLiteDatabase(profile).code, 0);
     int exit = -1;
@@ -90,9 +88,7 @@ TEST(MobileExportKill, AKilledExportLeavesTheEarlierFile)
     };
     for (const auto& kill : kills) {
         const cvxTest::ProgramRun run =
-            cvxTest::execute(strace, cvxTest::stracedChild(QLatin1String(kill.call),
-                                                           QStringLiteral("signal=KILL:when=%1").arg(kill.when),
-                                                           "MobileExportKillChild"));
+            cvxTest::runKilledAtCall(QLatin1String(kill.call), kill.when, "MobileExportKillChild");
         EXPECT_EQ(run.exitCode, -1) << kill.call << " " << kill.when << ": not killed " << run.errors.toStdString();
         EXPECT_EQ(md5(mobile), earlier) << kill.call << " " << kill.when;
     }

@@ -109,8 +109,6 @@ CVX_TEST_CHILD(ThemeRenameChild)
 // a moment.
 TEST(Renames, AThemeRenameKilledAtAnyStepLeavesOneWholeTheme)
 {
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     cvxSettingsTest::initStore();
     const QDir themes(MPref2::PreferencesGetThemeFolder());
     const QByteArray xml = "<theme>blue</theme>\n";
@@ -126,9 +124,7 @@ TEST(Renames, AThemeRenameKilledAtAnyStepLeavesOneWholeTheme)
             // A file of the person's own, another XML file beside the theme's, stays.
             ASSERT_TRUE(cvxTest::writeFile(themes.filePath(QStringLiteral("Bleu/notes.xml")), xml));
             cvxTest::setChildVariable("CVX_CHILD_FOLDER", themes.path());
-            const cvxTest::ProgramRun run = cvxTest::execute(
-                strace, cvxTest::stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point),
-                                              "ThemeRenameChild"));
+            const cvxTest::ProgramRun run = cvxTest::runKilledAtCall(QLatin1String(call), point, "ThemeRenameChild");
             kills += run.exitCode < 0;
 
             cvxSettingsTest::initStore();

@@ -72,16 +72,21 @@ QStringList stracedChild(const QString& call, const QString& injection, const ch
            childArguments(name);
 }
 
+ProgramRun runKilledAtCall(const QString& calls, int point, const char* name, const QStringList& files)
+{
+    QStringList arguments{calls, QString::number(point)};
+    for (const QString& file : files)
+        arguments << QStringLiteral("-P") << file;
+    return execute(QStringLiteral(CVX_CALL_KILL_PROGRAM),
+                   arguments + QStringList{QStringLiteral("--"), QCoreApplication::applicationFilePath()} +
+                       childArguments(name));
+}
+
 bool killedBeforeARename(const char* name, const std::function<bool()>& leftBehind)
 {
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    EXPECT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
-    if (strace.isEmpty())
-        return false;
     for (const char* call : {"rename", "renameat", "renameat2"}) {
         for (int point = 1; point < 100; ++point) {
-            const ProgramRun run = execute(
-                strace, stracedChild(QLatin1String(call), QStringLiteral("signal=KILL:when=%1").arg(point), name));
+            const ProgramRun run = runKilledAtCall(QLatin1String(call), point, name);
             if (leftBehind())
                 return true;
             // A child that ends by itself makes no more such calls.

@@ -24,7 +24,13 @@ bool registerChild(const char* name, void (*body)());
 // are traced and counted (strace's -P): the page writes of a database file, not of its journal.
 [[nodiscard]] QStringList stracedChild(const QString& call, const QString& injection, const char* name,
                                        const QStringList& files = {});
-// Runs the child under strace again and again, killed right before each of its renames in turn
+// Runs the child killed right before its point-th call of calls ("fdatasync", "rename,renameat"),
+// in one of its threads, each call counted apart: strace's -f -e inject=<calls>:signal=KILL:when=
+// <point>, with the kernel's seccomp filter where it can (cvx_call_kill). Given files, only the
+// calls on a descriptor of one of them count. exitCode -1: it was killed.
+[[nodiscard]] ProgramRun runKilledAtCall(const QString& calls, int point, const char* name,
+                                         const QStringList& files = {});
+// Runs the child again and again, killed right before each of its renames in turn
 // (rename, renameat and renameat2 alike), until leftBehind answers true after a run. False when
 // the child ran to its end past every rename without that.
 [[nodiscard]] bool killedBeforeARename(const char* name, const std::function<bool()>& leftBehind);
