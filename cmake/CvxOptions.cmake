@@ -280,6 +280,13 @@ endfunction()
 
 # The children of a test program that cvxTest::runChildren runs at once (tests/support).
 set(CVX_CHILDREN_AT_ONCE 4)
+# Where a run has no times of its own yet (a fresh clone), CTest starts its tests in the order they
+# are declared, and one that needs that many processors starts only once as many are free at once:
+# among the one-processor tests that never came before the end, and those cases ran one after the
+# other there, two minutes of a cold run on two cores. A cost puts them first: each starts as the
+# one before it frees its processors, beside the other tests (the first as the MariaDB fixture's
+# start ends, tests/support).
+set(CVX_CHILDREN_AT_ONCE_COST 1000)
 
 # cvx_add_test(<name> SOURCES ... LINKS ... [UI] [LABELS ...] [FIXTURES ...] [CHILDREN_AT_ONCE <case>...])
 # One GoogleTest executable per subsystem; its cases are registered one by one in CTest and run
@@ -344,7 +351,7 @@ function(cvx_add_test name)
     file(APPEND ${script}
         "  list(FIND cvx_children_at_once \"\${t}\" at)\n"
         "  if(NOT at EQUAL -1)\n"
-        "    set_tests_properties(\"\${t}\" PROPERTIES PROCESSORS ${CVX_CHILDREN_AT_ONCE}\n"
+        "    set_tests_properties(\"\${t}\" PROPERTIES PROCESSORS ${CVX_CHILDREN_AT_ONCE} COST ${CVX_CHILDREN_AT_ONCE_COST}\n"
         "      ENVIRONMENT \"${env};CVX_TEST_PROCESSORS=${CVX_CHILDREN_AT_ONCE}\")\n"
         "  endif()\n")
     # The system's own tools first: a version manager's shims ahead of them on the PATH start a
