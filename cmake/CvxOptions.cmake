@@ -218,6 +218,37 @@ set(CVX_TEST_UNITY_BATCH 0 CACHE STRING "Test files compiled together as one uni
 # headers shows a file that does not include what it uses.
 set(CVX_UNITY_BATCH 0 CACHE STRING "Library files compiled together as one unit (0: each alone)")
 
+# cvx_moc_pch(<target>)
+# A target's moc step compiles one file of what moc made, on the target's precompiled header. Where
+# no file of the target declares a Qt object, that file is empty, and loading the header (over
+# 150 MB) was all its step did: a second or so, for most test programs and several libraries. Such a
+# target's file is compiled without it. A file that declares one later, with no new configure,
+# only compiles slower.
+function(cvx_moc_pch target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    set(files)
+    foreach(source IN LISTS sources)
+        get_filename_component(source ${source} ABSOLUTE BASE_DIR ${folder})
+        get_filename_component(stem ${source} NAME_WLE)
+        get_filename_component(dir ${source} DIRECTORY)
+        # moc looks at a file's header beside it too.
+        list(APPEND files ${source} ${dir}/${stem}.h)
+    endforeach()
+    list(REMOVE_DUPLICATES files)
+    foreach(file IN LISTS files)
+        if(file MATCHES "\\.(h|cpp)$" AND EXISTS ${file})
+            file(STRINGS ${file} declares REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+            if(declares)
+                return()
+            endif()
+        endif()
+    endforeach()
+    get_target_property(built ${target} BINARY_DIR)
+    set_source_files_properties(${built}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # cvx_shared_pch(<name> <link> <headers>...)
 # A precompiled header is large (over 150 MB): the libraries and tests each share one of a kind
 # instead of building their own. Made on first use.
@@ -276,6 +307,7 @@ function(cvx_add_library folder)
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_LINKS})
     cvx_target_options(${target})
     cvx_library_pch(${target})
+    cvx_moc_pch(${target})
 endfunction()
 
 # The children of a test program that cvxTest::runChildren runs at once (tests/support).
@@ -317,6 +349,7 @@ function(cvx_add_test name)
     target_link_libraries(${target} PRIVATE ${links})
     cvx_test_code_options(${target})
     cvx_test_unity(${target})
+    cvx_moc_pch(${target})
     target_compile_definitions(${target} PRIVATE
         CVX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         CVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
