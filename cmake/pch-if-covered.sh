@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# pch-if-covered.sh <header.hxx>... -- <compiler command>
+# pch-if-covered.sh [--syntax-only] <header.hxx>... -- <compiler command>
 # The compiler launcher of the test code. A precompiled header makes every header it holds visible
 # to the file compiled on it, so a file that uses a name without including its header would still
 # build. A file is therefore compiled on the first of the precompiled headers given whose every
@@ -7,8 +7,15 @@
 # it fails the build just the same when an include is missing. Any other file is compiled plainly.
 # Run on a precompiled header's own build (its output ends in .gch), it lists the headers that
 # header holds beside it, in <output>.headers, which a test file's compile compares with its own.
+# --syntax-only: the file is only checked, as a header alone is (cvx_test_headers_alone): the
+# compiler writes no code, and the object it would have written is left empty.
 set -euo pipefail
 export LC_ALL=C
+syntax=
+if [ "${1:-}" = --syntax-only ]; then
+    syntax=1
+    shift
+fi
 candidates=()
 while [ "$#" -gt 0 ] && [ "$1" != -- ]; do
     candidates+=("$1")
@@ -52,13 +59,23 @@ if [[ $output == *.gch ]]; then
     exit 0
 fi
 
+# The command, checking only with --syntax-only.
+compile() {
+    if [ -z "$syntax" ]; then
+        exec "${command[@]}" "$@"
+    fi
+    "${command[@]}" "$@" -fsyntax-only
+    : >"$output"
+    exit 0
+}
+
 mine=
 for pch in "${candidates[@]}"; do
     [ -f "$pch.gch.headers" ] || continue
     # A file the preprocessor refuses gets the compiler's own message.
-    [ -n "$mine" ] || mine=$(headers) || exec "${command[@]}"
+    [ -n "$mine" ] || mine=$(headers) || compile
     if [ -z "$(comm -23 "$pch.gch.headers" - <<<"$mine")" ]; then
-        exec "${command[@]}" -Winvalid-pch -include "$pch"
+        compile -Winvalid-pch -include "$pch"
     fi
 done
-exec "${command[@]}"
+compile
