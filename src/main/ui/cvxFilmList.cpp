@@ -27,14 +27,14 @@ constexpr int kRatingMinimumWidth = 80;
 // Up to this many runs of neighbouring rows leave one removal each; more leave in one reset.
 constexpr qsizetype kRunsOneByOne = 16;
 
-QFont systemFont()
+QFont generalFont()
 {
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
 }
 
 QFont listFont(const QString& name, double size)
 {
-    QFont font = name.isEmpty() || name.compare(MPrefsListe::kPoliceSysteme, Qt::CaseInsensitive) == 0 ? systemFont()
+    QFont font = name.isEmpty() || name.compare(MPrefsListe::kPoliceSysteme, Qt::CaseInsensitive) == 0 ? generalFont()
                                                                                                        : QFont(name);
     if (size > 0)
         font.setPixelSize(int(size));
@@ -457,7 +457,7 @@ void cvxFilmList::Retrier()
 
 QString cvxFilmList::PoliceNom() const
 {
-    return font().family() == systemFont().family() ? MPrefsListe::kPoliceSysteme : font().family();
+    return font().family() == generalFont().family() ? MPrefsListe::kPoliceSysteme : font().family();
 }
 
 double cvxFilmList::PoliceTaille() const
@@ -468,7 +468,8 @@ double cvxFilmList::PoliceTaille() const
 void cvxFilmList::ChoisirPolice(const QString& nom)
 {
     QFont changed = font();
-    changed.setFamily(nom.compare(MPrefsListe::kPoliceSysteme, Qt::CaseInsensitive) == 0 ? systemFont().family() : nom);
+    changed.setFamily(nom.compare(MPrefsListe::kPoliceSysteme, Qt::CaseInsensitive) == 0 ? generalFont().family()
+                                                                                         : nom);
     setFont(changed);
 }
 

@@ -28,11 +28,6 @@ namespace {
 
 constexpr int kSearchRole = Qt::UserRole;
 
-std::shared_ptr<cvxDBSearch> shared(const cvxDBSearch& search)
-{
-    return std::make_shared<cvxDBSearch>(search);
-}
-
 } // namespace
 
 cvxSidePanel::cvxSidePanel(QWidget* parent)
@@ -147,10 +142,11 @@ void cvxSidePanel::Initialise(qint64 lastID, bool showOut)
         std::shared_ptr<cvxDBSearch> search;
     } rows[] = {
         {lsCommuns::kLibrairieCinovaxeque(), nullptr},
-        {lsCommuns::kTousMesFilms(), shared(cvxBuiltInSearches::TousMesFilms(showOut))},
-        {lsCommuns::kFilmsNonVus(), shared(cvxBuiltInSearches::FilmsNonVus(showOut))},
-        {lsCommuns::kPretsEnCours(), shared(cvxBuiltInSearches::PretsEnCours(showOut))},
-        {lsPrincipal::kDerniersAjouts(), shared(cvxBuiltInSearches::DerniersAjouts(lastID, false))},
+        {lsCommuns::kTousMesFilms(), std::make_shared<cvxDBSearch>(cvxBuiltInSearches::TousMesFilms(showOut))},
+        {lsCommuns::kFilmsNonVus(), std::make_shared<cvxDBSearch>(cvxBuiltInSearches::FilmsNonVus(showOut))},
+        {lsCommuns::kPretsEnCours(), std::make_shared<cvxDBSearch>(cvxBuiltInSearches::PretsEnCours(showOut))},
+        {lsPrincipal::kDerniersAjouts(),
+         std::make_shared<cvxDBSearch>(cvxBuiltInSearches::DerniersAjouts(lastID, false))},
         {lsCommuns::kDerniereRecherche(), nullptr},
         {lsCommuns::kLibrairieRecherches(), nullptr},
     };
@@ -170,7 +166,7 @@ void cvxSidePanel::InitialiseListeRecherche(const QString& folder)
         return;
     }
     for (const cvxSavedSearches::Entry& entry : reading.entries)
-        AddRow(entry.label, shared(entry.search));
+        AddRow(entry.label, std::make_shared<cvxDBSearch>(entry.search));
 }
 
 QStringList cvxSidePanel::NomsRecherches() const
