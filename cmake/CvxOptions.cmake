@@ -324,8 +324,12 @@ set(CVX_CHILDREN_AT_ONCE 4)
 # one before it frees its processors, beside the other tests (the first as the MariaDB fixture's
 # start ends, tests/support).
 set(CVX_CHILDREN_AT_ONCE_COST 1000)
+# The cases named LONG (a quarter of a minute or more, most of it waiting) start next: the last
+# folder's were among the last cases started, and ran alone at the run's end.
+set(CVX_LONG_COST 100)
 
-# cvx_add_test(<name> SOURCES ... LINKS ... [UI] [LABELS ...] [FIXTURES ...] [CHILDREN_AT_ONCE <case>...])
+# cvx_add_test(<name> SOURCES ... LINKS ... [UI] [LABELS ...] [FIXTURES ...] [CHILDREN_AT_ONCE <case>...]
+#              [LONG <case>...])
 # One GoogleTest executable per subsystem; its cases are registered one by one in CTest and run
 # offscreen, each in a fresh temporary data folder (see tests/support). A test of windows (UI, or
 # a link to a _ui library) gets the window-driving support; the others link no Qt Widgets.
@@ -334,7 +338,7 @@ set(CVX_CHILDREN_AT_ONCE_COST 1000)
 # (four such cases, sixteen children busy all the time on two cores, each past its time bound).
 # Under CTest, runChildren fails a case that is not named so.
 function(cvx_add_test name)
-    cmake_parse_arguments(ARG "UI" "TIMEOUT" "SOURCES;LINKS;LABELS;FIXTURES;CHILDREN_AT_ONCE" ${ARGN})
+    cmake_parse_arguments(ARG "UI" "TIMEOUT" "SOURCES;LINKS;LABELS;FIXTURES;CHILDREN_AT_ONCE;LONG" ${ARGN})
     set(target test_${name})
     foreach(dep IN LISTS ARG_LINKS)
         if(dep MATCHES "Widgets|WebEngine|PrintSupport|_ui$")
@@ -381,8 +385,10 @@ function(cvx_add_test name)
     set(labels "${name};${ARG_LABELS}")
     set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake")
     list(TRANSFORM ARG_CHILDREN_AT_ONCE PREPEND "${name}.")
+    list(TRANSFORM ARG_LONG PREPEND "${name}.")
     file(WRITE ${script}
         "set(cvx_children_at_once \"${ARG_CHILDREN_AT_ONCE}\")\n"
+        "set(cvx_long \"${ARG_LONG}\")\n"
         "foreach(t IN LISTS ${target}_TESTS)\n"
         "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${env}\" LABELS \"${labels}\" TIMEOUT ${ARG_TIMEOUT})\n")
     file(APPEND ${script} "  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED \"tempfolders;${ARG_FIXTURES}\")\n")
@@ -391,6 +397,9 @@ function(cvx_add_test name)
         "  if(NOT at EQUAL -1)\n"
         "    set_tests_properties(\"\${t}\" PROPERTIES PROCESSORS ${CVX_CHILDREN_AT_ONCE} COST ${CVX_CHILDREN_AT_ONCE_COST}\n"
         "      ENVIRONMENT \"${env};CVX_TEST_PROCESSORS=${CVX_CHILDREN_AT_ONCE}\")\n"
+        "  endif()\n"
+        "  if(\"\${t}\" IN_LIST cvx_long)\n"
+        "    set_tests_properties(\"\${t}\" PROPERTIES COST ${CVX_LONG_COST})\n"
         "  endif()\n")
     # The system's own tools first: a version manager's shims ahead of them on the PATH start a
     # shell for every call, seconds each on a loaded machine. The developer's own browser is never
@@ -443,10 +452,10 @@ function(cvx_add_folder folder)
     endif()
 endfunction()
 
-# cvx_add_folder_tests(<folder> LINKS ... [FIXTURES ...] [CHILDREN_AT_ONCE <case>...])
+# cvx_add_folder_tests(<folder> LINKS ... [FIXTURES ...] [CHILDREN_AT_ONCE <case>...] [LONG <case>...])
 # Every *.cpp of tests/<folder> goes into the folder's one test executable.
 function(cvx_add_folder_tests folder)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "LINKS;FIXTURES;LABELS;CHILDREN_AT_ONCE" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LINKS;FIXTURES;LABELS;CHILDREN_AT_ONCE;LONG" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     set(extra)
     if(ARG_TIMEOUT)
@@ -454,6 +463,9 @@ function(cvx_add_folder_tests folder)
     endif()
     if(ARG_CHILDREN_AT_ONCE)
         list(APPEND extra CHILDREN_AT_ONCE ${ARG_CHILDREN_AT_ONCE})
+    endif()
+    if(ARG_LONG)
+        list(APPEND extra LONG ${ARG_LONG})
     endif()
     cvx_add_test(${folder} SOURCES ${sources} LINKS ${ARG_LINKS} FIXTURES ${ARG_FIXTURES} LABELS ${ARG_LABELS} ${extra})
 endfunction()
