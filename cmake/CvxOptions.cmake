@@ -386,6 +386,7 @@ function(cvx_add_test name)
     set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake")
     list(TRANSFORM ARG_CHILDREN_AT_ONCE PREPEND "${name}.")
     list(TRANSFORM ARG_LONG PREPEND "${name}.")
+    # CTest reads this script under no policy of ours: list(FIND), not if(IN_LIST), which needs one.
     file(WRITE ${script}
         "set(cvx_children_at_once \"${ARG_CHILDREN_AT_ONCE}\")\n"
         "set(cvx_long \"${ARG_LONG}\")\n"
@@ -398,7 +399,8 @@ function(cvx_add_test name)
         "    set_tests_properties(\"\${t}\" PROPERTIES PROCESSORS ${CVX_CHILDREN_AT_ONCE} COST ${CVX_CHILDREN_AT_ONCE_COST}\n"
         "      ENVIRONMENT \"${env};CVX_TEST_PROCESSORS=${CVX_CHILDREN_AT_ONCE}\")\n"
         "  endif()\n"
-        "  if(\"\${t}\" IN_LIST cvx_long)\n"
+        "  list(FIND cvx_long \"\${t}\" at)\n"
+        "  if(NOT at EQUAL -1)\n"
         "    set_tests_properties(\"\${t}\" PROPERTIES COST ${CVX_LONG_COST})\n"
         "  endif()\n")
     # The system's own tools first: a version manager's shims ahead of them on the PATH start a
