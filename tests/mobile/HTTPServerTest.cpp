@@ -25,15 +25,6 @@
 
 namespace {
 
-// A port nobody listens on right now.
-qint64 freePort()
-{
-    // On every address, as the server listens: a client of a loopback address may hold a port.
-    QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::Any, 0));
-    return probe.serverPort();
-}
-
 QByteArray bytesOfSize(qsizetype n)
 {
     QByteArray data(n, Qt::Uninitialized);
@@ -101,7 +92,7 @@ protected:
         ASSERT_TRUE(QFile::link(secret, root + QStringLiteral("/lien")));
 
         server.rootDir = root;
-        port = freePort();
+        port = cvxTest::freePort();
         ASSERT_TRUE(server.Listen(port));
         gTransfertEnCours = false;
         gTransfertTailleKo = gTransfertEnvoyeKo = 0;
@@ -118,7 +109,7 @@ protected:
     {
         auto patient = std::make_unique<HTTPServer>(nullptr, 600'000, kNeverGivesWay);
         patient->rootDir = root;
-        patientPort = freePort();
+        patientPort = cvxTest::freePort();
         if (!patient->Listen(patientPort))
             return nullptr;
         return patient;
@@ -549,7 +540,7 @@ TEST_F(MobileServer, ReadersBelowAUsefulRateGiveTheirPlacesUp)
     for (const int window : {1'000, 600'000}) {
         HTTPServer server(nullptr, 600'000, {window, 50'000, 600'000});
         server.rootDir = root;
-        const qint64 serverPort = freePort();
+        const qint64 serverPort = cvxTest::freePort();
         ASSERT_TRUE(server.Listen(serverPort));
 
         // Five readers at 1 KB/s from each of eight addresses: four places each, every place taken.
@@ -603,7 +594,7 @@ TEST_F(MobileServer, AloneASteadySlowReaderIsNeverCutOff)
     // Let go after five seconds without taking anything; never for its rate.
     HTTPServer server(nullptr, 5'000, kNeverGivesWay);
     server.rootDir = root;
-    const qint64 serverPort = freePort();
+    const qint64 serverPort = cvxTest::freePort();
     ASSERT_TRUE(server.Listen(serverPort));
 
     // 8 KB/s for eight seconds: what the system takes in at once lasts far longer at that rate.
@@ -951,7 +942,7 @@ TEST_F(MobileServer, PhoneWhoseDownloadsBrokeOffTakesOverTheOldest)
     // Stalled after a fifth of a second, never let go for its rate nor for taking nothing.
     HTTPServer server(nullptr, 600'000, {600'000, 0, 200});
     server.rootDir = root;
-    const qint64 serverPort = freePort();
+    const qint64 serverPort = cvxTest::freePort();
     ASSERT_TRUE(server.Listen(serverPort));
 
     // Four downloads from one address that stop taking anything: every place of the address.
@@ -968,7 +959,7 @@ TEST_F(MobileServer, ClientThatTakesNothingIsLetGoAfterTheIdleTime)
     ASSERT_TRUE(cvxTest::writeFile(root + QStringLiteral("/gros.data"), bytesOfSize(8 * 1024 * 1024)));
     HTTPServer hasty(nullptr, 300);
     hasty.rootDir = root;
-    const qint64 hastyPort = freePort();
+    const qint64 hastyPort = cvxTest::freePort();
     ASSERT_TRUE(hasty.Listen(hastyPort));
 
     // Every client has the start of its file, then takes nothing more while still connected.

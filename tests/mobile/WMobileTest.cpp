@@ -133,13 +133,11 @@ TEST_F(MobileWindow, ExportsTheSelectionThenServesIt)
     EXPECT_EQ(cvxTest::sqliteShell(mobile, QStringLiteral("SELECT ID || ':' || TitreVF FROM films ORDER BY ID;")),
               QStringLiteral("1:Jour (Le)\n2:Enfants (Les)\n"));
 
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const QString port = QString::number(probe.serverPort());
-    probe.close();
+    const QString port = QString::number(cvxTest::freePort());
     w.EFPort->setText(port + QStringLiteral("abc"));
     QTest::mouseClick(w.PBDemarrer, Qt::LeftButton);
-    EXPECT_EQ(w.STEtat->text(), QStringLiteral("Server started"));
+    // Else its error box comes next, which nobody answers.
+    ASSERT_EQ(w.STEtat->text(), QStringLiteral("Server started"));
     EXPECT_EQ(w.STInfoCnxPort->text(), port);
     EXPECT_TRUE(w.STDetail->isVisible());
     EXPECT_FALSE(w.PBFermer->isEnabled());

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -268,6 +269,13 @@ void atTestEnd(std::function<void()> f)
 void atProgramEnd(std::function<void()> f)
 {
     programEndCallbacks().push_back(std::move(f));
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::Any, 0)) << probe.errorString().toStdString();
+    return probe.serverPort();
 }
 
 } // namespace cvxTest
