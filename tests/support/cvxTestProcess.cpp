@@ -14,6 +14,7 @@
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -82,19 +83,35 @@ if [ -n "$folder" ]; then
 fi
 )sh";
 
+// CTest ends a test past its time bound by killing it and each process whose parent is one of
+// them: a keeper among them would go before it cleans up. A first shell starts it in the background,
+// tells its number and ends; the keeper, no one's child of the test's, reads the first shell's input.
+// Before any redirection, a background command's input is /dev/null: the pipe goes through 3.
+constexpr char kStarter[] = R"sh(exec 3<&0
+sh -c "$1" cvx-process-keeper <&3 3<&- >/dev/null 2>&1 &
+echo $!
+)sh";
+
 // The write end of the keeper's input; -1 without a keeper.
 int keeperInput = -1;
+pid_t keeperId = 0;
 
 void spawnKeeper()
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return;
+    int told[2];
+    if (::pipe2(told, O_CLOEXEC) != 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_adddup2(&actions, told[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     // Nothing of the test's stays open in it: a pipe of CTest's would wait for the keeper's end.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_t attributes;
@@ -110,14 +127,30 @@ void spawnKeeper()
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     char shell[] = "sh";
     char command[] = "-c";
-    char name[] = "cvx-process-keeper";
-    char* arguments[] = {shell, command, const_cast<char*>(kKeeper), name, nullptr};
-    pid_t pid = 0;
-    const bool started = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes, arguments, environ) == 0;
+    char name[] = "cvx-process-keeper-start";
+    char* arguments[] = {shell, command, const_cast<char*>(kStarter), name, const_cast<char*>(kKeeper), nullptr};
+    pid_t starter = 0;
+    const bool started = ::posix_spawn(&starter, "/bin/sh", &actions, &attributes, arguments, environ) == 0;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[0]);
-    if (started)
+    ::close(told[1]);
+    QByteArray number;
+    if (started) {
+        char buffer[32];
+        for (;;) {
+            const ssize_t n = ::read(told[0], buffer, sizeof buffer);
+            if (n > 0)
+                number.append(buffer, n);
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        while (::waitpid(starter, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ::close(told[0]);
+    keeperId = pid_t(number.trimmed().toInt());
+    if (keeperId > 0)
         keeperInput = ends[1];
     else
         ::close(ends[1]);
@@ -212,6 +245,12 @@ void startProcessKeeper()
 {
     static std::once_flag once;
     std::call_once(once, spawnKeeper);
+}
+
+qint64 processKeeperId()
+{
+    startProcessKeeper();
+    return keeperId;
 }
 
 Process::Process(QObject* parent)

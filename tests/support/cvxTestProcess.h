@@ -13,7 +13,8 @@ namespace cvxTest {
 // the leader of a process group of its own and tells a keeper process of the test its number
 // before it runs; when the test process is gone, the keeper ends every such group still led by
 // the program it started (SIGTERM, then SIGKILL 3 s later). The keeper holds nothing of the test's
-// but the end of a pipe, so a killed test leaves no program behind to hold its display or port.
+// but the end of a pipe, so a killed test leaves no program behind to hold its display or port; and
+// it is no process below the test's, so that CTest's kill of a test and all below it leaves it.
 class Process : public QProcess
 {
 public:
@@ -33,5 +34,9 @@ void folderRemovedByTheTest();
 // Starts the keeper of this test process, once: the test main does before the first test, so that
 // a test that counts its descriptors counts the keeper's too.
 void startProcessKeeper();
+
+// The keeper's process number (not a child of the test's, so that a kill of the test's processes
+// leaves it); 0 without a keeper.
+qint64 processKeeperId();
 
 } // namespace cvxTest

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
 
@@ -86,23 +87,27 @@ QHash<qint64, Seen> descendants(qint64 pid)
     return found;
 }
 
-// The keeper of this test process: its child whose command line names it.
-qint64 keeperOfThisProcess()
+// Waits to be killed at its time bound, having told (into the file CVX_TOLD_IN names) its folder
+// and the number of a program it started.
+CVX_TEST_CHILD(KilledAtItsTimeBoundChild)
 {
-    const QHash<qint64, Seen> below = descendants(::getpid());
-    for (auto it = below.cbegin(); it != below.cend(); ++it)
-        if (cvxTest::readFile(QStringLiteral("/proc/%1/cmdline").arg(it.key())).contains("cvx-process-keeper"))
-            return it.key();
-    return 0;
+    cvxTest::Process program;
+    program.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("data/kept")), "x"));
+    ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_TOLD_IN"), QFile::encodeName(cvxTest::tempRoot()) + '\n' +
+                                                                            QByteArray::number(program.processId()) +
+                                                                            '\n'));
+    (void)QTest::qWaitFor([] { return false; }, 600'000);
 }
 
 // A test whose keeper is gone (killed first, as by a kill of its group) starts two programs.
 CVX_TEST_CHILD(ProgramsWithTheKeeperGoneChild)
 {
-    const qint64 keeper = keeperOfThisProcess();
-    ASSERT_GT(keeper, 0) << "no keeper below the test";
+    const qint64 keeper = cvxTest::processKeeperId();
+    ASSERT_GT(keeper, 0) << "no keeper";
     ASSERT_EQ(::kill(pid_t(keeper), SIGKILL), 0);
-    ASSERT_EQ(::waitpid(pid_t(keeper), nullptr, 0), pid_t(keeper));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen(keeper).start.isEmpty(); }, 30'000));
     for (const char* word : {"first", "second"}) {
         cvxTest::Process program;
         program.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo %1").arg(QLatin1String(word))});
@@ -158,6 +163,41 @@ TEST(TestProcess, AKilledTestLeavesNoProgramRunning)
     for (auto it = started.cbegin(); it != started.cend(); ++it)
         if (const Seen now = seen(it.key()); !now.start.isEmpty() && now.start == it->start)
             ::kill(pid_t(it.key()), SIGKILL);
+}
+
+// CTest ends a test past its time bound by killing it and every process below it: the test's
+// folder goes all the same, and the program it started.
+TEST(TestProcess, ATestCTestKillsAtItsTimeBoundLeavesNothing)
+{
+    const QString ctest = QStandardPaths::findExecutable(QStringLiteral("ctest"));
+    ASSERT_FALSE(ctest.isEmpty()) << "ctest is needed";
+    const QString run = cvxTest::tempPath(QStringLiteral("run"));
+    const QString told = cvxTest::tempPath(QStringLiteral("told"));
+    QDir().mkpath(run);
+    QByteArray file = "add_test(killed [=[" + QFile::encodeName(QCoreApplication::applicationFilePath()) + "]=]";
+    for (const QString& argument : cvxTest::childArguments("KilledAtItsTimeBoundChild"))
+        file += " [=[" + argument.toUtf8() + "]=]";
+    file +=
+        ")\nset_tests_properties(killed PROPERTIES TIMEOUT 10 ENVIRONMENT [=[CVX_TOLD_IN=" + QFile::encodeName(told) +
+        "]=])\n";
+    ASSERT_TRUE(cvxTest::writeFile(run + QStringLiteral("/CTestTestfile.cmake"), file));
+
+    cvxTest::Process tests;
+    tests.setWorkingDirectory(run);
+    tests.setProcessChannelMode(QProcess::MergedChannels);
+    tests.start(ctest, {QStringLiteral("--output-on-failure")});
+    ASSERT_TRUE(tests.waitForFinished(120'000));
+    const QByteArray output = tests.readAll();
+    ASSERT_TRUE(output.contains("Timeout")) << output.toStdString();
+    const QByteArrayList lines = cvxTest::readFile(told).split('\n');
+    ASSERT_GE(lines.size(), 2) << "the test told nothing within its time bound:\n" << output.toStdString();
+    const QString folder = QFile::decodeName(lines[0]);
+    const qint64 program = lines[1].toLongLong();
+    ASSERT_TRUE(folder.startsWith(cvxTest::tempRoot() + QLatin1Char('/'))) << folder.toStdString();
+    ASSERT_GT(program, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen(program).start.isEmpty(); }, 20'000)) << "sleep still runs";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(folder); }, 20'000))
+        << folder.toStdString() << " is still there";
 }
 
 // With the keeper gone, a program the test starts still runs (its child wrote to the keeper's
