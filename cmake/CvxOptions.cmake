@@ -120,7 +120,7 @@ function(cvx_test_code_options target)
             cvx_test_code_pch(headers cvx_pch_testheaders_core Qt6::Core <QtCore/qobject.h>)
         endif()
         # Each file waits for the precompiled headers, or it would be compiled without one.
-        list(TRANSFORM headers APPEND .gch OUTPUT_VARIABLE made)
+        list(TRANSFORM headers APPEND ${CMAKE_PCH_EXTENSION} OUTPUT_VARIABLE made)
         get_target_property(sources ${target} SOURCES)
         set_property(SOURCE ${sources} APPEND PROPERTY OBJECT_DEPENDS ${made})
         # A header alone is only checked: no code is made of it.
@@ -145,7 +145,7 @@ function(cvx_test_unity target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CVX_TEST_UNITY_BATCH})
     # Included in a unit, a file's test fixtures in an anonymous namespace look to the compiler
     # like types of a header's: that is what the files mean, and no fault.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     if(NOT TARGET cvx_pch_test)
         # Built with the test code's own options, or the compiler would not take it.
         cvx_shared_pch(cvx_pch_test "GTest::gtest;Qt6::Core" ${CVX_PCH_CORE} <gtest/gtest.h>)

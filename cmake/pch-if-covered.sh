@@ -5,8 +5,8 @@
 # build. A file is therefore compiled on the first of the precompiled headers given whose every
 # header the file's own includes reach anyway: what it sees is then what it sees without one, and
 # it fails the build just the same when an include is missing. Any other file is compiled plainly.
-# Run on a precompiled header's own build (its output ends in .gch), it lists the headers that
-# header holds beside it, in <output>.headers, which a test file's compile compares with its own.
+# Run on a precompiled header's own build (its output ends in .gch, clang's in .pch), it lists the
+# headers that header holds beside it, in <output>.headers, which a test file's compile compares with its own.
 # --syntax-only: the file is only checked, as a header alone is (cvx_test_headers_alone): the
 # compiler writes no code, and the object it would have written is left empty.
 set -euo pipefail
@@ -35,6 +35,8 @@ headers() {
         case $arg in
         -o | -MT | -MQ | -MF) skip=1 ;;
         -c | -MD | -MMD) ;;
+        # clang's "-Xclang -emit-pch" would make the run write a header, no list: both go.
+        -emit-pch) unset 'plain[-1]' ;;
         *) plain+=("$arg") ;;
         esac
     done
@@ -51,7 +53,7 @@ for ((i = 0; i < ${#command[@]}; i++)); do
     [ "${command[i]}" != -o ] || output=${command[i + 1]}
 done
 
-if [[ $output == *.gch ]]; then
+if [[ $output == *.gch || $output == *.pch ]]; then
     "${command[@]}"
     here=$(realpath "$(dirname "$output")")
     headers | grep -v "^$here/" >"$output.headers.tmp"
@@ -71,10 +73,14 @@ compile() {
 
 mine=
 for pch in "${candidates[@]}"; do
-    [ -f "$pch.gch.headers" ] || continue
+    held=
+    for made in "$pch.gch.headers" "$pch.pch.headers"; do
+        if [ -f "$made" ]; then held=$made; fi
+    done
+    [ -n "$held" ] || continue
     # A file the preprocessor refuses gets the compiler's own message.
     [ -n "$mine" ] || mine=$(headers) || compile
-    if [ -z "$(comm -23 "$pch.gch.headers" - <<<"$mine")" ]; then
+    if [ -z "$(comm -23 "$held" - <<<"$mine")" ]; then
         compile -Winvalid-pch -include "$pch"
     fi
 done

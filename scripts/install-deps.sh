@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
     build-essential pkg-config cmake ninja-build ccache
+    # The compiler the build uses (scripts/build.sh); g++ builds it too.
+    clang
     # The formatting check of the sources.
     clang-format
     # A linker many times faster than the system one on the large test executables.

@@ -274,7 +274,7 @@ TEST(StartupSplash, TheBarMovesWhileTheFilmsAreRead)
     EXPECT_EQ(rowsListed(app.mainWindow()), films);
     EXPECT_EQ(frames.maximum, films);
     const auto midway = std::find_if(frames.painted.begin(), frames.painted.end(),
-                                     [films](int value) { return value > 0 && value < films; });
+                                     [=](int value) { return value > 0 && value < films; });
     ASSERT_NE(midway, frames.painted.end()) << "never shown between empty and full";
     // The database was still being read when the bar showed it part read.
     ASSERT_TRUE(frames.exclusiveWriteMidway.has_value());

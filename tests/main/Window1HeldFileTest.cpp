@@ -705,7 +705,7 @@ TEST_P(TypedAhead, StopOnlyWhenMeant)
     selectFirst(films());
     bool typing = false;
     bool done = false;
-    const auto type = [this, &typing, &done](QWidget* run) {
+    const auto type = [&typing, &done](QWidget* run) {
         typing = true;
         // Typed once the window has the keyboard, as a user does.
         auto* poll = new QTimer(run);

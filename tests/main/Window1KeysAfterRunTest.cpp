@@ -213,7 +213,7 @@ CVX_TEST_CHILD(KeysTypedRightAfterTheEndBoxReachTheWindowUnderItChild)
             }
         });
         steps.start(10);
-        QTimer::singleShot(0, window, [&] {
+        QTimer::singleShot(0, window, [&, &open = open] {
             open();
             boxGone = true;
         });

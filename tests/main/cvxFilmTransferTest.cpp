@@ -1043,7 +1043,7 @@ TEST(TransferLostAnswer, AMoveBetweenTwoPrefixesWhoseCommitGoesUnansweredIsLooke
         CVX_REQUIRE_MARIADB();
         const QString base = baseOfTwoPrefixes(QStringLiteral("prefixlost"));
         ASSERT_FALSE(base.isEmpty());
-        Relay relay(quint16(cvxTest::MariaDb::port()));
+        Relay relay{quint16(cvxTest::MariaDb::port())};
         ASSERT_NE(relay.port(), 0);
         cvxProfileDatabase a = cvxDatabaseTest::profileOver(true, base, QStringLiteral("a_"), {});
         cvxProfileDatabase b = cvxDatabaseTest::profileOver(true, base, QStringLiteral("b_"), {});

@@ -236,7 +236,7 @@ TEST(ProcessRun, AStopTheWorkerHasReadEndsItsWaitForASilentServer)
                                                QStringLiteral("p_"))
                   .code,
               0);
-    cvxTest::MySqlRelay relay(quint16(cvxTest::MariaDb::port()));
+    cvxTest::MySqlRelay relay{quint16(cvxTest::MariaDb::port())};
     ASSERT_NE(relay.port(), 0);
     cvxProfileDatabase profile = cvxDatabaseTest::profileOver(true, base, QStringLiteral("p_"), {});
     profile.port = relay.port();

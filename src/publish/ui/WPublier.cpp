@@ -58,7 +58,7 @@ WPublier::WPublier(QWidget* parent, int timeoutMs)
     // The options group; its controls are placed inside it, 20 and 57 pixels in.
     GBOptions = new QGroupBox(lsPublication::kOptionsDePublication(), this);
     place(named(GBOptions, "GBOptions"), 20, 57, 938, 109, LockLeft | LockTop | LockRight);
-    const auto inGroup = [this](QWidget* control, int left, int top, int width, int height) {
+    const auto inGroup = [](QWidget* control, int left, int top, int width, int height) {
         place(control, left - 20, top - 57, width, height, LockLeft | LockTop);
     };
     STPublier = new QLabel(lsMenus::kMenuPublier(), GBOptions);
