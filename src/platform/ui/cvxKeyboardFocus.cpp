@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
@@ -173,6 +174,20 @@ void tellQt(xcb_connection_t* connection, const QWindow* window)
 
 constexpr const char* kOpener = "cvxKeyboardOpener";
 
+// What the log tells of a key: its kind and modifiers, never which key it is.
+QByteArray kindOf(const QEvent* event)
+{
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    QByteArray kind = event->type() == QEvent::KeyPress ? "press" : "release";
+    if (key->key() >= Qt::Key_Shift && key->key() <= Qt::Key_Meta)
+        kind += " of a modifier";
+    if (key->modifiers().testFlag(Qt::ControlModifier))
+        kind += " with Ctrl";
+    if (key->modifiers().testFlag(Qt::AltModifier))
+        kind += " with Alt";
+    return kind;
+}
+
 class Watch : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -241,11 +256,14 @@ protected:
         const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
         if (key && event->spontaneous() && watched->isWindowType()) {
             if (QWidget* window = holdsFor(static_cast<QWindow*>(watched))) {
-                qCDebug(lcKeys) << "held for" << window;
+                qCDebug(lcKeys) << "held for" << window << kindOf(event);
                 m_held.push_back({window, std::unique_ptr<QEvent>(event->clone())});
                 settleSoon();
                 return true;
             }
+            if (event->type() == QEvent::KeyPress)
+                qCDebug(lcKeys) << "a key Qt gives:" << kindOf(event) << "to" << watched << "active"
+                                << QApplication::activeWindow();
         }
         if (event->type() != QEvent::Show || !watched->isWidgetType())
             return false;
@@ -497,7 +515,10 @@ private:
                 qCDebug(lcKeys) << "a key held for" << window << "dropped";
                 continue;
             }
-            QCoreApplication::sendEvent(to->focusWidget() != nullptr ? to->focusWidget() : to, key.get());
+            const bool taken =
+                QCoreApplication::sendEvent(to->focusWidget() != nullptr ? to->focusWidget() : to, key.get());
+            qCDebug(lcKeys) << "a key held given to" << to << kindOf(key.get()) << "active" << active
+                            << (taken ? "taken" : "not taken");
         }
     }
 
