@@ -760,9 +760,12 @@ TEST_P(LoansWindow, CancelDuringTheGatheringStopsTheWorkerAndCloses)
     ASSERT_NE(w->ThreadHistorique, nullptr);
     QTest::mouseClick(w->PBAnnuler1, Qt::LeftButton);
     EXPECT_EQ(w->ThreadHistorique, nullptr) << "the worker has ended and is gone";
-    // A joined thread leaves the system's list a moment after the join returns.
-    EXPECT_TRUE(waitFor([&] { return workers() == 0; }));
     EXPECT_EQ(w->LBHistorique->topLevelItemCount(), 0);
+    // A joined thread leaves the system's list a moment after the join returns. The window,
+    // closing, may be gone once the events have run: asked through its guard from here on.
+    EXPECT_TRUE(waitFor([&] { return workers() == 0; }));
+    if (guard)
+        EXPECT_EQ(guard->LBHistorique->topLevelItemCount(), 0);
     EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
 
     // Closing the window any other way during a gathering ends the worker too.
