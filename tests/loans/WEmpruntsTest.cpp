@@ -764,8 +764,9 @@ TEST_P(LoansWindow, CancelDuringTheGatheringStopsTheWorkerAndCloses)
     // A joined thread leaves the system's list a moment after the join returns. The window,
     // closing, may be gone once the events have run: asked through its guard from here on.
     EXPECT_TRUE(waitFor([&] { return workers() == 0; }));
-    if (guard)
+    if (guard) {
         EXPECT_EQ(guard->LBHistorique->topLevelItemCount(), 0);
+    }
     EXPECT_TRUE(waitFor([&] { return guard.isNull(); }));
 
     // Closing the window any other way during a gathering ends the worker too.
