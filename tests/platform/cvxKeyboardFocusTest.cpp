@@ -399,6 +399,47 @@ CVX_TEST_CHILD(AHandOverAsksWithTheTimeOfTheUsersLastKeyChild)
     EXPECT_EQ(cvxKeyboardFocus::LastUserTime(), key);
 }
 
+// A box answered with Return that takes the keyboard again after the key, as a request of Qt's for
+// it does when the window manager grants it late (here the box asks the display itself, the key
+// with the server, unread), then keys typed as it goes: the hand-over stamped with the key's time
+// is turned down, and the keys typed after the box are still the window under's, Ctrl+F among them.
+CVX_TEST_CHILD(ABoxThatTookTheKeyboardAgainLeavesTheKeysToTheWindowUnderChild)
+{
+    Window under;
+    ASSERT_TRUE(under.hasTheKeyboardAtLast()) << keyboardAt();
+    ActivationRequests requests(under.widget.winId());
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Copy"), QStringLiteral("2 films copied."),
+                    QMessageBox::Ok, &under.widget);
+    // Typed once the box has left the display, before the application reads anything more.
+    QObject::connect(&box, &QDialog::finished, [] {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+f"),
+                                                      QStringLiteral("type"), QStringLiteral("ab")});
+    });
+    bool answered = false;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        if (answered || QApplication::activeModalWidget() != &box || QApplication::activeWindow() != &box ||
+            activeOnScreen() != box.winId())
+            return;
+        answered = true;
+        requests.start();
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+        ASSERT_NE(connection, nullptr);
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_NONE, xcb_window_t(box.winId()), XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    });
+    steps.start(10);
+    box.exec();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return under.line->text() == QLatin1String("ab") && under.found == 1; }, 10000))
+        << "the line holds \"" << under.line->text().toStdString() << "\", Ctrl+F " << under.found << "; "
+        << keyboardAt();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasTheKeyboard(&under.widget); }, 10000)) << keyboardAt();
+    EXPECT_EQ(requests.count, 0) << "the window under asked the window manager for the keyboard";
+}
+
 class KeyboardFocus : public ::testing::TestWithParam<const char*>
 {
 };
@@ -406,6 +447,11 @@ class KeyboardFocus : public ::testing::TestWithParam<const char*>
 TEST_P(KeyboardFocus, TheWindowUnderABoxHasTheKeyboardBack)
 {
     runUnderWindowManager("TheWindowUnderABoxHasTheKeyboardBackChild", QLatin1String(GetParam()));
+}
+
+TEST_P(KeyboardFocus, ABoxThatTookTheKeyboardAgainLeavesTheKeysToTheWindowUnder)
+{
+    runUnderWindowManager("ABoxThatTookTheKeyboardAgainLeavesTheKeysToTheWindowUnderChild", QLatin1String(GetParam()));
 }
 
 TEST_P(KeyboardFocus, AHandOverAsksWithTheTimeOfTheUsersLastKey)

@@ -28,7 +28,11 @@
 //    program's (its own, going, counts as none), the window under asks the display for it, stamped
 //    with the user's last key or click on a window of ours: never CurrentTime, never a motion's or
 //    a property's time, so that the display turns it down after a click into another program or
-//    after a window that took the keyboard on its own. With no key yet, nothing is asked (gone()).
+//    after a window that took the keyboard on its own. Turned down while the going window has the
+//    keyboard (Qt's own request for it, granted late), it asks again at once at the display's time:
+//    the keyboard is no other program's. The going window is then unmapped, the display held from
+//    the look to the unmap, so that no late grant takes the keyboard to the root with it. With no
+//    key yet, nothing is asked (gone()).
 // 3. A key the display sent a window gone is the window under's for as long as that one shows, or
 //    the modal window's over it that reads keys; a key Qt would drop because a modal window came
 //    over its window after it was typed (a wait) is set aside, and the display sends it again once
@@ -442,7 +446,21 @@ private:
             return;
         if (userTime != 0) {
             xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, to, userTime);
+            // Turned down with the keyboard still the going window's, or given it back since (the
+            // window manager granting late a request of Qt's for it, after the user's key), the
+            // keyboard is no other program's: asked again at the display's time. The going window
+            // leaves the display at once after, so that no late grant gives it the keyboard to take
+            // to the root as it goes, the keys typed meanwhile with it. The display is held from the
+            // look to the unmap: no other program's request comes in between.
+            xcb_grab_server(connection);
+            const bool again = focusOnDisplay(connection) == from;
+            if (again)
+                xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, to, XCB_CURRENT_TIME);
+            xcb_unmap_window(connection, from);
+            xcb_ungrab_server(connection);
             xcb_flush(connection);
+            if (again)
+                qCDebug(lcKeys) << "turned down, the going window having the keyboard: asked again";
         }
         qCDebug(lcKeys) << "hand-over" << from << "to" << to << next << "time" << userTime;
         // A window that comes and goes during a hand-over (a wait after a box) adds to it.
