@@ -111,11 +111,13 @@ TEST(TestEnvironment, CasesSharingAProcessSeeFreshFoldersAndTheirCleanUps)
               "");
 }
 
-// A child killed before it could remove its folders: it tells where they are, then dies as the kill
-// tests' children do.
+// A child killed before it could remove its folders: it tells where they are, and whether its home
+// is there, then dies as the kill tests' children do. Told by the child: once it is gone, the keeper
+// of its own programs may have removed them already.
 CVX_TEST_CHILD(KilledChild)
 {
-    std::printf("%s\n", qPrintable(cvxTest::tempRoot()));
+    const QString root = cvxTest::tempRoot();
+    std::printf("%s\n%s\n", qPrintable(root), QFileInfo(root + QStringLiteral("/home")).isDir() ? "home" : "no home");
     std::fflush(stdout);
     std::raise(SIGKILL);
 }
@@ -124,9 +126,10 @@ TEST(TestEnvironment, AKilledChildsFoldersGoWithItsParentTest)
 {
     const cvxTest::ProgramRun run =
         cvxTest::execute(QCoreApplication::applicationFilePath(), cvxTest::childArguments("KilledChild"));
-    const QString childRoot = QString::fromUtf8(run.output).trimmed();
+    const QStringList told = QString::fromUtf8(run.output).trimmed().split(u'\n');
+    const QString childRoot = told.value(0).trimmed();
     ASSERT_FALSE(childRoot.isEmpty()) << run.errors.toStdString();
-    EXPECT_TRUE(QFileInfo(childRoot + QStringLiteral("/home")).isDir()) << childRoot.toStdString();
+    EXPECT_EQ(told.value(1).trimmed().toStdString(), "home") << childRoot.toStdString();
     EXPECT_TRUE(childRoot.startsWith(cvxTest::tempRoot() + QLatin1Char('/')))
         << childRoot.toStdString() << " is outside " << cvxTest::tempRoot().toStdString();
 }
