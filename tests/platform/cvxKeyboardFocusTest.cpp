@@ -147,6 +147,13 @@ private:
     QWidget* m_window;
 };
 
+// The application's own connection to the X server.
+xcb_connection_t* display()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
 // The requests for the keyboard that reach the window manager for a window (_NET_ACTIVE_WINDOW,
 // sent to the root, which every client listening to the root's structure sees as the display
 // delivers it). Window managers grant them with no regard to a click into another program since,
@@ -157,8 +164,7 @@ public:
     explicit ActivationRequests(WId window)
         : m_window(xcb_window_t(window))
     {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+        xcb_connection_t* connection = display();
         const char name[] = "_NET_ACTIVE_WINDOW";
         xcb_intern_atom_reply_t* atom =
             connection != nullptr
@@ -192,14 +198,16 @@ private:
 };
 
 // Answers the modal window up, once it has the keyboard in Qt and on the display, with the keys;
-// at once, when blocking, while the application reads none of them.
+// at once, when blocking, while the application reads none of them (and does `after` before it
+// reads them).
 class Answer : public QObject
 {
 public:
-    explicit Answer(QStringList keys, bool blocking = false, std::function<void()> before = {})
+    explicit Answer(QStringList keys, bool blocking = false, std::function<void()> before = {},
+                    std::function<void()> after = {})
         : m_keys(std::move(keys))
     {
-        QObject::connect(&m_steps, &QTimer::timeout, this, [this, blocking, before] {
+        QObject::connect(&m_steps, &QTimer::timeout, this, [this, blocking, before, after] {
             QWidget* modal = QApplication::activeModalWidget();
             if (answered || !modal || QApplication::activeWindow() != modal || activeOnScreen() != modal->winId())
                 return;
@@ -210,6 +218,8 @@ public:
                 QProcess::execute(QStringLiteral("xdotool"), m_keys);
             else
                 xdotool(m_keys);
+            if (after)
+                after();
         });
         m_steps.start(10);
     }
@@ -415,24 +425,16 @@ CVX_TEST_CHILD(ABoxThatTookTheKeyboardAgainLeavesTheKeysToTheWindowUnderChild)
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+f"),
                                                       QStringLiteral("type"), QStringLiteral("ab")});
     });
-    bool answered = false;
-    QTimer steps;
-    QObject::connect(&steps, &QTimer::timeout, [&] {
-        if (answered || QApplication::activeModalWidget() != &box || QApplication::activeWindow() != &box ||
-            activeOnScreen() != box.winId())
-            return;
-        answered = true;
-        requests.start();
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-        ASSERT_NE(connection, nullptr);
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_NONE, xcb_window_t(box.winId()), XCB_CURRENT_TIME);
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    });
-    steps.start(10);
+    const Answer answer(
+        {QStringLiteral("key"), QStringLiteral("Return")}, true, [&requests] { requests.start(); },
+        [&box] {
+            xcb_connection_t* connection = display();
+            ASSERT_NE(connection, nullptr);
+            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_NONE, xcb_window_t(box.winId()), XCB_CURRENT_TIME);
+            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        });
     box.exec();
-    ASSERT_TRUE(answered);
+    ASSERT_TRUE(answer.answered);
     EXPECT_TRUE(QTest::qWaitFor([&] { return under.line->text() == QLatin1String("ab") && under.found == 1; }, 10000))
         << "the line holds \"" << under.line->text().toStdString() << "\", Ctrl+F " << under.found << "; "
         << keyboardAt();
