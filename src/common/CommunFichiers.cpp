@@ -263,6 +263,16 @@ qint64 CopyToTrash(const QFileInfo& item, const std::function<bool(const QString
     return kCorbeilleOK;
 }
 
+void RetirerDeLaCorbeille(const QString& place)
+{
+    if (place.isEmpty())
+        return;
+    const QFileInfo item(place);
+    (void)QFile::remove(QDir::cleanPath(item.dir().absoluteFilePath(QStringLiteral("../info"))) + u'/' +
+                        item.fileName() + QStringLiteral(".trashinfo"));
+    (void)QFile::remove(item.absoluteFilePath());
+}
+
 QString GenerateUUID()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();

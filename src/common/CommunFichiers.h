@@ -50,6 +50,10 @@ inline constexpr qint64 kCorbeilleEchec = 1001;
 [[nodiscard]] qint64 CopyToTrash(const QFileInfo& item, const std::function<bool(const QString&)>& copy,
                                  QString* place = nullptr);
 
+// Takes an item CopyToTrash put into the trash out of it for good, its record first: the copy of a
+// file whose replacement then failed. place is where CopyToTrash said the item lies; empty, nothing.
+void RetirerDeLaCorbeille(const QString& place);
+
 // A new random UUID, 36 characters in upper case without braces.
 [[nodiscard]] QString GenerateUUID();
 

@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -119,6 +120,28 @@ bool checkedCopyBeside(const QFileInfo& source, const QString& target, QFileDevi
     removeCopy.dismiss();
     item = copy.fileName();
     return true;
+}
+
+// Why the current content of database could not be kept in the trash, its restore refused: a disk
+// with no room for the copy named by the folder the copy is made in, no usable trash by where the
+// trash would be.
+cvxError notKept(qint64 code, const cvxError& copyError, const QFileInfo& database)
+{
+    const bool full = copyError.code == QFileDevice::ResourceError || copyError.code == ENOSPC ||
+                      (copyError.code > 0 && (copyError.code & 0xff) == SQLITE_FULL);
+    if (full)
+        return {ENOSPC,
+                {},
+                lscvxDB::kPasDePlacePourLaCopie().arg(QDir::toNativeSeparators(database.absolutePath())),
+                qt_error_string(ENOSPC)};
+    const QString trash = QDir::toNativeSeparators(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash"));
+    if (code == Commun::kCorbeilleAbsente)
+        return {code, {}, lscvxDB::kPasDeCorbeille().arg(trash), {}};
+    return {code,
+            {},
+            lscvxDB::kCopieNonGardee().arg(copyError.message.isEmpty() ? trash : copyError.message),
+            copyError.detail};
 }
 
 } // namespace
@@ -380,19 +403,27 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
     // own: SQLite takes its locks, plays back what a killed writer left in its journal or its WAL
     // first, and what a kill leaves is the old content or the new. A rename over the file would
     // leave its journal and WAL beside the new one, which SQLite would play onto it. The backup is
-    // checked under the read its copy takes; the current content goes into the trash first, as a
-    // whole database where it can be brought back; without a usable trash it is replaced all the same.
+    // checked under the read its copy takes. Under the write lock the replacement then holds, the
+    // current content goes into the trash first, as a whole database where it can be brought back:
+    // every commit of another program's is in that copy or in the restored file. When it can't be
+    // kept there, nothing is restored.
     const QString name = backup.fileName();
+    QString trashed;
     return cvxFileCopy::CopyOver(
         backup.absoluteFilePath(), database.absoluteFilePath(),
         [&name](sqlite3* db) { return unsoundFilmDatabase(db, name); },
-        [&database] {
-            (void)Commun::CopyToTrash(database, [&database](const QString& copy) {
-                return cvxFileCopy::CopyToNewFile(database.absoluteFilePath(), copy);
-            });
-            return cvxError{};
+        [&database, &trashed](const cvxFileCopy::CopyOut& copyOut) {
+            cvxError copyError;
+            const qint64 code = Commun::CopyToTrash(
+                database,
+                [&copyOut, &copyError](const QString& copy) {
+                    copyError = copyOut(copy);
+                    return !copyError;
+                },
+                &trashed);
+            return code == Commun::kCorbeilleOK ? cvxError{} : notKept(code, copyError, database);
         },
-        error);
+        [&trashed] { Commun::RetirerDeLaCorbeille(trashed); }, error);
 }
 
 QString

@@ -8,14 +8,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace cvxFileCopy {
 namespace {
@@ -43,18 +46,44 @@ cvxError failure(int code, const QString& said = {}, sqlite3* connection = nullp
     }
 }
 
-// A connection of SQLite's own on an existing database file for as long as the object lives. Its
-// close is SQLite's: the unix VFS keeps the descriptor while another connection of the process
-// holds a lock on that file, and lets it go with the last one. A held file is waited for as a
-// statement waits.
+// How a connection opens its file: an existing database, a new file of ours, or a database read as
+// it lies with no lock and no file beside it (SQLite's immutable), which only a file no one can
+// change at that moment may be.
+enum class Open
+{
+    Existing,
+    ReadOnly,
+    New,
+    AsItLies,
+};
+
+// A connection of SQLite's own on a database file for as long as the object lives. Its close is
+// SQLite's: the unix VFS keeps the descriptor while another connection of the process holds a lock
+// on that file, and lets it go with the last one. A held file is waited for as a statement waits.
 class Connection
 {
 public:
-    explicit Connection(const QString& path)
+    explicit Connection(const QString& path, Open open = Open::Existing)
     {
-        // As any connection of ours to a file there already: a commit found elsewhere is freed first.
-        cvxSuperJournal::FreeFoundElsewhere(path);
-        mCode = sqlite3_open_v2(QFile::encodeName(path).constData(), &mDb, SQLITE_OPEN_READWRITE, nullptr);
+        QByteArray name = QFile::encodeName(path);
+        int flags = SQLITE_OPEN_READWRITE;
+        switch (open) {
+        case Open::Existing:
+            // As any connection of ours to a file there already: a commit found elsewhere is freed first.
+            cvxSuperJournal::FreeFoundElsewhere(path);
+            break;
+        case Open::ReadOnly:
+            flags = SQLITE_OPEN_READONLY;
+            break;
+        case Open::New:
+            flags |= SQLITE_OPEN_CREATE;
+            break;
+        case Open::AsItLies:
+            name = "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
+            flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+            break;
+        }
+        mCode = sqlite3_open_v2(name.constData(), &mDb, flags, nullptr);
         if (mDb) {
             sqlite3_extended_result_codes(mDb, 1);
             mWait.Install(mDb, path);
@@ -76,6 +105,16 @@ public:
     {
         const int code = sqlite3_exec(mDb, statement, nullptr, nullptr, nullptr);
         return code == SQLITE_OK ? cvxError{} : failure(code, QString::fromUtf8(sqlite3_errmsg(mDb)), mDb);
+    }
+    // The first value of a statement's first row, -1 when there is none.
+    [[nodiscard]] qint64 Value(const char* statement) const
+    {
+        sqlite3_stmt* query = nullptr;
+        qint64 value = -1;
+        if (sqlite3_prepare_v2(mDb, statement, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
+            value = sqlite3_column_int64(query, 0);
+        sqlite3_finalize(query);
+        return value;
     }
 
 private:
@@ -149,29 +188,156 @@ bool CopyToNewFile(const QString& source, const QString& target, cvxError* error
     return true;
 }
 
+namespace {
+
+// A failure to open or write a file told by its name, with the system's reason where it gave one;
+// SQLite's own words stay in the detail, for the log.
+cvxError named(cvxError error, const QString& path, bool backup, sqlite3* connection)
+{
+    const int primary = error.code > 0 ? int(error.code & 0xff) : 0;
+    if (primary != SQLITE_CANTOPEN && primary != SQLITE_READONLY && primary != SQLITE_PERM)
+        return error;
+    const QString name = QFileInfo(path).fileName();
+    QString message = backup ? lscvxDB::kFichierIllisible().arg(name) : lscvxDB::kBaseNonModifiable().arg(name);
+    if (const int number = connection ? sqlite3_system_errno(connection) : 0; number != 0)
+        message += QStringLiteral(": ") + qt_error_string(number);
+    return {error.code, {}, message, error.message + error.detail};
+}
+
+// True when the file's folder can't be written by this process: another user's, or on a read-only
+// medium (a CD, a write-protected key).
+bool unwritableFolder(const QString& path)
+{
+    return ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0;
+}
+
+// The backup's connection, its read begun and checked: one read for the check and the copy, so that
+// what was checked is what is copied. A backup whose folder can't be written is read as it lies
+// when SQLite refuses it there (a WAL it can't index, a journal it can't play back), unless part of
+// its content lies in its journal or WAL beside it.
+std::unique_ptr<Connection> checkedSource(const QString& source, const std::function<cvxError(sqlite3*)>& check,
+                                          cvxError& error)
+{
+    const auto begin = [&check](const Connection& from) {
+        if (cvxError refused = from.Refusal())
+            return refused;
+        if (cvxError refused = from.Exec("BEGIN"))
+            return refused;
+        return check ? check(from.db()) : from.Exec("SELECT count(*) FROM sqlite_master");
+    };
+    auto from = std::make_unique<Connection>(source);
+    if (!(error = begin(*from)))
+        return from;
+    const int primary = error.code > 0 ? int(error.code & 0xff) : 0;
+    if ((primary != SQLITE_CANTOPEN && primary != SQLITE_READONLY) || !unwritableFolder(source)) {
+        error = named(std::move(error), source, true, from->db());
+        return nullptr;
+    }
+    for (const char* beside : {"-wal", "-journal"}) {
+        const QString part = source + QLatin1String(beside);
+        if (QFileInfo(part).size() > 0) {
+            error = {error.code,
+                     {},
+                     lscvxDB::kSauvegardeEnDeuxFichiers().arg(QFileInfo(source).fileName(), QFileInfo(part).fileName()),
+                     error.text()};
+            return nullptr;
+        }
+    }
+    from.reset();
+    from = std::make_unique<Connection>(source, Open::AsItLies);
+    if ((error = begin(*from))) {
+        error = named(std::move(error), source, true, from->db());
+        return nullptr;
+    }
+    return from;
+}
+
+// Whether the file of a connection is in WAL, as its header says: read through the file SQLite
+// holds for it, never a descriptor of ours.
+bool inWal(sqlite3* connection)
+{
+    sqlite3_file* file = nullptr;
+    unsigned char versions[2] = {};
+    return sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+           file->pMethods && file->pMethods->xRead(file, versions, sizeof versions, 18) == SQLITE_OK &&
+           versions[0] == 2;
+}
+
+// The content of target as the connection holding its write lock leaves it, copied into a new file
+// at into, with target's permissions. In WAL that lock holds back every writer and no reader: a
+// connection of its own reads every commit. Under a rollback journal the lock is exclusive, SQLite
+// has played back what a killed writer left, and the file holds what was committed and nothing
+// more: it is read as it lies, by a connection that takes no lock (the unix VFS puts its close off
+// until the holder lets its lock go, so the lock stays).
+cvxError copyHeld(sqlite3* holder, const QString& target, const QString& into)
+{
+    const Connection from(target, inWal(holder) ? Open::ReadOnly : Open::AsItLies);
+    if (cvxError refused = from.Refusal())
+        return refused;
+    if (QFileInfo::exists(into))
+        return {EEXIST, {}, qt_error_string(EEXIST), {}};
+    const Connection to(into, Open::New);
+    if (cvxError refused = to.Refusal())
+        return refused;
+    // Synced whole before the replacement is: the copy is what is left of the old content.
+    (void)to.Exec("PRAGMA journal_mode=OFF");
+    if (cvxError copied = backup(from.db(), to.db()))
+        return copied;
+    if (!QFile::setPermissions(into, QFileInfo(target).permissions()))
+        return {QFileDevice::PermissionsError, {}, qt_error_string(errno), {}};
+    return {};
+}
+
+} // namespace
+
 bool CopyOver(const QString& source, const QString& target, const std::function<cvxError(sqlite3*)>& check,
-              const std::function<cvxError()>& beforeWriting, cvxError& error)
+              const std::function<cvxError(const CopyOut&)>& keep, const std::function<void()>& forget, cvxError& error)
 {
     error = {};
-    const Connection from(source);
-    if ((error = from.Refusal()))
-        return false;
-    // One read for the check and the copy: what was checked is what is copied.
-    if ((error = from.Exec("BEGIN")))
-        return false;
-    if (check ? bool(error = check(from.db())) : bool(error = from.Exec("SELECT count(*) FROM sqlite_master")))
+    const std::unique_ptr<Connection> from = checkedSource(source, check, error);
+    if (!from)
         return false;
     const Connection to(target);
-    if ((error = to.Refusal()))
+    if ((error = to.Refusal())) {
+        error = named(std::move(error), target, false, to.db());
         return false;
-    // A target another program holds is waited for, and refused, before anything else is done.
-    if ((error = to.Exec("BEGIN IMMEDIATE")) || (error = to.Exec("ROLLBACK")))
+    }
+    sqlite3_backup* copy = sqlite3_backup_init(to.db(), "main", from->db(), "main");
+    if (!copy) {
+        error = failure(sqlite3_extended_errcode(to.db()), QString::fromUtf8(sqlite3_errmsg(to.db())), to.db());
         return false;
-    if (beforeWriting && (error = beforeWriting()))
-        return false;
-    error = backup(from.db(), to.db());
-    (void)from.Exec("COMMIT");
-    return !error;
+    }
+    // The first step copies nothing: it takes target's write lock, waited for as a statement waits,
+    // and keeps it to the end. What keep copies is then what the copy replaces, with no other
+    // program's commit between the two.
+    int code = sqlite3_backup_step(copy, 0);
+    bool kept = false;
+    if (code == SQLITE_OK && keep) {
+        if ((error = keep([&to, &target](const QString& into) { return copyHeld(to.db(), target, into); }))) {
+            (void)sqlite3_backup_finish(copy);
+            return false;
+        }
+        kept = true;
+    }
+    if (code == SQLITE_OK)
+        code = sqlite3_backup_step(copy, -1);
+    const int finished = sqlite3_backup_finish(copy);
+    if (code == SQLITE_DONE)
+        code = finished;
+    if (code == SQLITE_OK) {
+        (void)from->Exec("COMMIT");
+        return true;
+    }
+    // Nothing of target changed: what keep made goes.
+    if (kept && forget)
+        forget();
+    const qint64 pages = from->Value("PRAGMA page_size");
+    const qint64 targetPages = to.Value("PRAGMA page_size");
+    if ((code & 0xff) == SQLITE_READONLY && pages != targetPages && inWal(to.db()))
+        error = {code, {}, lscvxDB::kTaillesDePagesDifferentes().arg(pages).arg(targetPages), {}};
+    else
+        error = named(failure(code, {}, to.db()), target, false, to.db());
+    return false;
 }
 
 bool StartWriting(const QString& path)

@@ -26,15 +26,21 @@ namespace cvxFileCopy {
 // without waiting for the disk: the caller's placing of it does, or starts its writes.
 [[nodiscard]] cvxError CopyIntoEmptyFile(const QString& source, const QString& empty);
 
+// Copies a database's content, as it stands under the write lock its replacement holds, into a new
+// file at the path it is given.
+using CopyOut = std::function<cvxError(const QString& into)>;
+
 // Replaces the content of the database in target with the database in source, in one transaction
 // on target. check is asked on the source's connection inside the transaction whose read the copy
 // takes (its first statement begins that read), so that what it found is what is copied; a refusal
-// it answers ends the copy before target is touched, and so
-// does one of beforeWriting, called next. False, with the reason in error, when target was left as
-// it was.
+// it answers ends the copy before target is touched. keep is called next, once target's write lock
+// is held and kept to the end of the copy, with the way to copy target's content as it then stands:
+// a refusal it answers ends the copy with target as it was, and when the copy fails after it, forget
+// takes back what it made. False, with the reason in error, when target was left as it was.
 [[nodiscard]] bool CopyOver(const QString& source, const QString& target,
                             const std::function<cvxError(sqlite3*)>& check,
-                            const std::function<cvxError()>& beforeWriting, cvxError& error);
+                            const std::function<cvxError(const CopyOut&)>& keep, const std::function<void()>& forget,
+                            cvxError& error);
 
 // Starts the disk writes of a whole file without waiting for them, as a copy above leaves them.
 // False when the file could not be opened or its writes not started. For a file no connection has.

@@ -52,4 +52,21 @@ CVX_TEXT(lscvxDB, kEmprunteursNonLus, "The borrowers could not be read: the menu
 CVX_TEXT(lscvxDB, kFilmIntrouvable, "This movie is no longer in the database")
 CVX_TEXT(lscvxDB, kIDPartage, "Several movies share this ID in the database: none of them was changed")
 CVX_TEXT(lscvxDB, kAfficheNonEnregistrable, "The poster could not be saved as JPEG")
+// A restore keeps the database's current content in the trash before it replaces it, or does not
+// restore; and what SQLite refuses of a restore, in words.
+CVX_TEXT(lscvxDB, kPasDePlacePourLaCopie,
+         "There is no room in %1 for the copy of the current database that the trash would keep: the database "
+         "has not been restored.")
+CVX_TEXT(lscvxDB, kPasDeCorbeille,
+         "There is no trash in which the current database could be kept (%1): the database has not been restored.")
+CVX_TEXT(lscvxDB, kCopieNonGardee,
+         "A copy of the current database could not be kept in the trash (%1): the database has not been restored.")
+CVX_TEXT(lscvxDB, kTaillesDePagesDifferentes,
+         "This backup can't replace the database while the database is in WAL mode: their pages are of different "
+         "sizes (%1 and %2 bytes).")
+CVX_TEXT(lscvxDB, kFichierIllisible, "The file '%1' can't be read")
+CVX_TEXT(lscvxDB, kBaseNonModifiable, "The database file '%1' can't be written")
+CVX_TEXT(lscvxDB, kSauvegardeEnDeuxFichiers,
+         "The last changes of '%1' are in '%2' beside it, which can't be read where they lie: copy both into a "
+         "folder you can write to and restore from there.")
 } // namespace lscvxDB

@@ -117,28 +117,34 @@ TEST(cvxDatabaseBackup, RestoreFromTheDatabaseItselfIsRefused)
     EXPECT_EQ(filesIn(cvxTest::dataDir() + QLatin1String("/Trash/files")), QStringList());
 }
 
-TEST(cvxDatabaseBackup, RestoreWithoutAUsableTrashLeavesNothingInTheCurrentFolder)
+// With no trash to keep the current content in, nothing is restored, and nothing lands in the
+// current folder (where Qt's move to a trash it can't use would put it).
+TEST(cvxDatabaseBackup, RestoreWithoutAUsableTrashIsRefusedAndLeavesNothingInTheCurrentFolder)
 {
     const QString path = collection(QStringLiteral("db/films.data"));
-    const QString original = dump(path);
     const QString folder = cvxTest::tempPath(QStringLiteral("backups"));
     QDir().mkpath(folder);
     const QString backup = QDir(folder).filePath(cvxDatabase::BackupSQLiteDatabase(path, folder, QStringLiteral("P")));
     sqliteShell(path, QStringLiteral("DELETE FROM films;"));
+    const QString current = dump(path);
     ASSERT_TRUE(cvxTest::writeFile(cvxTest::dataDir() + QStringLiteral("/Trash"), "not a folder"));
     const QString work = cvxTest::tempPath(QStringLiteral("work"));
     QDir().mkpath(work);
 
-    const QString current = QDir::currentPath();
+    const QString here = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(work));
     cvxError dbError{99, {}, {}, {}};
     const bool restored = cvxDatabase::RestoreSQLiteDatabase(backup, path, dbError);
-    QDir::setCurrent(current);
+    QDir::setCurrent(here);
 
-    EXPECT_TRUE(restored) << dbError.message.toStdString();
-    EXPECT_EQ(dump(path), original);
+    EXPECT_FALSE(restored);
+    EXPECT_EQ(dbError.message.toStdString(), "There is no trash in which the current database could be kept (" +
+                                                 cvxTest::dataDir().toStdString() +
+                                                 "/Trash): the database has not been restored.");
+    EXPECT_EQ(dump(path), current);
     EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
-    EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()), QStringList{QStringLiteral("films.data")});
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("films.data")});
 }
 
 TEST(cvxDatabaseBackup, FailedRestoreKeepsTheCurrentDatabase)
@@ -228,19 +234,26 @@ TEST(cvxDatabaseBackup, InPlaceBackupNeverWritesOverATakenName)
     EXPECT_EQ(cvxTest::readFile(taken(1)), QByteArray("taken"));
 }
 
-// The restore and the copy beside the file of the test below, on a small disk of their own.
+// The restore and the copy beside the file of the test below, on a small disk of their own: a
+// profile of CVX_FULLDISK_BYTES random bytes, restored from CVX_FULLDISK_BACKUP.
 CVX_TEST_CHILD(FullDiskChild)
 {
     const QString disk = qEnvironmentVariable("CVX_FULLDISK_FOLDER");
     const QString path = QDir(disk).filePath(QStringLiteral("films.data"));
     ASSERT_FALSE(cvxDatabase::CreateSQLiteDatabase(path));
-    // Over half the disk: a second copy can't fit beside it.
     sqliteShell(path, QStringLiteral("INSERT INTO films (TitreVF, Commentaires, Sortie, PretEnCours, FilmVu) VALUES "
-                                     "('big', hex(randomblob(150000)), 'NON', 'NON', 'NON');"));
+                                     "('big', hex(randomblob(%1)), 'NON', 'NON', 'NON');")
+                          .arg(qEnvironmentVariable("CVX_FULLDISK_BYTES")));
     QStringList said;
     cvxError dbError;
     EXPECT_FALSE(cvxDatabase::RestoreSQLiteDatabase(qEnvironmentVariable("CVX_FULLDISK_BACKUP"), path, dbError));
     said << QStringLiteral("restore: %1 %2").arg(dbError.code).arg(dbError.text());
+    // The trash of that disk, and the user's, where a copy of the profile would have gone.
+    QStringList trashed;
+    for (const QString& trash : QDir(disk).entryList({QStringLiteral(".Trash*")}, QDir::Dirs | QDir::Hidden))
+        trashed += QDir(disk + u'/' + trash + QStringLiteral("/files")).entryList(QDir::Files | QDir::Hidden);
+    trashed += QDir(cvxTest::dataDir() + QStringLiteral("/Trash/files")).entryList(QDir::Files | QDir::Hidden);
+    said << QStringLiteral("trash: ") + trashed.join(u' ');
     cvxDatabase db;
     ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk) << db.LastError().text().toStdString();
     said << QStringLiteral("beside: ") + db.BackupDatabase().text();
@@ -250,23 +263,44 @@ CVX_TEST_CHILD(FullDiskChild)
     ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_FULLDISK_REPORT"), said.join(u'\n').toUtf8()));
 }
 
-// A restore or a backup that meets a full disk says that the disk is full, and leaves the
-// database as it was.
+// A restore or a backup that meets a full disk says so, and leaves the database as it was: a profile
+// whose copy for the trash finds no room is not restored, even from a smaller backup that would fit,
+// and a backup too big for the disk leaves no copy of the profile in the trash.
 TEST(cvxDatabaseBackup, FullDiskIsToldAsSuch)
 {
-    const QString backup = newFilmDatabase(QStringLiteral("backup.data"));
-    sqliteShell(backup, QStringLiteral("INSERT INTO films (TitreVF, Commentaires) VALUES ('other', "
-                                       "hex(randomblob(1000000)));"));
+    const QString small = newFilmDatabase(QStringLiteral("small.data"));
+    sqliteShell(small, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('other');"));
+    const QString big = newFilmDatabase(QStringLiteral("big.data"));
+    sqliteShell(big, QStringLiteral("INSERT INTO films (TitreVF, Commentaires) VALUES ('other', "
+                                    "hex(randomblob(1000000)));"));
     const QString disk = cvxTest::tempPath(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
-    const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
-    cvxTest::setChildVariable("CVX_FULLDISK_FOLDER", disk);
-    cvxTest::setChildVariable("CVX_FULLDISK_BACKUP", backup);
-    cvxTest::setChildVariable("CVX_FULLDISK_REPORT", report);
-    const cvxTest::ProgramRun child = cvxTest::runChildOnSmallDisk("FullDiskChild", disk, 512 * 1024);
-    ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
-    EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(report)).toStdString(),
-              "restore: 4 No space left on device\n"
-              "beside: WARNING : The backup could not be performed\rNo space left on device\n"
-              "films: big");
+    const struct
+    {
+        const char* name;
+        QString backup;
+        const char* bytes; // of the profile, in random bytes written as twice as many digits
+        std::string restore;
+        const char* beside; // what the in-place backup then tells
+    } cases[] = {
+        // Over half the disk: its copy can't fit beside it.
+        {"no room for the copy", small, "150000",
+         "restore: 28 There is no room in " + disk.toStdString() +
+             " for the copy of the current database that the trash would keep: the database has not been "
+             "restored.\rNo space left on device",
+         "WARNING : The backup could not be performed\rNo space left on device"},
+        {"no room for the backup", big, "60000", "restore: 4 No space left on device", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
+        cvxTest::setChildVariable("CVX_FULLDISK_FOLDER", disk);
+        cvxTest::setChildVariable("CVX_FULLDISK_BACKUP", c.backup);
+        cvxTest::setChildVariable("CVX_FULLDISK_BYTES", QString::fromLatin1(c.bytes));
+        cvxTest::setChildVariable("CVX_FULLDISK_REPORT", report);
+        const cvxTest::ProgramRun child = cvxTest::runChildOnSmallDisk("FullDiskChild", disk, 512 * 1024);
+        ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
+        EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(report)).toStdString(),
+                  c.restore + "\ntrash: \nbeside: " + c.beside + "\nfilms: big");
+    }
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <sys/resource.h>
@@ -156,6 +157,151 @@ TEST(ProfileRestore, OverAWalAnotherProgramHolds)
     EXPECT_EQ(dbError.message, lscvxDB::kFichierTenu());
     holder.Release();
     EXPECT_EQ(shellFinds(profile), QStringLiteral("ok 300 900000.0"));
+    // The refused restore kept no copy.
+    EXPECT_EQ(QDir(cvxTest::dataDir() + QStringLiteral("/Trash/files")).entryList(QDir::Files),
+              QStringList{QStringLiteral("films.data")});
+}
+
+// The lines of a text file, each a film's number.
+QStringList linesOf(const QString& path)
+{
+    return QString::fromUtf8(cvxTest::readFile(path)).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Another program adds a film every few milliseconds, each one told committed by the exit of its
+// sqlite3 shell, all through several restores: every film it was told of is in the profile or in one
+// of the trash's copies of it, as the shell finds them, under a rollback journal and in WAL alike.
+TEST(ProfileRestore, EveryCommitOfAnotherProgramIsInTheProfileOrTheTrash)
+{
+    for (const char* mode : {"DELETE", "WAL"}) {
+        SCOPED_TRACE(mode);
+        const QString letter = QLatin1String(mode).left(1);
+        const QString folder = QString::fromLatin1(mode).toLower();
+        const QString profile = filmsFileWith(folder + QStringLiteral("/profile/films.data"), 1000);
+        sqliteShell(profile, QStringLiteral("PRAGMA journal_mode=%1;").arg(QLatin1String(mode)));
+        const QString backup = filmsFileWith(folder + QStringLiteral("/backups/backup.data"), 100, 100);
+        const QString told = cvxTest::tempPath(folder + QStringLiteral("/told.txt"));
+        const QString stop = cvxTest::tempPath(folder + QStringLiteral("/stop"));
+        cvxTest::Process writer;
+        writer.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("i=0; while [ ! -e \"$3\" ]; do i=$((i+1)); "
+                                     "sqlite3 \"$1\" '.timeout 60000' \"INSERT INTO films (TitreVF, PretEnCours, "
+                                     "FilmVu, Sortie) VALUES ('$4$i', 'NON', 'NON', 'NON');\" >/dev/null && "
+                                     "echo $i >> \"$2\"; done"),
+                      QStringLiteral("sh"), profile, told, stop, letter});
+        ASSERT_TRUE(writer.waitForStarted());
+        for (int restore = 1; restore <= 6; ++restore) {
+            const qsizetype before = linesOf(told).size();
+            // Films go in while the restores go on: a few before each.
+            ASSERT_TRUE(cvxTest::waitFor(
+                [&] { return linesOf(told).size() >= before + 3 || writer.state() == QProcess::NotRunning; }, 120000));
+            ASSERT_EQ(writer.state(), QProcess::Running) << writer.readAllStandardError().toStdString();
+            cvxError dbError;
+            ASSERT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, profile, dbError)) << dbError.text().toStdString();
+        }
+        ASSERT_TRUE(cvxTest::writeFile(stop, {}));
+        ASSERT_TRUE(writer.waitForFinished(120000));
+
+        QStringList files{profile};
+        const QString trash = cvxTest::dataDir() + QStringLiteral("/Trash/files/");
+        for (const QString& copy : QDir(trash).entryList({QStringLiteral("films*.data")}, QDir::Files))
+            files << trash + copy;
+        QSet<QString> found;
+        for (const QString& file : files) {
+            EXPECT_EQ(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"))
+                << file.toStdString();
+            for (const QString& title : sqliteShell(file, QStringLiteral("SELECT TitreVF FROM films WHERE TitreVF "
+                                                                         "GLOB '%1[0-9]*';")
+                                                              .arg(letter))
+                                            .split(u'\n', Qt::SkipEmptyParts))
+                found.insert(title);
+        }
+        QStringList lost;
+        const QStringList acknowledged = linesOf(told);
+        for (const QString& number : acknowledged)
+            if (!found.contains(letter + number))
+                lost << number;
+        EXPECT_GE(acknowledged.size(), 18);
+        EXPECT_EQ(lost, QStringList()) << "of " << acknowledged.size() << " films told committed";
+    }
+}
+
+// What can't be restored is told in words, and leaves the profile as it was and nothing in the
+// trash: a WAL profile whose pages are of another size than the backup's.
+TEST(ProfileRestore, ABackupOfOtherPagesIsRefusedInWords)
+{
+    const QString profile = filmsFileWith(QStringLiteral("profile/films.data"), 20);
+    sqliteShell(profile, QStringLiteral("PRAGMA journal_mode=WAL;"));
+    const QString backup = filmsFileWith(QStringLiteral("backups/backup.data"), 30);
+    sqliteShell(backup, QStringLiteral("PRAGMA page_size=1024; VACUUM;"));
+    ASSERT_EQ(sqliteShell(backup, QStringLiteral("PRAGMA page_size;")).trimmed(), QStringLiteral("1024"));
+
+    cvxError dbError;
+    EXPECT_FALSE(cvxDatabase::RestoreSQLiteDatabase(backup, profile, dbError));
+    EXPECT_EQ(dbError.message.toStdString(), "This backup can't replace the database while the database is in WAL "
+                                             "mode: their pages are of different sizes (1024 and 4096 bytes).");
+    EXPECT_EQ(shellFinds(profile), QStringLiteral("ok 20 60000.0"));
+    EXPECT_EQ(QDir(cvxTest::dataDir() + QStringLiteral("/Trash/files")).entryList(QDir::Files | QDir::Hidden),
+              QStringList());
+}
+
+// Backups on a read-only medium: one whose header says WAL, which SQLite would have to index
+// beside it, is read as it lies; one with part of its content in a WAL beside it is refused in
+// words.
+CVX_TEST_CHILD(ReadOnlyBackupChild)
+{
+    const QString mounted = qEnvironmentVariable("CVX_MOUNTED_FOLDER");
+    const QString walBackup = mounted + QStringLiteral("/wal.data");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("CVX_BACKUP_SOURCE"), walBackup));
+    sqliteShell(walBackup, QStringLiteral("PRAGMA journal_mode=WAL;"));
+    ASSERT_FALSE(QFileInfo::exists(walBackup + QStringLiteral("-wal")));
+    // A shell keeps its WAL: the backup and that WAL copied as they stand, the latest films in the WAL.
+    const QString split = mounted + QStringLiteral("/split.data");
+    {
+        const QString kept = mounted + QStringLiteral("/kept.data");
+        ASSERT_TRUE(QFile::copy(walBackup, kept));
+        cvxTest::Process shell;
+        shell.start(QStringLiteral("sqlite3"), {kept});
+        ASSERT_TRUE(shell.waitForStarted());
+        shell.write(".bail on\nPRAGMA wal_autocheckpoint=0;\nINSERT INTO films (TitreVF, PretEnCours, FilmVu, "
+                    "Sortie) VALUES ('late', 'NON', 'NON', 'NON');\nSELECT 'written';\n");
+        QByteArray said;
+        ASSERT_TRUE(cvxTest::waitFor([&] {
+            said += shell.readAllStandardOutput();
+            return said.contains("written") || shell.state() == QProcess::NotRunning;
+        }));
+        ASSERT_TRUE(QFile::copy(kept, split) &&
+                    QFile::copy(kept + QStringLiteral("-wal"), split + QStringLiteral("-wal")));
+        shell.kill();
+        ASSERT_TRUE(shell.waitForFinished());
+    }
+    int exit = -1;
+    const QByteArray remounted =
+        cvxTest::runProgram(QStringLiteral("sh"),
+                            {QStringLiteral("-c"), QStringLiteral("mount -o remount,ro \"$0\" 2>&1"), mounted}, &exit);
+    ASSERT_EQ(exit, 0) << remounted.toStdString();
+
+    const QString outside = qEnvironmentVariable("CVX_OUTSIDE_PROFILE");
+    cvxError dbError;
+    EXPECT_TRUE(cvxDatabase::RestoreSQLiteDatabase(walBackup, outside, dbError)) << dbError.text().toStdString();
+    EXPECT_EQ(shellFinds(outside), QStringLiteral("ok 30 90000.0"));
+    EXPECT_FALSE(cvxDatabase::RestoreSQLiteDatabase(split, outside, dbError));
+    EXPECT_EQ(dbError.message.toStdString(),
+              "The last changes of 'split.data' are in 'split.data-wal' beside it, which can't be read where they lie: "
+              "copy both into a folder you can write to and restore from there.");
+    EXPECT_EQ(shellFinds(outside), QStringLiteral("ok 30 90000.0"));
+}
+
+TEST(ProfileRestore, ABackupOnAReadOnlyMediumIsReadAsItLies)
+{
+    const QString mounted = cvxTest::tempPath(QStringLiteral("disc"));
+    ASSERT_TRUE(QDir().mkpath(mounted));
+    cvxTest::setChildVariable("CVX_MOUNTED_FOLDER", mounted);
+    cvxTest::setChildVariable("CVX_BACKUP_SOURCE", filmsFileWith(QStringLiteral("backups/backup.data"), 30));
+    cvxTest::setChildVariable("CVX_OUTSIDE_PROFILE", filmsFileWith(QStringLiteral("home/films.data"), 9));
+    const cvxTest::ProgramRun run = cvxTest::runChildOnSmallDisk("ReadOnlyBackupChild", mounted, 64 << 20);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
 }
 
 // A profile used, backed up and restored from, all on a mounted folder, then let go: no

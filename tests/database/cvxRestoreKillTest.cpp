@@ -255,9 +255,10 @@ TEST(RestoreKill, LocksOfWorkingItemsRefusedLeaveNothingBeside)
     EXPECT_EQ(hiddenBeside(database), QStringList());
 }
 
-// The restore's writes go through SQLite's journal: a sync of it the disk does not confirm, or a
-// write it refuses, leaves the database byte for byte and nothing beside it, and is told in the
-// system's words.
+// The restore's writes go through SQLite's journal: a sync of the profile or its journal that the
+// disk does not confirm, or a write it refuses, leaves the database byte for byte, nothing beside it
+// and nothing in the trash, and is told in the system's words. Refused for the trash's copy of the
+// profile, they refuse the restore.
 TEST(RestoreKill, AWriteTheDiskRefusesLeavesTheDatabaseByteForByte)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
@@ -266,9 +267,20 @@ TEST(RestoreKill, AWriteTheDiskRefusesLeavesTheDatabaseByteForByte)
     {
         const char* call;
         const char* folder;
-    } cases[] = {{"fdatasync", "synced"}, {"pwrite64", "written"}};
+        bool profileOnly;
+        const char* told;
+    } cases[] = {
+        {"fdatasync", "synced", true, "Input/output error"},
+        {"pwrite64", "written", true, "Input/output error"},
+        {"fdatasync", "copysynced", false,
+         "A copy of the current database could not be kept in the trash (Input/output error): the database has not "
+         "been restored."},
+        {"pwrite64", "copywritten", false,
+         "A copy of the current database could not be kept in the trash (Input/output error): the database has not "
+         "been restored."},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.call);
+        SCOPED_TRACE(c.folder);
         const QString database = databaseWith(QLatin1String(c.folder) + QStringLiteral("/films.data"), 30);
         const QString backup = databaseWith(QLatin1String(c.folder) + QStringLiteral("/backups/backup.data"), 50);
         const std::string before = cvxTest::runProgram(QStringLiteral("md5sum"), {database}).left(32).toStdString();
@@ -276,11 +288,16 @@ TEST(RestoreKill, AWriteTheDiskRefusesLeavesTheDatabaseByteForByte)
         const QString report = cvxTest::tempPath(QLatin1String(c.folder) + QStringLiteral("/report.txt"));
         qputenv("CVX_KILL_RESTORE_REPORT", QFile::encodeName(report));
 
-        const cvxTest::ProgramRun run = cvxTest::execute(
-            strace, cvxTest::stracedChild(QLatin1String(c.call), QStringLiteral("error=EIO"), "RestoreReportChild"));
+        const QStringList only =
+            c.profileOnly ? QStringList{database, database + QStringLiteral("-journal")} : QStringList();
+        const cvxTest::ProgramRun run =
+            cvxTest::execute(strace, cvxTest::stracedChild(QLatin1String(c.call), QStringLiteral("error=EIO"),
+                                                           "RestoreReportChild", only));
         EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-        EXPECT_EQ(cvxTest::readFile(report).toStdString(), "Input/output error");
+        EXPECT_EQ(cvxTest::readFile(report).toStdString(), c.told);
         EXPECT_EQ(cvxTest::runProgram(QStringLiteral("md5sum"), {database}).left(32).toStdString(), before);
         EXPECT_EQ(hiddenBeside(database), QStringList());
+        EXPECT_EQ(QDir(cvxTest::dataDir() + QStringLiteral("/Trash/files")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList());
     }
 }

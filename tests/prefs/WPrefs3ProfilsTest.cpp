@@ -11,6 +11,7 @@
 #include "cvxMenuAnswer.h"
 #include "cvxPictureChecks.h"
 #include "cvxQStringPrinter.h"
+#include "cvxSystemLog.h"
 #include "cvxWaitFor.h"
 #include "cvxWidgetGrab.h"
 #include "wProfil.h"
@@ -982,12 +983,14 @@ TEST(WPrefs3Profils, Restore)
         const char* name;
         QString choix;
         const char* message;
-        const char* titres; // what the database holds afterwards
+        const char* titres;  // what the database holds afterwards
+        const char* journal; // why, in the log
     };
     const Case cases[] = {
-        {"not a film database", etrangere, "Can't restore database (", "Actuel"},
-        {"the database itself", base, "Can't restore database (-1)", "Actuel"},
-        {"a good backup", bonne, "Database has been restored", "Actuel|Sauvegarde"},
+        {"not a film database", etrangere, "Can't restore database (", "Actuel",
+         "The file 'autre.data' does not seem to be a Cinovaxel file"},
+        {"the database itself", base, "Can't restore database (-1)", "Actuel", "Can't restore database"},
+        {"a good backup", bonne, "Database has been restored", "Actuel|Sauvegarde", nullptr},
     };
     Guichet guichet;
     WPrefs3 w(0);
@@ -997,8 +1000,13 @@ TEST(WPrefs3Profils, Restore)
         SCOPED_TRACE(c.name);
         guichet.alertes.clear();
         guichet.choix = c.choix;
+        const cvxSystemLog::Capture journal;
         w.PBRestaurerBase()->click();
         ASSERT_EQ(guichet.alertes.size(), 1);
+        const QStringList dit = journal.errors().filter(QStringLiteral("RestoreSQLiteDatabase - "));
+        EXPECT_EQ(dit.size(), c.journal ? 1 : 0) << journal.errors().join(u'|').toStdString();
+        if (c.journal && !dit.isEmpty())
+            EXPECT_TRUE(dit.first().contains(QString::fromUtf8(c.journal))) << dit.first().toStdString();
         EXPECT_TRUE(guichet.alertes.first().startsWith(QString::fromUtf8(c.message)))
             << guichet.alertes.first().toStdString();
         EXPECT_EQ(cvxTest::sqliteShell(base, QStringLiteral("SELECT group_concat(TitreVF, '|') FROM films;"))

@@ -27,6 +27,7 @@
 #include "cvxProfilCles.h"
 #include "cvxRoundedMessage.h"
 #include "cvxSearchButton.h"
+#include "cvxSystemLog.h"
 #include "cvxTextField.h"
 #include "lsCommuns.h"
 #include "lsDB.h"
@@ -1271,6 +1272,9 @@ void WPrefs3PageProfils::PBRestaurerBase_Action()
             Commun::AlertBox(lscvxDB::kLaBaseAEteRestauree(), window());
             return;
         }
+        // The page says only that it could not, with the code; why goes to the log.
+        cvxSystemLog::error(QStringLiteral("RestoreSQLiteDatabase - ") + sauvegarde + QStringLiteral(" -> ") +
+                            EFCheminBase->Text() + QStringLiteral(" : ") + dbError.text());
         Commun::AlertBox(lscvxDB::kRestaurationImpossible() + QStringLiteral(" (") + QString::number(dbError.code) +
                              QLatin1Char(')'),
                          window());
