@@ -317,6 +317,21 @@ TEST_F(Assistant, OpeningADatabaseReplacesTheNewFileOnlyWithAFilmDatabase)
     EXPECT_EQ(cvxTest::sqliteShell(database, QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
               QStringLiteral("0"));
 
+    // Another program left the new file in WAL: a backup of pages of another size can't replace it,
+    // which the assistant says in words, not SQLite's.
+    const QString otherPages =
+        filmDatabase({QStringLiteral("Brazil")}, cvxTest::tempPath(QStringLiteral("mine/1k.data")));
+    cvxTest::sqliteShell(otherPages, QStringLiteral("PRAGMA page_size=1024; VACUUM;"));
+    cvxTest::sqliteShell(database, QStringLiteral("PRAGMA journal_mode=WAL;"));
+    messages.clear();
+    chosen = otherPages;
+    w->PBOuvrirBase->click();
+    EXPECT_EQ(messages.join(u'|').toStdString(), "This backup can't replace the database while the database is in "
+                                                 "WAL mode: their pages are of different sizes (1024 and 4096 bytes).");
+    EXPECT_EQ(cvxTest::sqliteShell(database, QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
+              QStringLiteral("0"));
+    cvxTest::sqliteShell(database, QStringLiteral("PRAGMA journal_mode=DELETE;"));
+
     messages.clear();
     chosen = good;
     w->PBOuvrirBase->click();
