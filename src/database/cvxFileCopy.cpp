@@ -279,7 +279,8 @@ cvxError copyHeld(sqlite3* holder, const QString& target, const QString& into)
     const Connection to(into, Open::New);
     if (cvxError refused = to.Refusal())
         return refused;
-    // Synced whole before the replacement is: the copy is what is left of the old content.
+    // No journal of its own, but synced at its end as SQLite does by default: once the replacement
+    // is done, the copy is all that is left of the old content.
     (void)to.Exec("PRAGMA journal_mode=OFF");
     if (cvxError copied = backup(from.db(), to.db()))
         return copied;

@@ -67,6 +67,6 @@ CVX_TEXT(lscvxDB, kTaillesDePagesDifferentes,
 CVX_TEXT(lscvxDB, kFichierIllisible, "The file '%1' can't be read")
 CVX_TEXT(lscvxDB, kBaseNonModifiable, "The database file '%1' can't be written")
 CVX_TEXT(lscvxDB, kSauvegardeEnDeuxFichiers,
-         "The last changes of '%1' are in '%2' beside it, which can't be read where they lie: copy both into a "
-         "folder you can write to and restore from there.")
+         "Part of '%1' is in '%2' beside it, which can't be read where they lie: copy both into a folder you can "
+         "write to and restore from there.")
 } // namespace lscvxDB

@@ -288,8 +288,8 @@ CVX_TEST_CHILD(ReadOnlyBackupChild)
     EXPECT_EQ(shellFinds(outside), QStringLiteral("ok 30 90000.0"));
     EXPECT_FALSE(cvxDatabase::RestoreSQLiteDatabase(split, outside, dbError));
     EXPECT_EQ(dbError.message.toStdString(),
-              "The last changes of 'split.data' are in 'split.data-wal' beside it, which can't be read where they lie: "
-              "copy both into a folder you can write to and restore from there.");
+              "Part of 'split.data' is in 'split.data-wal' beside it, which can't be read where they lie: copy both "
+              "into a folder you can write to and restore from there.");
     EXPECT_EQ(shellFinds(outside), QStringLiteral("ok 30 90000.0"));
 }
 
