@@ -304,6 +304,24 @@ TEST(ProfileRestore, ABackupOnAReadOnlyMediumIsReadAsItLies)
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
 }
 
+// A backup whose header says WAL, in a folder this user can't write (another user's): SQLite can't
+// index it there, and it is read as it lies.
+TEST(ProfileRestore, ABackupInAFolderThatCantBeWrittenIsReadAsItLies)
+{
+    const QString backup = filmsFileWith(QStringLiteral("theirs/backup.data"), 30);
+    sqliteShell(backup, QStringLiteral("PRAGMA journal_mode=WAL;"));
+    const QString folder = QFileInfo(backup).absolutePath();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));
+    cvxTest::atTestEnd([folder] {
+        (void)QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    const QString profile = filmsFileWith(QStringLiteral("profile/films.data"), 9);
+    cvxError dbError;
+    EXPECT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, profile, dbError)) << dbError.text().toStdString();
+    EXPECT_EQ(shellFinds(profile), QStringLiteral("ok 30 90000.0"));
+}
+
 // A profile used, backed up and restored from, all on a mounted folder, then let go: no
 // descriptor of the process names a file there, and the folder unmounts.
 CVX_TEST_CHILD(MountedProfileChild)
