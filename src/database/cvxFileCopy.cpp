@@ -279,14 +279,13 @@ cvxError copyHeld(sqlite3* holder, const QString& target, const QString& into)
     const Connection to(into, Open::New);
     if (cvxError refused = to.Refusal())
         return refused;
+    // The profile's permissions before its first page: a profile only its owner reads stays so.
+    if (!QFile::setPermissions(into, QFileInfo(target).permissions()))
+        return {QFileDevice::PermissionsError, {}, qt_error_string(errno), {}};
     // No journal of its own, but synced at its end as SQLite does by default: once the replacement
     // is done, the copy is all that is left of the old content.
     (void)to.Exec("PRAGMA journal_mode=OFF");
-    if (cvxError copied = backup(from.db(), to.db()))
-        return copied;
-    if (!QFile::setPermissions(into, QFileInfo(target).permissions()))
-        return {QFileDevice::PermissionsError, {}, qt_error_string(errno), {}};
-    return {};
+    return backup(from.db(), to.db());
 }
 
 } // namespace

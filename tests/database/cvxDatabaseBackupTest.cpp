@@ -86,6 +86,7 @@ TEST(cvxDatabaseBackup, RestoreRoundTripGivesTheSameDatabase)
 
     sqliteShell(path, QStringLiteral("DELETE FROM films; DELETE FROM affiches;"));
     ASSERT_NE(dump(path), original);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     cvxError dbError{99, {}, QStringLiteral("x"), {}};
     EXPECT_TRUE(cvxDatabase::RestoreSQLiteDatabase(backup, path, dbError));
     EXPECT_EQ(dbError.code, 0);
@@ -93,8 +94,14 @@ TEST(cvxDatabaseBackup, RestoreRoundTripGivesTheSameDatabase)
     EXPECT_EQ(dump(path), original);
     EXPECT_TRUE(QFileInfo::exists(backup));
     EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()), QStringList{QStringLiteral("films.data")});
-    // The replaced database went to the trash.
+    // The replaced database went to the trash, its owner's alone as it was.
     EXPECT_EQ(filesIn(cvxTest::dataDir() + QLatin1String("/Trash/files")), QStringList{QStringLiteral("films.data")});
+    EXPECT_EQ(
+        cvxTest::runProgram(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"),
+                                                     cvxTest::dataDir() + QLatin1String("/Trash/files/films.data")})
+            .trimmed()
+            .toStdString(),
+        "600");
 }
 
 // Whichever name the chosen backup goes by, the database itself is no backup of itself: it stays
