@@ -288,6 +288,32 @@ cvxError copyHeld(sqlite3* holder, const QString& target, const QString& into)
     return backup(from.db(), to.db());
 }
 
+// Whether the database in target, as it stands under holder's write lock, holds a row in any table
+// of its own: one that holds none (a new file) has nothing to keep. A doubt counts as a row.
+bool holdsRows(sqlite3* holder, const QString& target)
+{
+    const Connection from(target, inWal(holder) ? Open::ReadOnly : Open::AsItLies);
+    if (from.Refusal())
+        return true;
+    sqlite3_stmt* tables = nullptr;
+    if (sqlite3_prepare_v2(
+            from.db(), "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+            -1, &tables, nullptr) != SQLITE_OK)
+        return true;
+    bool rows = false;
+    int code = SQLITE_ROW;
+    while (!rows && (code = sqlite3_step(tables)) == SQLITE_ROW) {
+        QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
+        const QByteArray statement = "SELECT 1 FROM \"" + name.replace('"', "\"\"") + "\" LIMIT 1";
+        sqlite3_stmt* one = nullptr;
+        rows = sqlite3_prepare_v2(from.db(), statement.constData(), -1, &one, nullptr) != SQLITE_OK ||
+               sqlite3_step(one) != SQLITE_DONE;
+        sqlite3_finalize(one);
+    }
+    sqlite3_finalize(tables);
+    return rows || code != SQLITE_DONE;
+}
+
 } // namespace
 
 bool CopyOver(const QString& source, const QString& target, const std::function<cvxError(sqlite3*)>& check,
@@ -314,10 +340,16 @@ bool CopyOver(const QString& source, const QString& target, const std::function<
     bool kept = false;
     if (code == SQLITE_OK && keep) {
         if ((error = keep([&to, &target](const QString& into) { return copyHeld(to.db(), target, into); }))) {
-            (void)sqlite3_backup_finish(copy);
-            return false;
+            // A copy that can't be kept of a database that holds nothing (the new file a backup is
+            // opened over) loses nothing.
+            if (holdsRows(to.db(), target)) {
+                (void)sqlite3_backup_finish(copy);
+                return false;
+            }
+            error = {};
+        } else {
+            kept = true;
         }
-        kept = true;
     }
     if (code == SQLITE_OK)
         code = sqlite3_backup_step(copy, -1);

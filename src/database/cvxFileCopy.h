@@ -35,8 +35,9 @@ using CopyOut = std::function<cvxError(const QString& into)>;
 // takes (its first statement begins that read), so that what it found is what is copied; a refusal
 // it answers ends the copy before target is touched. keep is called next, once target's write lock
 // is held and kept to the end of the copy, with the way to copy target's content as it then stands:
-// a refusal it answers ends the copy with target as it was, and when the copy fails after it, forget
-// takes back what it made. False, with the reason in error, when target was left as it was.
+// a refusal it answers ends the copy with target as it was (unless target holds no row: nothing is
+// lost), and when the copy fails after it, forget takes back what it made. False, with the reason in error, when target
+// was left as it was.
 [[nodiscard]] bool CopyOver(const QString& source, const QString& target,
                             const std::function<cvxError(sqlite3*)>& check,
                             const std::function<cvxError(const CopyOut&)>& keep, const std::function<void()>& forget,

@@ -154,6 +154,26 @@ TEST(cvxDatabaseBackup, RestoreWithoutAUsableTrashIsRefusedAndLeavesNothingInThe
               QStringList{QStringLiteral("films.data")});
 }
 
+// A new catalogue that a backup is opened over holds nothing of the person's: with no trash to keep
+// it in, the backup still takes its place.
+TEST(cvxDatabaseBackup, ANewEmptyDatabaseIsReplacedWithoutAUsableTrash)
+{
+    const QString source = collection(QStringLiteral("source/films.data"));
+    const QString path = newFilmDatabase(QStringLiteral("new/films.data"));
+    ASSERT_TRUE(cvxTest::writeFile(cvxTest::dataDir() + QStringLiteral("/Trash"), "not a folder"));
+
+    cvxError dbError{99, {}, {}, {}};
+    EXPECT_TRUE(cvxDatabase::RestoreSQLiteDatabase(source, path, dbError)) << dbError.message.toStdString();
+    EXPECT_EQ(sqliteShell(path, QStringLiteral("SELECT count(*) FROM films; SELECT count(*) FROM emprunteurs;")),
+              QStringLiteral("2\n1\n"));
+
+    // Once it holds a row, it is kept or not replaced.
+    sqliteShell(path, QStringLiteral("DELETE FROM films; DELETE FROM affiches; DELETE FROM emprunteurs;"
+                                     "INSERT INTO films (TitreVF) VALUES ('Alone');"));
+    EXPECT_FALSE(cvxDatabase::RestoreSQLiteDatabase(source, path, dbError));
+    EXPECT_EQ(sqliteShell(path, QStringLiteral("SELECT TitreVF FROM films;")), QStringLiteral("Alone\n"));
+}
+
 TEST(cvxDatabaseBackup, FailedRestoreKeepsTheCurrentDatabase)
 {
     const QString path = collection(QStringLiteral("films.data"));
