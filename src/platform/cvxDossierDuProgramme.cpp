@@ -255,9 +255,12 @@ QString dossierDansLeLien(const QString& lien, const QString& nom)
     cvxFichierDeTravail::RetirerRestes(dossier, {nom});
     auto tenu = std::make_shared<cvxFichierDeTravail>();
     QString fait;
-    const cvxError erreur = tenu->Creer(dossier, [&] {
-        const QString chemin = cvxFichierDeTravail::NomDeTravail(QDir(dossier).filePath(nom));
-        return ::mkdir(QFile::encodeName(chemin).constData(), 0700) == 0 ? (fait = chemin) : QString();
+    const QString chemin = cvxFichierDeTravail::NomDeTravail(QDir(dossier).filePath(nom));
+    const cvxError erreur = tenu->Creer(chemin, [&] {
+        if (::mkdir(QFile::encodeName(chemin).constData(), 0700) != 0)
+            return false;
+        fait = chemin;
+        return true;
     });
     if (erreur || fait.isEmpty()) {
         if (!fait.isEmpty())
