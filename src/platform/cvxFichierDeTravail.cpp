@@ -417,38 +417,95 @@ bool lireTout(int fichier, QByteArray& texte)
     }
 }
 
-// The record, open and locked, while its folder and itself are the person's alone; -1 otherwise.
-// A record written again by another process meanwhile is the one at its name, locked afresh.
-int ouvrir()
+// The record's folder and file, kept open between notes (a note is then a lock, a write and an
+// unlock), for the process that opened them: a child of a fork shares the parent's lock and opens
+// its own.
+struct Ouvert
 {
+    QString pour; // gDossier when they were opened
+    pid_t par = 0;
+    int dossier = -1;
+    int fichier = -1;
+    qint64 taille = 0; // the record's size when it was last locked
+};
+Ouvert gOuvert;
+
+void fermerFichier()
+{
+    if (gOuvert.fichier >= 0 && gOuvert.par == ::getpid())
+        ::close(gOuvert.fichier);
+    gOuvert.fichier = -1;
+}
+
+void fermer()
+{
+    fermerFichier();
+    if (gOuvert.dossier >= 0 && gOuvert.par == ::getpid())
+        ::close(gOuvert.dossier);
+    gOuvert = {};
+}
+
+void relacher(int fichier)
+{
+    (void)verrouiller(fichier, LOCK_UN);
+}
+
+// The record, open and locked, while its folder and itself are the person's alone (looked at when
+// they are opened, and each time before it proves anything); -1 otherwise. A record written again
+// by another process meanwhile is the one at its name, locked afresh.
+int ouvrir(bool pourProuver = false)
+{
+    if (gOuvert.pour != gDossier || gOuvert.par != ::getpid())
+        fermer();
     if (gDossier.isEmpty())
         return -1;
     for (int essai = 0; essai < 8; ++essai) {
-        const int dossier =
-            ::open(QFile::encodeName(gDossier).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (dossier < 0)
-            return -1;
         struct stat etat = {};
-        int fichier = -1;
-        if (::fstat(dossier, &etat) == 0 && etat.st_uid == ::geteuid() && (etat.st_mode & 022) == 0)
-            fichier = ::openat(dossier, kNom, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fichier < 0) {
-            ::close(dossier);
+        if (gOuvert.dossier < 0) {
+            const int dossier =
+                ::open(QFile::encodeName(gDossier).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (dossier < 0)
+                return -1;
+            if (::fstat(dossier, &etat) != 0 || etat.st_uid != ::geteuid() || (etat.st_mode & 022) != 0) {
+                ::close(dossier);
+                return -1;
+            }
+            gOuvert = {gDossier, ::getpid(), dossier, -1};
+        }
+        if (gOuvert.fichier < 0) {
+            const int fichier =
+                ::openat(gOuvert.dossier, kNom, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fichier < 0 || ::fstat(fichier, &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_uid != ::geteuid() ||
+                (etat.st_mode & 022) != 0) {
+                if (fichier >= 0)
+                    ::close(fichier);
+                fermer();
+                return -1;
+            }
+            gOuvert.fichier = fichier;
+        }
+        if (verrouiller(gOuvert.fichier, LOCK_EX) != 0) {
+            fermer();
             return -1;
         }
+        // Still the person's alone, and still the record at its name.
+        struct stat dossier = {};
         struct stat nomme = {};
-        if (::fstat(fichier, &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_uid != ::geteuid() ||
-            (etat.st_mode & 022) != 0 || verrouiller(fichier, LOCK_EX) != 0) {
-            ::close(fichier);
-            ::close(dossier);
+        if (::fstat(gOuvert.fichier, &etat) != 0 ||
+            (pourProuver &&
+             (::fstat(gOuvert.dossier, &dossier) != 0 || dossier.st_uid != ::geteuid() ||
+              (dossier.st_mode & 022) != 0 || etat.st_uid != ::geteuid() || (etat.st_mode & 022) != 0))) {
+            relacher(gOuvert.fichier);
+            fermer();
             return -1;
         }
-        const bool memeFichier = ::fstatat(dossier, kNom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                 nomme.st_dev == etat.st_dev && nomme.st_ino == etat.st_ino;
-        ::close(dossier);
-        if (memeFichier)
-            return fichier;
-        ::close(fichier);
+        if (::fstatat(gOuvert.dossier, kNom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 && nomme.st_dev == etat.st_dev &&
+            nomme.st_ino == etat.st_ino) {
+            gOuvert.taille = etat.st_size;
+            return gOuvert.fichier;
+        }
+        relacher(gOuvert.fichier);
+        fermerFichier();
     }
     return -1;
 }
@@ -459,11 +516,7 @@ void reecrire(Registre& registre)
 {
     garderUtile(registre);
     const QByteArray texte = texteDe(registre);
-    const int dossier =
-        ::open(QFile::encodeName(gDossier).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dossier < 0)
-        return;
-    const int neuf = ::openat(dossier, kNomNeuf, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int neuf = ::openat(gOuvert.dossier, kNomNeuf, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     bool ecrit = neuf >= 0;
     for (qsizetype fait = 0; ecrit && fait < texte.size();) {
         const ssize_t n = ::write(neuf, texte.constData() + fait, size_t(texte.size() - fait));
@@ -472,9 +525,8 @@ void reecrire(Registre& registre)
     }
     if (neuf >= 0)
         ::close(neuf);
-    if (ecrit && ::renameat(dossier, kNomNeuf, dossier, kNom) == 0)
+    if (ecrit && ::renameat(gOuvert.dossier, kNomNeuf, gOuvert.dossier, kNom) == 0)
         gSeuil = std::max(kSeuil, 2 * qint64(texte.size()));
-    ::close(dossier);
 }
 
 // Appends lignes whole; past the bound, writes the record again with what it still holds.
@@ -484,15 +536,14 @@ void ajouter(const QByteArray& lignes)
     const int fichier = ouvrir();
     if (fichier < 0)
         return;
-    (void)!::write(fichier, lignes.constData(), size_t(lignes.size()));
-    struct stat etat = {};
+    const ssize_t ecrit = ::write(fichier, lignes.constData(), size_t(lignes.size()));
     QByteArray texte;
-    if (::fstat(fichier, &etat) == 0 && etat.st_size > gSeuil && lireTout(fichier, texte)) {
+    if (gOuvert.taille + std::max<ssize_t>(ecrit, 0) > gSeuil && lireTout(fichier, texte)) {
         Registre registre;
         lireLignes(texte, registre);
         reecrire(registre);
     }
-    ::close(fichier);
+    relacher(fichier);
 }
 
 // Writes the record again now, with what it still holds of use.
@@ -508,7 +559,7 @@ void resserrer()
         lireLignes(texte, registre);
         reecrire(registre);
     }
-    ::close(fichier);
+    relacher(fichier);
 }
 
 // The folder an item is made in, as the record names it.
@@ -595,12 +646,12 @@ void oublier(int descripteur)
 bool lire(Registre& registre)
 {
     const QMutexLocker garde(&gGarde);
-    const int fichier = ouvrir();
+    const int fichier = ouvrir(true);
     if (fichier < 0)
         return false;
     QByteArray texte;
     const bool lu = lireTout(fichier, texte);
-    ::close(fichier);
+    relacher(fichier);
     if (lu)
         lireLignes(texte, registre);
     return lu;
@@ -785,6 +836,7 @@ void cvxFichierDeTravail::Registre(const QString& dossierDeDonnees)
     if (!dossier.isEmpty())
         (void)::mkdir(QFile::encodeName(dossier).constData(), 0700);
     const QMutexLocker garde(&registre::gGarde);
+    registre::fermer();
     registre::gDossier = dossier;
 }
 
