@@ -371,9 +371,11 @@ void garderUtile(Registre& registre)
 {
     for (auto it = registre.notes.begin(); it != registre.notes.end();) {
         struct stat etat = {};
+        // A file noted before it takes its working name is there once its maker lets the folder go.
         const bool utile = it->dossier.isEmpty() ||
-                           (existe(it->dossier + '/' + it->nom, etat) && quint64(etat.st_dev) == it.key().first &&
-                            quint64(etat.st_ino) == it.key().second);
+                           (existe(it->dossier + '/' + it->nom, etat)
+                                ? quint64(etat.st_dev) == it.key().first && quint64(etat.st_ino) == it.key().second
+                                : dossierTenu(it->dossier));
         it = utile ? std::next(it) : registre.notes.erase(it);
     }
     for (auto it = registre.annonces.begin(); it != registre.annonces.end();) {
@@ -1184,6 +1186,20 @@ void cvxFichierDeTravail::RetirerRestes(const QString& dossier, const QStringLis
         return;
     const QRegularExpression travail = nomsDeTravail(noms);
     retirerProuves(dossier, [&travail](const QString& nom) { return travail.match(nom).hasMatch(); });
+}
+
+void cvxFichierDeTravail::NoterSousNom(int descripteur, const QString& chemin)
+{
+    const QString dossier = QFileInfo(chemin).absolutePath();
+    const int ici = ouvrirDossier(dossier);
+    registre::noter(descripteur, chemin, registre::dossierDe(ici, dossier));
+    if (ici >= 0)
+        ::close(ici);
+}
+
+void cvxFichierDeTravail::Oublier(int descripteur)
+{
+    registre::oublier(descripteur);
 }
 
 void cvxFichierDeTravail::RetirerRestesDuRegistre()

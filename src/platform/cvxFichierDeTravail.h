@@ -132,6 +132,13 @@ public:
     // whatever target it was made for: the marker is the program's alone.
     static void RetirerTousRestes(const QString& dossier);
 
+    // Notes the file open as descripteur, one the program placed and judged its own, under the
+    // working name chemin it is about to take in its folder (which the caller holds, flock'ed,
+    // until it took it): a kill after that step leaves an item the next clean-up proves. Oublier
+    // says it went.
+    static void NoterSousNom(int descripteur, const QString& chemin);
+    static void Oublier(int descripteur);
+
     // Removes every leftover the record proves the program's, wherever it is, that no process holds
     // (the start does so), and writes the record again with what still needs cleaning.
     static void RetirerRestesDuRegistre();

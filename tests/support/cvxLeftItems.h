@@ -2,6 +2,7 @@
 
 #include "cvxChildProcess.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxQStringPrinter.h"
 #include "cvxTestEnvironment.h"
 
 #include <QDir>
