@@ -261,6 +261,31 @@ TEST(RestoreKill, AStartAfterAKilledRestoreLeavesNothingOfOursAndAllOfThePersons
     EXPECT_GE(killed, 20);
 }
 
+// The trash fills its record of the restore's copy once the copy is in: a kill right before that
+// write leaves the copy with an empty record, which the start fills as it should read.
+TEST(RestoreKill, ARecordTheTrashLeftEmptyIsFilledAtTheStart)
+{
+    const QString old = databaseWith(QStringLiteral("old.data"), 30);
+    const QString backup = databaseWith(QStringLiteral("backups/backup.data"), 50);
+    const QString database = cvxTest::tempPath(QStringLiteral("profile/films.data"));
+    ASSERT_TRUE(QFile::copy(old, database));
+    childEnvironment(database, backup);
+    const QString trash = cvxTest::dataDir() + QStringLiteral("/Trash");
+    const QString record = trash + QStringLiteral("/info/films.data.trashinfo");
+    ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/info")) && QDir().mkpath(trash + QStringLiteral("/files")));
+
+    const cvxTest::ProgramRun run = cvxTest::runKilledAtCall(QStringLiteral("write"), 1, "RestoreKillChild", {record});
+    ASSERT_EQ(run.exitCode, -1) << run.errors.toStdString();
+    ASSERT_EQ(filmCount(trash + QStringLiteral("/files/films.data")), QStringLiteral("30"));
+    ASSERT_EQ(cvxTest::readFile(record), QByteArray()) << "the kill did not land before the record's write";
+
+    cvxFichierDeTravail::RetirerRestesDuRegistre();
+    EXPECT_TRUE(
+        cvxTest::readFile(record).contains(QByteArray("\nPath=" + QUrl::toPercentEncoding(database, "/") + '\n')))
+        << cvxTest::readFile(record).toStdString();
+    EXPECT_EQ(filmCount(database), QStringLiteral("30"));
+}
+
 // Working files of a restore that another run holds are left alone; those nobody holds go.
 TEST(RestoreKill, NextRestoreRemovesOnlyWhatNobodyHolds)
 {
