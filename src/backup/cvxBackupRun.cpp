@@ -493,9 +493,9 @@ Outcome backupMySQL(const QString& folder, const cvxBackupSource& source, qsizet
     cvxFichierDeTravail held;
     {
         QFile reserve(working);
-        const cvxError lock = held.Creer(folder, [&] {
+        const cvxError lock = held.Creer(working, [&] {
             reserved = reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-            return reserved ? working : QString();
+            return reserved;
         });
         if (lock) {
             if (reserved)

@@ -4,6 +4,7 @@
 #include "cvxFichierDeTravail.h"
 #include "cvxXML.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -12,6 +13,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <optional>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Commun {
@@ -57,13 +61,29 @@ void donnerNomLibre(const QString& nom, const QString& avantNumero, const QStrin
         const QString infoCible = infoDossier + u'/' + candidat + QStringLiteral(".trashinfo");
         if (QFileInfo::exists(cible) || QFileInfo::exists(infoCible))
             continue;
-        // Never over an item or record that took the name meanwhile.
-        if (cvxFichierDeTravail::Renommer(infoActuelle, infoCible))
+        // The record takes its new name as a second link first, then the item its own, then the old
+        // link goes: a kill between leaves the entry whole under one name and, under the other, a
+        // record without its item, announced, which the next clean-up removes. Never over an item or
+        // record that took the name meanwhile.
+        const cvxFichierDeTravail::Annonce annonceAvant(infoActuelle, enCorbeille, {});
+        const cvxFichierDeTravail::Annonce annonceApres(infoCible, cible, {});
+        const QByteArray de = QFile::encodeName(infoActuelle);
+        const QByteArray vers = QFile::encodeName(infoCible);
+        if (::link(de.constData(), vers.constData()) != 0) {
+            if (errno == EEXIST || cvxFichierDeTravail::Renommer(infoActuelle, infoCible))
+                return;
+            if (!cvxFichierDeTravail::Renommer(enCorbeille, cible))
+                enCorbeille = cible;
+            else
+                (void)cvxFichierDeTravail::Renommer(infoCible, infoActuelle);
             return;
-        if (!cvxFichierDeTravail::Renommer(enCorbeille, cible))
-            enCorbeille = cible;
-        else
-            (void)cvxFichierDeTravail::Renommer(infoCible, infoActuelle);
+        }
+        if (cvxFichierDeTravail::Renommer(enCorbeille, cible)) {
+            (void)::unlink(vers.constData());
+            return;
+        }
+        enCorbeille = cible;
+        (void)::unlink(de.constData());
         return;
     }
 }
@@ -95,46 +115,39 @@ void corrigerOrigine(const QString& enCorbeille, const QString& travail, const Q
     (void)cvxFichierDeTravail::Ecrire(info, lignes.join('\n'));
 }
 
-// A run killed between the trash's record and its move left a record and no item: an empty one
-// (the record is written out once the item is in) or one of a working path. While a run of ours
-// trashes this file, its working folder is there and held; once none is, the record goes.
-void retirerFichesOrphelines(const QFileInfo& source)
+// The name the trash gives an item moved in, with its record beside: its own, or the first
+// "<name>-0001" free in both of the trash's folders.
+QString nomEnCorbeille(const QString& corbeille, const QString& nom)
 {
-    const QStringList dossiers =
-        QDir(source.absolutePath())
-            .entryList({QStringLiteral(".~cvx-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    if (std::any_of(dossiers.cbegin(), dossiers.cend(), [&source](const QString& dossier) {
-            return cvxFichierDeTravail::EstNomDeTravail(dossier, source.fileName());
-        }))
-        return;
+    QString libre = nom;
+    for (int n = 1; QFileInfo::exists(corbeille + QStringLiteral("/files/") + libre) ||
+                    QFileInfo::exists(corbeille + QStringLiteral("/info/") + libre + QStringLiteral(".trashinfo"));
+         ++n)
+        libre = nom + QStringLiteral("-%1").arg(n, 4, 10, QLatin1Char('0'));
+    return libre;
+}
+
+// Moves the item into the user's trash, its record saying it came from origine. The trash writes
+// its record before it moves the item in, and fills it once the item is in: that record is
+// announced, so that a kill between leaves no record without its item, nor an empty one.
+bool deplacerEnCorbeille(const QString& chemin, const QString& origine, QString& enCorbeille)
+{
     const QString corbeille =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/");
-    const QDir infos(corbeille + QStringLiteral("info"));
-    const QString suffixe = QStringLiteral(".trashinfo");
-    // A record renamed to a free name ("Film - 2.avi") still names the working path.
-    const QFileInfoList fiches = infos.entryInfoList({u'*' + suffixe}, QDir::Files | QDir::Hidden);
-    for (const QFileInfo& fiche : fiches) {
-        const QString nom = fiche.fileName().chopped(suffixe.size());
-        if (QFileInfo::exists(corbeille + QStringLiteral("files/") + nom))
-            continue;
-        QFile lecture(fiche.absoluteFilePath());
-        if (!lecture.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray contenu = lecture.readAll();
-        lecture.close();
-        bool travail = contenu.trimmed().isEmpty() && nom.startsWith(source.fileName());
-        for (const QByteArray& ligne : contenu.split('\n')) {
-            if (!ligne.startsWith("Path="))
-                continue;
-            const QFileInfo chemin(QUrl::fromPercentEncoding(ligne.mid(5).trimmed()));
-            const QFileInfo dossier(chemin.absolutePath());
-            travail = chemin.isAbsolute() && chemin.fileName() == source.fileName() &&
-                      cvxFichierDeTravail::EstNomDeTravail(dossier.fileName(), source.fileName()) &&
-                      dossier.absolutePath() == source.absolutePath();
-        }
-        if (travail)
-            QFile::remove(fiche.absoluteFilePath());
-    }
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    const QString nom = nomEnCorbeille(corbeille, QFileInfo(chemin).fileName());
+    struct stat item = {};
+    struct stat fichiers = {};
+    std::optional<cvxFichierDeTravail::Annonce> annonce;
+    // On another disk, the trash the item goes to is that disk's own.
+    if (::lstat(QFile::encodeName(chemin).constData(), &item) == 0 &&
+        ::stat(QFile::encodeName(corbeille + QStringLiteral("/files")).constData(), &fichiers) == 0 &&
+        item.st_dev == fichiers.st_dev)
+        annonce.emplace(corbeille + QStringLiteral("/info/") + nom + QStringLiteral(".trashinfo"),
+                        corbeille + QStringLiteral("/files/") + nom,
+                        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(origine, "/") + "\nDeletionDate=" +
+                            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toUtf8() +
+                            '\n');
+    return QFile::moveToTrash(chemin, &enCorbeille);
 }
 
 } // namespace
@@ -193,7 +206,9 @@ QString ConvertPath(const QString& chemin, bool dossier)
     return chemin;
 }
 
-qint64 MoveToTrash(const QFileInfo& item, QString* place)
+namespace {
+
+qint64 versLaCorbeille(const QFileInfo& item, const QString& origine, QString* place)
 {
     if (place)
         place->clear();
@@ -211,7 +226,7 @@ qint64 MoveToTrash(const QFileInfo& item, QString* place)
     const QString avantNumero = (dossier ? source.fileName() : NameWithoutExtension(source)) + QStringLiteral(" - ");
     const QString apresNumero = dossier ? QString() : u'.' + Extension(source);
     QString enCorbeille;
-    const bool deplace = QFile::moveToTrash(chemin, &enCorbeille);
+    const bool deplace = deplacerEnCorbeille(chemin, origine.isEmpty() ? chemin : origine, enCorbeille);
     if (QFileInfo::exists(chemin))
         return kCorbeilleEchec;
     if (deplace && !enCorbeille.isEmpty())
@@ -219,6 +234,13 @@ qint64 MoveToTrash(const QFileInfo& item, QString* place)
     if (place && deplace)
         *place = enCorbeille;
     return kCorbeilleOK;
+}
+
+} // namespace
+
+qint64 MoveToTrash(const QFileInfo& item, QString* place)
+{
+    return versLaCorbeille(item, {}, place);
 }
 
 qint64 CopyToTrash(const QFileInfo& item, const std::function<bool(const QString&)>& copy, QString* place)
@@ -231,18 +253,14 @@ qint64 CopyToTrash(const QFileInfo& item, const std::function<bool(const QString
     if (!corbeilleUtilisable())
         return kCorbeilleAbsente;
     // The copy is made beside the file, in a working folder of its own so that it keeps the
-    // file's name, which the trash shows. A run killed before the move left such a folder, and one
-    // killed as the trash's record took its name left that record's working file.
-    cvxFichierDeTravail::RetirerRestes(source.absolutePath(), {source.fileName()});
-    cvxFichierDeTravail::RetirerRestes(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                                           QStringLiteral("/Trash/info"),
-                                       {QStringLiteral("*.trashinfo")});
-    retirerFichesOrphelines(source);
+    // file's name, which the trash shows. A run killed before the move left such a folder, one
+    // killed as the trash's record took its name left that record's working file, and one killed
+    // between the trash's record and its move left that record, announced.
+    cvxFichierDeTravail::RetirerRestesDuRegistre();
     const QString travail = cvxFichierDeTravail::NomDeTravail(source.absoluteFilePath());
     bool fait = false;
     cvxFichierDeTravail tenu;
-    if (tenu.Creer(source.absolutePath(), [&] { return (fait = QDir().mkdir(travail)) ? travail : QString(); }) ||
-        !fait) {
+    if (tenu.Creer(travail, [&] { return fait = QDir().mkdir(travail); }) || !fait) {
         if (fait)
             (void)QDir().rmdir(travail);
         return kCorbeilleEchec;
@@ -252,7 +270,7 @@ qint64 CopyToTrash(const QFileInfo& item, const std::function<bool(const QString
     if (!copy(copie))
         return kCorbeilleEchec;
     QString enCorbeille;
-    const qint64 code = MoveToTrash(QFileInfo(copie), &enCorbeille);
+    const qint64 code = versLaCorbeille(QFileInfo(copie), source.absoluteFilePath(), &enCorbeille);
     if (code != kCorbeilleOK)
         return code;
     if (enCorbeille.isEmpty())

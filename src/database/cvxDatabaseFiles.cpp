@@ -88,10 +88,10 @@ bool checkedCopyBeside(const QFileInfo& source, const QString& target, QFileDevi
     });
     // Unlike other working files, the copy that is to take a database's place never stands unheld.
     if (const cvxError lock = working.Creer(
-            QFileInfo(target).absolutePath(),
+            copy.fileName(),
             [&] {
                 made = copy.open(QIODevice::ReadWrite | QIODevice::NewOnly);
-                return made ? copy.fileName() : QString();
+                return made;
             },
             cvxFichierDeTravail::SansVerrou::Refuser)) {
         error = lock;

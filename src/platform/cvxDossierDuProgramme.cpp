@@ -16,6 +16,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -255,9 +256,12 @@ QString dossierDansLeLien(const QString& lien, const QString& nom)
     cvxFichierDeTravail::RetirerRestes(dossier, {nom});
     auto tenu = std::make_shared<cvxFichierDeTravail>();
     QString fait;
-    const cvxError erreur = tenu->Creer(dossier, [&] {
-        const QString chemin = cvxFichierDeTravail::NomDeTravail(QDir(dossier).filePath(nom));
-        return ::mkdir(QFile::encodeName(chemin).constData(), 0700) == 0 ? (fait = chemin) : QString();
+    const QString chemin = cvxFichierDeTravail::NomDeTravail(QDir(dossier).filePath(nom));
+    const cvxError erreur = tenu->Creer(chemin, [&] {
+        if (::mkdir(QFile::encodeName(chemin).constData(), 0700) != 0)
+            return false;
+        fait = chemin;
+        return true;
     });
     if (erreur || fait.isEmpty()) {
         if (!fait.isEmpty())
@@ -343,20 +347,35 @@ cvxError RetirerSiSien(const QString& chemin, const std::function<bool(const str
     if (S_ISDIR(juge.st_mode) || !sien(juge))
         return refus(EEXIST, nom);
     // What stands at the name now moves aside in one step; only if that is the entry judged does it go.
-    const QByteArray aside = QFile::encodeName(QFileInfo(cvxFichierDeTravail::NomDeTravail(chemin)).fileName());
-    if (::renameat2(dossier.fd(), nom.constData(), dossier.fd(), aside.constData(), RENAME_NOREPLACE) != 0)
-        return refus(errno, nom);
+    // It is noted under its working name first, the folder held until then, so that a kill between
+    // leaves an item the next clean-up proves.
+    const QString travail = cvxFichierDeTravail::NomDeTravail(chemin);
+    const QByteArray aside = QFile::encodeName(QFileInfo(travail).fileName());
+    int tenu = 0;
+    do
+        tenu = ::flock(dossier.fd(), LOCK_SH);
+    while (tenu != 0 && errno == EINTR);
+    cvxFichierDeTravail::NoterSousNom(entree.fd(), travail);
+    if (::renameat2(dossier.fd(), nom.constData(), dossier.fd(), aside.constData(), RENAME_NOREPLACE) != 0) {
+        const int numero = errno;
+        cvxFichierDeTravail::Oublier(entree.fd());
+        return refus(numero, nom);
+    }
+    (void)::flock(dossier.fd(), LOCK_UN);
     struct stat deplace = {};
     if (::fstatat(dossier.fd(), aside.constData(), &deplace, AT_SYMLINK_NOFOLLOW) != 0 ||
         deplace.st_dev != juge.st_dev || deplace.st_ino != juge.st_ino) {
         (void)::renameat2(dossier.fd(), aside.constData(), dossier.fd(), nom.constData(), RENAME_NOREPLACE);
+        cvxFichierDeTravail::Oublier(entree.fd());
         return refus(EEXIST, nom);
     }
     if (::unlinkat(dossier.fd(), aside.constData(), 0) != 0) {
         const int numero = errno;
         (void)::renameat2(dossier.fd(), aside.constData(), dossier.fd(), nom.constData(), RENAME_NOREPLACE);
+        cvxFichierDeTravail::Oublier(entree.fd());
         return refus(numero, nom);
     }
+    cvxFichierDeTravail::Oublier(entree.fd());
     return {};
 }
 

@@ -156,6 +156,7 @@ public:
     // Why the folder, open, could not be held. A folder that can't be opened can't be cleaned up
     // either: what its maker says of it then holds.
     [[nodiscard]] int numero() const { return m_descripteur < 0 ? 0 : m_numero; }
+    [[nodiscard]] int descripteur() const { return m_descripteur; }
 
 private:
     int m_descripteur = -1;
@@ -216,81 +217,424 @@ bool memeFichier(const QByteArray& a, const QByteArray& b)
 
 // The record of the items the program made, in a folder of the data folder that only the person
 // can write: a name is no proof, anyone who can write a shared folder can give a person's folder
-// the marker. Each item made is noted with its device, inode and birth, and a random token put in
-// its extended attributes where the disk takes them; a clean-up removes only an item that matches.
-// One line per event, appended whole: "+ device inode birth token", or "- device inode" once it
-// went or took its target's place.
+// the marker. One line per event, appended whole under the record's lock:
+//   "? fdev fino time name folder companion contents": an item is about to be made under that name
+//      in the folder of that device and inode (path given), at that time; written before the item
+//      exists, while its maker holds the folder, so that no moment leaves an item nothing names;
+//   "x fdev fino name": it was not made after all;
+//   "+ dev ino birth token name fdev fino folder": it was made, with its own device, inode, birth
+//      and a random token also put in its extended attributes where the disk takes them;
+//   "- dev ino": it went, or took its target's place.
+// Names, paths and contents are hex, "-" when empty. The record keeps only what may still need
+// cleaning: past a bound it is written again with the notes whose items are there or still being
+// made, so it stays small whatever the program writes.
 namespace registre {
 
 constexpr const char* kAttribut = "user.cvx-item";
-constexpr qint64 kAReecrire = 256 * 1024;
+constexpr const char* kNom = "record";
+constexpr const char* kNomNeuf = "record.new";
+constexpr qint64 kSeuil = 64 * 1024;
+// What a file system's coarser clock may put a birth before the time noted just ahead of it.
+constexpr qint64 kEcartHorloge = 2'000'000'000;
 
 QMutex gGarde;
 QString gDossier;
+// The size past which the record is written again: the bound, or twice what it held last time.
+qint64 gSeuil = kSeuil;
+
+using Cle = std::pair<quint64, quint64>;
 
 struct Note
 {
     qint64 naissance = -1;
     QByteArray jeton;
-    QByteArray nom; // the item's name when it was made
+    QByteArray nom;     // the item's name when it was made
+    QByteArray dossier; // its folder's path then; empty in notes of earlier versions
+    quint64 dossierDevice = 0;
+    quint64 dossierInode = 0;
 };
-using Cle = std::pair<quint64, quint64>;
 
-// The record, open and locked, while its folder and itself are the person's alone; -1 otherwise.
-int ouvrir()
+// An item announced before it is made: a working item of the marker, or an entry that another part
+// makes for the program (the trash's record of an item) and that stands only beside its companion.
+struct Annonce
 {
-    if (gDossier.isEmpty())
-        return -1;
-    const int dossier =
-        ::open(QFile::encodeName(gDossier).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dossier < 0)
-        return -1;
-    struct stat etat = {};
-    int fichier = -1;
-    if (::fstat(dossier, &etat) == 0 && etat.st_uid == ::geteuid() && (etat.st_mode & 022) == 0)
-        fichier = ::openat(dossier, "record", O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    ::close(dossier);
-    if (fichier < 0)
-        return -1;
-    if (::fstat(fichier, &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_uid != ::geteuid() ||
-        (etat.st_mode & 022) != 0 || verrouiller(fichier, LOCK_EX) != 0) {
-        ::close(fichier);
-        return -1;
-    }
-    return fichier;
+    qint64 temps = 0;
+    QByteArray dossier;
+    QByteArray compagnon; // the path that makes the entry whole; empty for a working item
+    QByteArray contenu;   // what the entry holds once whole, should it stand empty beside its companion
+    Cle existante{0, 0};  // the entry's device and inode when it stood there already
+};
+
+struct Registre
+{
+    QHash<Cle, Note> notes;
+    QHash<QByteArray, Annonce> annonces; // by "fdev fino name"
+};
+
+QByteArray enHex(const QByteArray& octets)
+{
+    return octets.isEmpty() ? QByteArray("-") : octets.toHex();
 }
 
-void ajouter(const QByteArray& ligne)
+QByteArray deHex(const QByteArray& champ)
+{
+    return champ == "-" ? QByteArray() : QByteArray::fromHex(champ);
+}
+
+QByteArray nombre(quint64 n)
+{
+    return QByteArray::number(n);
+}
+
+QByteArray cleAnnonce(quint64 device, quint64 inode, const QByteArray& nom)
+{
+    return nombre(device) + ' ' + nombre(inode) + ' ' + enHex(nom);
+}
+
+// Now, as the file systems stamp a file they make (the coarse clock).
+qint64 maintenant()
+{
+    timespec t = {};
+    (void)::clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void lireLignes(const QByteArray& texte, Registre& registre)
+{
+    for (const QByteArray& ligne : texte.split('\n')) {
+        const QList<QByteArray> champs = ligne.split(' ');
+        if (champs.size() < 3)
+            continue;
+        const Cle c{champs[1].toULongLong(), champs[2].toULongLong()};
+        if (champs[0] == "+" && (champs.size() == 6 || champs.size() == 9)) {
+            Note note{champs[3].toLongLong(), champs[4], deHex(champs[5]), {}, 0, 0};
+            if (champs.size() == 9) {
+                note.dossierDevice = champs[6].toULongLong();
+                note.dossierInode = champs[7].toULongLong();
+                note.dossier = deHex(champs[8]);
+                registre.annonces.remove(champs[6] + ' ' + champs[7] + ' ' + champs[5]);
+            }
+            registre.notes.insert(c, note);
+        } else if (champs[0] == "-") {
+            registre.notes.remove(c);
+        } else if (champs[0] == "?" && (champs.size() == 8 || champs.size() == 10)) {
+            registre.annonces.insert(
+                champs[1] + ' ' + champs[2] + ' ' + champs[4],
+                {champs[3].toLongLong(), deHex(champs[5]), deHex(champs[6]), deHex(champs[7]),
+                 champs.size() == 10 ? Cle{champs[8].toULongLong(), champs[9].toULongLong()} : Cle{0, 0}});
+        } else if (champs[0] == "x" && champs.size() == 4) {
+            registre.annonces.remove(champs[1] + ' ' + champs[2] + ' ' + champs[3]);
+        }
+    }
+}
+
+QByteArray ligneNote(const Cle& c, const Note& n)
+{
+    QByteArray ligne = "+ " + nombre(c.first) + ' ' + nombre(c.second) + ' ' + QByteArray::number(n.naissance) + ' ' +
+                       n.jeton + ' ' + enHex(n.nom);
+    if (!n.dossier.isEmpty())
+        ligne += ' ' + nombre(n.dossierDevice) + ' ' + nombre(n.dossierInode) + ' ' + enHex(n.dossier);
+    return ligne + '\n';
+}
+
+QByteArray ligneAnnonce(const QByteArray& cle, const Annonce& a)
+{
+    const QList<QByteArray> champs = cle.split(' ');
+    QByteArray ligne = "? " + champs[0] + ' ' + champs[1] + ' ' + QByteArray::number(a.temps) + ' ' + champs[2] + ' ' +
+                       enHex(a.dossier) + ' ' + enHex(a.compagnon) + ' ' + enHex(a.contenu);
+    if (a.existante.second != 0)
+        ligne += ' ' + nombre(a.existante.first) + ' ' + nombre(a.existante.second);
+    return ligne + '\n';
+}
+
+bool existe(const QByteArray& chemin, struct stat& etat)
+{
+    return ::lstat(chemin.constData(), &etat) == 0;
+}
+
+// Whether a maker holds the folder: from its announce to its item's own lock, it does.
+bool dossierTenu(const QByteArray& dossier)
+{
+    const int d = ::open(dossier.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (d < 0)
+        return false; // gone: nothing can be made there any more
+    const bool libre = ::flock(d, LOCK_EX | LOCK_NB) == 0;
+    const bool tenu = !libre && errno == EWOULDBLOCK;
+    ::close(d);
+    // A disk that refuses locks can't tell: the note stays.
+    return tenu || (!libre && errno != EWOULDBLOCK);
+}
+
+// Keeps only what may still need cleaning: an item noted that is still there as it was made, an
+// item announced that is there or whose folder a maker holds, an entry not yet whole.
+void garderUtile(Registre& registre)
+{
+    for (auto it = registre.notes.begin(); it != registre.notes.end();) {
+        struct stat etat = {};
+        // A file noted before it takes its working name is there once its maker lets the folder go.
+        const bool utile = it->dossier.isEmpty() ||
+                           (existe(it->dossier + '/' + it->nom, etat)
+                                ? quint64(etat.st_dev) == it.key().first && quint64(etat.st_ino) == it.key().second
+                                : dossierTenu(it->dossier));
+        it = utile ? std::next(it) : registre.notes.erase(it);
+    }
+    for (auto it = registre.annonces.begin(); it != registre.annonces.end();) {
+        struct stat etat = {};
+        struct stat sien = {};
+        bool utile = false;
+        const QByteArray entree = it->dossier + '/' + deHex(it.key().split(' ')[2]);
+        if (existe(entree, etat))
+            utile = it->compagnon.isEmpty() || !existe(it->compagnon, sien) ||
+                    (etat.st_size == 0 && !it->contenu.isEmpty());
+        else
+            utile = dossierTenu(it->dossier);
+        it = utile ? std::next(it) : registre.annonces.erase(it);
+    }
+}
+
+QByteArray texteDe(const Registre& registre)
+{
+    QByteArray texte;
+    for (auto it = registre.notes.cbegin(); it != registre.notes.cend(); ++it)
+        texte += ligneNote(it.key(), it.value());
+    for (auto it = registre.annonces.cbegin(); it != registre.annonces.cend(); ++it)
+        texte += ligneAnnonce(it.key(), it.value());
+    return texte;
+}
+
+bool lireTout(int fichier, QByteArray& texte)
+{
+    texte.clear();
+    char tampon[65536];
+    for (off_t ou = 0;;) {
+        const ssize_t lu = ::pread(fichier, tampon, sizeof tampon, ou);
+        if (lu < 0 && errno == EINTR)
+            continue;
+        if (lu < 0)
+            return false;
+        if (lu == 0)
+            return true;
+        texte.append(tampon, lu);
+        ou += lu;
+    }
+}
+
+// The record's folder and file, kept open between notes (a note is then a lock, a write and an
+// unlock), for the process that opened them: a child of a fork shares the parent's lock and opens
+// its own.
+struct Ouvert
+{
+    QString pour; // gDossier when they were opened
+    pid_t par = 0;
+    int dossier = -1;
+    int fichier = -1;
+    qint64 taille = 0; // the record's size when it was last locked
+};
+Ouvert gOuvert;
+
+void fermerFichier()
+{
+    if (gOuvert.fichier >= 0 && gOuvert.par == ::getpid())
+        ::close(gOuvert.fichier);
+    gOuvert.fichier = -1;
+}
+
+void fermer()
+{
+    fermerFichier();
+    if (gOuvert.dossier >= 0 && gOuvert.par == ::getpid())
+        ::close(gOuvert.dossier);
+    gOuvert = {};
+}
+
+void relacher(int fichier)
+{
+    (void)verrouiller(fichier, LOCK_UN);
+}
+
+// The record, open and locked, while its folder and itself are the person's alone (looked at when
+// they are opened, and each time before it proves anything); -1 otherwise. A record written again
+// by another process meanwhile is the one at its name, locked afresh.
+int ouvrir(bool pourProuver = false)
+{
+    if (gOuvert.pour != gDossier || gOuvert.par != ::getpid())
+        fermer();
+    if (gDossier.isEmpty())
+        return -1;
+    for (int essai = 0; essai < 8; ++essai) {
+        struct stat etat = {};
+        if (gOuvert.dossier < 0) {
+            const int dossier =
+                ::open(QFile::encodeName(gDossier).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (dossier < 0)
+                return -1;
+            if (::fstat(dossier, &etat) != 0 || etat.st_uid != ::geteuid() || (etat.st_mode & 022) != 0) {
+                ::close(dossier);
+                return -1;
+            }
+            gOuvert = {gDossier, ::getpid(), dossier, -1};
+        }
+        if (gOuvert.fichier < 0) {
+            const int fichier =
+                ::openat(gOuvert.dossier, kNom, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fichier < 0 || ::fstat(fichier, &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_uid != ::geteuid() ||
+                (etat.st_mode & 022) != 0) {
+                if (fichier >= 0)
+                    ::close(fichier);
+                fermer();
+                return -1;
+            }
+            gOuvert.fichier = fichier;
+        }
+        if (verrouiller(gOuvert.fichier, LOCK_EX) != 0) {
+            fermer();
+            return -1;
+        }
+        // Still the person's alone, and still the record at its name.
+        struct stat dossier = {};
+        struct stat nomme = {};
+        if (::fstat(gOuvert.fichier, &etat) != 0 ||
+            (pourProuver &&
+             (::fstat(gOuvert.dossier, &dossier) != 0 || dossier.st_uid != ::geteuid() ||
+              (dossier.st_mode & 022) != 0 || etat.st_uid != ::geteuid() || (etat.st_mode & 022) != 0))) {
+            relacher(gOuvert.fichier);
+            fermer();
+            return -1;
+        }
+        if (::fstatat(gOuvert.dossier, kNom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 && nomme.st_dev == etat.st_dev &&
+            nomme.st_ino == etat.st_ino) {
+            gOuvert.taille = etat.st_size;
+            return gOuvert.fichier;
+        }
+        relacher(gOuvert.fichier);
+        fermerFichier();
+    }
+    return -1;
+}
+
+// Writes the record again with what it still holds of use, under its lock: a new file that takes
+// its name in one step, so that a kill half-way loses no note.
+void reecrire(Registre& registre)
+{
+    garderUtile(registre);
+    const QByteArray texte = texteDe(registre);
+    const int neuf = ::openat(gOuvert.dossier, kNomNeuf, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ecrit = neuf >= 0;
+    for (qsizetype fait = 0; ecrit && fait < texte.size();) {
+        const ssize_t n = ::write(neuf, texte.constData() + fait, size_t(texte.size() - fait));
+        ecrit = n > 0;
+        fait += n > 0 ? n : 0;
+    }
+    if (neuf >= 0)
+        ::close(neuf);
+    if (ecrit && ::renameat(gOuvert.dossier, kNomNeuf, gOuvert.dossier, kNom) == 0)
+        gSeuil = std::max(kSeuil, 2 * qint64(texte.size()));
+}
+
+// Appends lignes whole; past the bound, writes the record again with what it still holds.
+void ajouter(const QByteArray& lignes)
 {
     const QMutexLocker garde(&gGarde);
     const int fichier = ouvrir();
     if (fichier < 0)
         return;
-    (void)!::write(fichier, ligne.constData(), size_t(ligne.size()));
-    ::close(fichier);
+    const ssize_t ecrit = ::write(fichier, lignes.constData(), size_t(lignes.size()));
+    QByteArray texte;
+    if (gOuvert.taille + std::max<ssize_t>(ecrit, 0) > gSeuil && lireTout(fichier, texte)) {
+        Registre registre;
+        lireLignes(texte, registre);
+        reecrire(registre);
+    }
+    relacher(fichier);
+}
+
+// Writes the record again now, with what it still holds of use.
+void resserrer()
+{
+    const QMutexLocker garde(&gGarde);
+    const int fichier = ouvrir();
+    if (fichier < 0)
+        return;
+    QByteArray texte;
+    if (lireTout(fichier, texte)) {
+        Registre registre;
+        lireLignes(texte, registre);
+        reecrire(registre);
+    }
+    relacher(fichier);
+}
+
+// The folder an item is made in, as the record names it.
+struct Dossier
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    QByteArray chemin;
+    [[nodiscard]] bool connu() const { return !chemin.isEmpty(); }
+};
+
+Dossier dossierDe(int descripteur, const QString& chemin)
+{
+    struct stat etat = {};
+    if (descripteur < 0 || ::fstat(descripteur, &etat) != 0)
+        return {};
+    return {quint64(etat.st_dev), quint64(etat.st_ino), QFile::encodeName(QFileInfo(chemin).absoluteFilePath())};
+}
+
+QByteArray nomDe(const QString& chemin)
+{
+    return QFile::encodeName(QFileInfo(chemin).fileName());
+}
+
+// Notes, before it exists, the item nom that is about to be made in dossier.
+void annoncer(const Dossier& dossier, const QByteArray& nom, const QByteArray& compagnon = {},
+              const QByteArray& contenu = {}, Cle existante = {0, 0})
+{
+    if (dossier.connu())
+        ajouter(ligneAnnonce(cleAnnonce(dossier.device, dossier.inode, nom),
+                             {maintenant(), dossier.chemin, compagnon, contenu, existante}));
+}
+
+QByteArray ligneRenonce(quint64 device, quint64 inode, const QByteArray& nom)
+{
+    return "x " + cleAnnonce(device, inode, nom) + '\n';
+}
+
+// The item announced was not made.
+void renoncer(const Dossier& dossier, const QByteArray& nom)
+{
+    if (dossier.connu())
+        ajouter(ligneRenonce(dossier.device, dossier.inode, nom));
 }
 
 QByteArray cle(const cvxDossierDuProgramme::Identite& id)
 {
-    return QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode);
+    return nombre(id.device) + ' ' + nombre(id.inode);
 }
 
-// Notes the item open as descripteur, of that path, as the program's.
-void noter(int descripteur, const QString& chemin)
+QByteArray ligneFaite(int descripteur, const QByteArray& nom, const Dossier& dossier)
 {
     cvxDossierDuProgramme::Identite id;
     if (!cvxDossierDuProgramme::Identifier(descripteur, id))
-        return;
+        return {};
     QByteArray jeton = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     if (::fsetxattr(descripteur, kAttribut, jeton.constData(), size_t(jeton.size()), 0) != 0)
         jeton = "-";
-    ajouter("+ " + cle(id) + ' ' + QByteArray::number(id.naissance) + ' ' + jeton + ' ' +
-            QFile::encodeName(QFileInfo(chemin).fileName()).toHex() + '\n');
+    return ligneNote({id.device, id.inode}, {id.naissance, jeton, nom, dossier.chemin, dossier.device, dossier.inode});
+}
+
+// Notes the item open as descripteur, of that path, made in dossier, as the program's.
+void noter(int descripteur, const QString& chemin, const Dossier& dossier)
+{
+    const QByteArray ligne = ligneFaite(descripteur, nomDe(chemin), dossier);
+    if (!ligne.isEmpty())
+        ajouter(ligne);
 }
 
 // The item open as descripteur is the program's no more: it went, or it took its target's place.
 // Said after the step, so that an item under its working name is always noted; a kill right after
-// a placing leaves a note that names the item's working name, which the placed file has no more.
+// a placing leaves a note of a name that nothing has any more, which the record drops when it is
+// written again.
 void oublier(int descripteur)
 {
     cvxDossierDuProgramme::Identite id;
@@ -300,59 +644,64 @@ void oublier(int descripteur)
     ajouter("- " + cle(id) + '\n');
 }
 
-// What the record holds now; false when there is no record the person alone can write. A record
-// that mostly holds what went is written again with what it still holds.
-bool lire(QHash<Cle, Note>& notes)
+// What the record holds now; false when there is no record the person alone can write.
+bool lire(Registre& registre)
 {
     const QMutexLocker garde(&gGarde);
-    const int fichier = ouvrir();
+    const int fichier = ouvrir(true);
     if (fichier < 0)
         return false;
-    QFile lu;
-    if (!lu.open(fichier, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fichier);
-        return false;
-    }
-    const QByteArray texte = lu.readAll();
-    qsizetype lignes = 0;
-    for (const QByteArray& ligne : texte.split('\n')) {
-        const QList<QByteArray> champs = ligne.split(' ');
-        if (champs.size() < 3)
-            continue;
-        ++lignes;
-        const Cle c{champs[1].toULongLong(), champs[2].toULongLong()};
-        if (champs[0] == "+" && champs.size() == 6)
-            notes.insert(c, {champs[3].toLongLong(), champs[4], QByteArray::fromHex(champs[5])});
-        else if (champs[0] == "-")
-            notes.remove(c);
-    }
-    if (texte.size() > kAReecrire && notes.size() * 4 < lignes) {
-        QByteArray reste;
-        for (auto it = notes.cbegin(); it != notes.cend(); ++it)
-            reste += "+ " + QByteArray::number(it.key().first) + ' ' + QByteArray::number(it.key().second) + ' ' +
-                     QByteArray::number(it.value().naissance) + ' ' + it.value().jeton + ' ' + it.value().nom.toHex() +
-                     '\n';
-        // Under the record's lock: a kill half-way loses notes, and their items then stay, named.
-        if (::ftruncate(lu.handle(), 0) == 0)
-            (void)!::write(lu.handle(), reste.constData(), size_t(reste.size()));
-    }
-    return true;
+    QByteArray texte;
+    const bool lu = lireTout(fichier, texte);
+    relacher(fichier);
+    if (lu)
+        lireLignes(texte, registre);
+    return lu;
 }
 
-// Whether the item open as descripteur, found under nom, is one the record notes, as it was made.
-bool prouve(const QHash<Cle, Note>& notes, int descripteur, const cvxDossierDuProgramme::Identite& id,
-            const QByteArray& nom)
+enum class Preuve
 {
-    const auto note = notes.constFind({id.device, id.inode});
-    if (note == notes.cend() || note->nom != nom)
-        return false;
-    if (note->naissance != -1 && id.naissance != -1 && note->naissance != id.naissance)
-        return false;
-    if (note->jeton == "-")
-        return true;
-    char jeton[64] = {};
-    const ssize_t lu = ::fgetxattr(descripteur, kAttribut, jeton, sizeof jeton);
-    return lu > 0 && QByteArray(jeton, lu) == note->jeton;
+    Aucune,
+    Notee,   // by its own note: device, inode, birth, token
+    Annoncee // by the announce of its making, in that folder, under that name
+};
+
+// Whether the item open as descripteur, found under nom in the folder ici, is one the record notes
+// as it was made, or one it announced and that was made since, by this user.
+Preuve prouve(const Registre& registre, int descripteur, const cvxDossierDuProgramme::Identite& id,
+              const cvxDossierDuProgramme::Identite& ici, const QByteArray& nom)
+{
+    const auto note = registre.notes.constFind({id.device, id.inode});
+    if (note != registre.notes.cend()) {
+        if (note->nom != nom)
+            return Preuve::Aucune;
+        if (note->naissance != -1 && id.naissance != -1 && note->naissance != id.naissance)
+            return Preuve::Aucune;
+        if (note->jeton == "-")
+            return Preuve::Notee;
+        char jeton[64] = {};
+        const ssize_t lu = ::fgetxattr(descripteur, kAttribut, jeton, sizeof jeton);
+        return lu > 0 && QByteArray(jeton, lu) == note->jeton ? Preuve::Notee : Preuve::Aucune;
+    }
+    const auto annonce = registre.annonces.constFind(cleAnnonce(ici.device, ici.inode, nom));
+    struct stat etat = {};
+    if (annonce == registre.annonces.cend() || !annonce->compagnon.isEmpty() || ::fstat(descripteur, &etat) != 0 ||
+        etat.st_uid != ::geteuid())
+        return Preuve::Aucune;
+    // Made after its announce: a person's item given that name later was born before.
+    if (id.naissance != -1 && id.naissance < annonce->temps - kEcartHorloge)
+        return Preuve::Aucune;
+    return Preuve::Annoncee;
+}
+
+// An item proven by its announce alone gets its own note before it goes: a kill after its removal
+// then leaves no announce of a name anyone could give again.
+void noterAvantDeRetirer(int descripteur, const cvxDossierDuProgramme::Identite& ici, const QByteArray& nom,
+                         const QByteArray& dossier)
+{
+    const QByteArray ligne = ligneFaite(descripteur, nom, {ici.device, ici.inode, dossier});
+    if (!ligne.isEmpty())
+        ajouter(ligne);
 }
 
 // Said once for each item the program leaves where its name alone would have had it removed.
@@ -489,6 +838,7 @@ void cvxFichierDeTravail::Registre(const QString& dossierDeDonnees)
     if (!dossier.isEmpty())
         (void)::mkdir(QFile::encodeName(dossier).constData(), 0700);
     const QMutexLocker garde(&registre::gGarde);
+    registre::fermer();
     registre::gDossier = dossier;
 }
 
@@ -526,19 +876,27 @@ cvxError cvxFichierDeTravail::Ouvrir(const QString& cible, Mode mode, Lien lien)
     const DossierTenu tenu(dossier);
     if (tenu.numero() != 0)
         direSansVerrou(dossier, tenu.numero());
+    const registre::Dossier ici = registre::dossierDe(tenu.descripteur(), dossier);
     QString chemin;
     int descripteur = -1;
+    int numero = 0;
     for (int essai = 0; essai < 16 && descripteur < 0; ++essai) {
         chemin = NomDeTravail(reelle);
+        // Announced before it exists: no kill leaves it unnamed in the record.
+        registre::annoncer(ici, registre::nomDe(chemin));
         // A new file only: a leftover of that name is never written into.
         descripteur =
             ::open(QFile::encodeName(chemin).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (descripteur < 0 && errno != EEXIST)
+        if (descripteur >= 0)
+            break;
+        numero = errno;
+        registre::renoncer(ici, registre::nomDe(chemin));
+        if (numero != EEXIST)
             break;
     }
     if (descripteur < 0)
-        return erreurSysteme(errno);
-    registre::noter(descripteur, chemin);
+        return erreurSysteme(numero);
+    registre::noter(descripteur, chemin, ici);
     if (tenu.numero() == 0 && tenir(descripteur) != 0)
         direSansVerrou(dossier, errno);
     struct stat actuel
@@ -619,22 +977,26 @@ cvxError cvxFichierDeTravail::Ecrire(const QString& cible, const QByteArray& oct
     return travail.Remplacer();
 }
 
-cvxError cvxFichierDeTravail::Creer(const QString& dossier, const std::function<QString()>& creer,
-                                    SansVerrou sansVerrou)
+cvxError cvxFichierDeTravail::Creer(const QString& item, const std::function<bool()>& creer, SansVerrou sansVerrou)
 {
+    const QString chemin = QFileInfo(item).absoluteFilePath();
+    const QString dossier = QFileInfo(chemin).absolutePath();
     const DossierTenu tenu(dossier);
     if (tenu.numero() != 0) {
         if (sansVerrou == SansVerrou::Refuser)
             return echec(dossier, tenu.numero());
         direSansVerrou(dossier, tenu.numero());
     }
-    const QString chemin = creer();
-    if (chemin.isEmpty())
+    const registre::Dossier ici = registre::dossierDe(tenu.descripteur(), dossier);
+    registre::annoncer(ici, registre::nomDe(chemin));
+    if (!creer()) {
+        registre::renoncer(ici, registre::nomDe(chemin));
         return {};
+    }
     const int descripteur = ouvrir(chemin);
     if (descripteur < 0)
         return echec(chemin, errno);
-    registre::noter(descripteur, chemin);
+    registre::noter(descripteur, chemin, ici);
     if (tenu.numero() == 0 && tenir(descripteur) != 0) {
         const int numero = errno;
         if (sansVerrou == SansVerrou::Refuser) {
@@ -687,16 +1049,18 @@ void cvxFichierDeTravail::RetirerTousRestes(const QString& dossier)
     RetirerRestes(dossier, {QStringLiteral("*")});
 }
 
-void cvxFichierDeTravail::RetirerRestes(const QString& dossier, const QStringList& noms)
+namespace {
+
+// Removes the items of the folder whose names retenir takes that no process holds and that the
+// record proves the program's.
+void retirerProuves(const QString& dossier, const std::function<bool(const QString&)>& retenir)
 {
-    if (noms.isEmpty())
-        return;
-    const QRegularExpression travail = nomsDeTravail(noms);
     const int dossierTenu = ouvrirDossier(dossier);
     if (dossierTenu < 0)
         return;
-    // A run making an item here holds the folder until its item is locked and noted: it is left to a
-    // later clean-up. Where the disk refuses locks nothing can tell a killed run's item from a running one's.
+    // A run making an item here holds the folder from its announce until its item is locked and
+    // noted: it is left to a later clean-up. Where the disk refuses locks nothing can tell a killed
+    // run's item from a running one's.
     cvxDossierDuProgramme::Identite ici;
     if (verrouiller(dossierTenu, LOCK_EX | LOCK_NB) != 0 || !cvxDossierDuProgramme::Identifier(dossierTenu, ici)) {
         ::close(dossierTenu);
@@ -708,9 +1072,9 @@ void cvxFichierDeTravail::RetirerRestes(const QString& dossier, const QStringLis
     (void)cvxDossierDuProgramme::Lister(dossierTenu, restes);
     std::erase_if(restes, [&](const QByteArray& nom) {
         const QString n = QFile::decodeName(nom);
-        return !n.startsWith(kMarque) || !travail.match(n).hasMatch();
+        return !n.startsWith(kMarque) || !retenir(n);
     });
-    QHash<registre::Cle, registre::Note> notes;
+    registre::Registre notes;
     const bool registreLu = !restes.empty() && registre::lire(notes);
     for (const QByteArray& reste : restes) {
         const QString chemin = QDir(dossier).filePath(QFile::decodeName(reste));
@@ -728,40 +1092,159 @@ void cvxFichierDeTravail::RetirerRestes(const QString& dossier, const QStringLis
             ::close(descripteur);
             continue;
         }
+        const registre::Preuve preuve =
+            registreLu ? registre::prouve(notes, descripteur, item, ici, reste) : registre::Preuve::Aucune;
         if (!cvxDossierDuProgramme::MemeMontage(item, ici)) {
             registre::direReste(chemin, QStringLiteral("another file system is mounted there"));
         } else if (!registreLu) {
             registre::direReste(chemin, QStringLiteral("no record the user alone can write proves it the program's"));
-        } else if (!registre::prouve(notes, descripteur, item, reste)) {
+        } else if (preuve == registre::Preuve::Aucune) {
             registre::direReste(chemin, QStringLiteral("the program's record of what it made does not name it"));
-        } else if (S_ISDIR(item.mode)) {
-            // What it holds goes through its own descriptor; then the name, which only an empty folder leaves.
-            if (const cvxError pourquoi = cvxDossierDuProgramme::Vider(descripteur))
-                registre::direReste(chemin, QStringLiteral("not all it holds could go (%1)").arg(pourquoi.detail));
-            else if (::unlinkat(dossierTenu, reste.constData(), AT_REMOVEDIR) == 0)
-                registre::oublier(descripteur);
         } else {
-            // What SQLite kept beside the item while writing it, made after it: first, so that a kill
-            // between never leaves one without its item.
-            for (const char* compagnon : kCompagnons) {
-                const QByteArray nom = reste + compagnon;
-                struct statx sien = {};
-                if (::statx(dossierTenu, nom.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_BTIME, &sien) != 0 ||
-                    !S_ISREG(sien.stx_mode))
-                    continue;
-                const qint64 ne = (sien.stx_mask & STATX_BTIME)
-                                      ? qint64(sien.stx_btime.tv_sec) * 1000000000 + sien.stx_btime.tv_nsec
-                                      : -1;
-                if (ne != -1 && item.naissance != -1 && ne < item.naissance)
-                    registre::direReste(QDir(dossier).filePath(QFile::decodeName(nom)),
-                                        QStringLiteral("it is older than the item it stands beside"));
-                else
-                    (void)::unlinkat(dossierTenu, nom.constData(), 0);
+            if (preuve == registre::Preuve::Annoncee)
+                registre::noterAvantDeRetirer(descripteur, ici, reste, QFile::encodeName(dossier));
+            if (S_ISDIR(item.mode)) {
+                // What it holds goes through its own descriptor; then the name, which only an empty
+                // folder leaves.
+                if (const cvxError pourquoi = cvxDossierDuProgramme::Vider(descripteur))
+                    registre::direReste(chemin, QStringLiteral("not all it holds could go (%1)").arg(pourquoi.detail));
+                else if (::unlinkat(dossierTenu, reste.constData(), AT_REMOVEDIR) == 0)
+                    registre::oublier(descripteur);
+            } else {
+                // What SQLite kept beside the item while writing it, made after it: first, so that a
+                // kill between never leaves one without its item.
+                for (const char* compagnon : kCompagnons) {
+                    const QByteArray nom = reste + compagnon;
+                    struct statx sien = {};
+                    if (::statx(dossierTenu, nom.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_BTIME, &sien) !=
+                            0 ||
+                        !S_ISREG(sien.stx_mode))
+                        continue;
+                    const qint64 ne = (sien.stx_mask & STATX_BTIME)
+                                          ? qint64(sien.stx_btime.tv_sec) * 1000000000 + sien.stx_btime.tv_nsec
+                                          : -1;
+                    if (ne != -1 && item.naissance != -1 && ne < item.naissance)
+                        registre::direReste(QDir(dossier).filePath(QFile::decodeName(nom)),
+                                            QStringLiteral("it is older than the item it stands beside"));
+                    else
+                        (void)::unlinkat(dossierTenu, nom.constData(), 0);
+                }
+                if (::unlinkat(dossierTenu, reste.constData(), 0) == 0)
+                    registre::oublier(descripteur);
             }
-            if (::unlinkat(dossierTenu, reste.constData(), 0) == 0)
-                registre::oublier(descripteur);
         }
         ::close(descripteur);
     }
     ::close(dossierTenu);
+}
+
+// An entry announced beside its companion, whose maker is gone: removed when it stands without its
+// companion, made whole when it stands empty beside it; its announce goes once it is whole or gone.
+void regler(const QByteArray& cle, const registre::Annonce& annonce)
+{
+    const QList<QByteArray> champs = cle.split(' ');
+    const QByteArray nom = registre::deHex(champs[2]);
+    const int dossier = ::open(annonce.dossier.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dossier < 0)
+        return;
+    struct stat ici = {};
+    // Another folder under that path now, or a maker still at work there: nothing is touched.
+    if (::fstat(dossier, &ici) != 0 || quint64(ici.st_dev) != champs[0].toULongLong() ||
+        quint64(ici.st_ino) != champs[1].toULongLong() || verrouiller(dossier, LOCK_EX | LOCK_NB) != 0) {
+        ::close(dossier);
+        return;
+    }
+    const int entree = ::openat(dossier, nom.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat etat = {};
+    cvxDossierDuProgramme::Identite id;
+    // Made since the announce, or the very entry that stood there then.
+    const bool sienne =
+        entree >= 0 && ::fstat(entree, &etat) == 0 && S_ISREG(etat.st_mode) && etat.st_uid == ::geteuid() &&
+        cvxDossierDuProgramme::Identifier(entree, id) &&
+        (annonce.existante.second != 0 ? registre::Cle{id.device, id.inode} == annonce.existante
+                                       : id.naissance == -1 || id.naissance >= annonce.temps - registre::kEcartHorloge);
+    if (entree >= 0)
+        ::close(entree);
+    struct stat compagnon = {};
+    const bool entiere = ::lstat(annonce.compagnon.constData(), &compagnon) == 0;
+    bool reglee = entree < 0 || !sienne;
+    if (sienne && !entiere)
+        reglee = ::unlinkat(dossier, nom.constData(), 0) == 0;
+    ::close(dossier);
+    if (sienne && entiere)
+        reglee = etat.st_size > 0 || annonce.contenu.isEmpty() ||
+                 !cvxFichierDeTravail::Ecrire(QFile::decodeName(annonce.dossier + '/' + nom), annonce.contenu);
+    if (reglee)
+        registre::ajouter(registre::ligneRenonce(champs[0].toULongLong(), champs[1].toULongLong(), nom));
+}
+
+} // namespace
+
+void cvxFichierDeTravail::RetirerRestes(const QString& dossier, const QStringList& noms)
+{
+    if (noms.isEmpty())
+        return;
+    const QRegularExpression travail = nomsDeTravail(noms);
+    retirerProuves(dossier, [&travail](const QString& nom) { return travail.match(nom).hasMatch(); });
+}
+
+void cvxFichierDeTravail::NoterSousNom(int descripteur, const QString& chemin)
+{
+    const QString dossier = QFileInfo(chemin).absolutePath();
+    const int ici = ouvrirDossier(dossier);
+    registre::noter(descripteur, chemin, registre::dossierDe(ici, dossier));
+    if (ici >= 0)
+        ::close(ici);
+}
+
+void cvxFichierDeTravail::Oublier(int descripteur)
+{
+    registre::oublier(descripteur);
+}
+
+void cvxFichierDeTravail::RetirerRestesDuRegistre()
+{
+    registre::Registre r;
+    if (!registre::lire(r))
+        return;
+    QHash<QByteArray, QSet<QString>> parDossier;
+    for (const registre::Note& note : std::as_const(r.notes))
+        if (!note.dossier.isEmpty())
+            parDossier[note.dossier].insert(QFile::decodeName(note.nom));
+    for (auto it = r.annonces.cbegin(); it != r.annonces.cend(); ++it) {
+        if (it->compagnon.isEmpty())
+            parDossier[it->dossier].insert(QFile::decodeName(registre::deHex(it.key().split(' ')[2])));
+        else
+            regler(it.key(), it.value());
+    }
+    for (auto it = parDossier.cbegin(); it != parDossier.cend(); ++it)
+        retirerProuves(QFile::decodeName(it.key()),
+                       [&noms = it.value()](const QString& nom) { return noms.contains(nom); });
+    registre::resserrer();
+}
+
+cvxFichierDeTravail::Annonce::Annonce(const QString& chemin, const QString& compagnon, const QByteArray& contenu)
+{
+    const QString dossier = QFileInfo(chemin).absolutePath();
+    m_dossier = ouvrirDossier(dossier);
+    if (m_dossier < 0 || verrouiller(m_dossier, LOCK_SH) != 0)
+        return;
+    const registre::Dossier ici = registre::dossierDe(m_dossier, dossier);
+    m_device = ici.device;
+    m_inode = ici.inode;
+    m_nom = registre::nomDe(chemin);
+    struct stat etat = {};
+    const registre::Cle existante =
+        ::fstatat(m_dossier, m_nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(etat.st_mode)
+            ? registre::Cle{quint64(etat.st_dev), quint64(etat.st_ino)}
+            : registre::Cle{0, 0};
+    registre::annoncer(ici, m_nom, QFile::encodeName(QFileInfo(compagnon).absoluteFilePath()), contenu, existante);
+}
+
+cvxFichierDeTravail::Annonce::~Annonce()
+{
+    if (!m_nom.isEmpty())
+        registre::ajouter(registre::ligneRenonce(m_device, m_inode, m_nom));
+    if (m_dossier >= 0)
+        ::close(m_dossier);
 }

@@ -80,11 +80,12 @@ public:
         Continuer, // as the writer does: unheld, and said in the log
         Refuser    // for an item that must never stand unheld
     };
-    // Makes an item of dossier with creer, which answers the item's path (empty when it made none:
-    // its own error then tells why), and holds it until this object goes. Where the file system
-    // refuses locks, goes on unheld or answers why, as sansVerrou says; creer is not called when
-    // the folder could not be held and that is refused.
-    [[nodiscard]] cvxError Creer(const QString& dossier, const std::function<QString()>& creer,
+    // Makes the item at chemin (a working name, NomDeTravail) with creer, which answers whether it
+    // made it (when not, its own error tells why), and holds it until this object goes. The item is
+    // noted in the record before creer runs, so that no kill leaves it unproven. Where the file
+    // system refuses locks, goes on unheld or answers why, as sansVerrou says; creer is not called
+    // when the folder could not be held and that is refused.
+    [[nodiscard]] cvxError Creer(const QString& chemin, const std::function<bool()>& creer,
                                  SansVerrou sansVerrou = SansVerrou::Continuer);
     enum class Place
     {
@@ -130,6 +131,38 @@ public:
     // Every working item of a folder the program writes (backups, exports) that no process holds,
     // whatever target it was made for: the marker is the program's alone.
     static void RetirerTousRestes(const QString& dossier);
+
+    // Notes the file open as descripteur, one the program placed and judged its own, under the
+    // working name chemin it is about to take in its folder (which the caller holds, flock'ed,
+    // until it took it): a kill after that step leaves an item the next clean-up proves. Oublier
+    // says it went.
+    static void NoterSousNom(int descripteur, const QString& chemin);
+    static void Oublier(int descripteur);
+
+    // Removes every leftover the record proves the program's, wherever it is, that no process holds
+    // (the start does so), and writes the record again with what still needs cleaning.
+    static void RetirerRestesDuRegistre();
+
+    // Notes, before another part makes it, an entry that is whole only beside its companion (the
+    // trash's record of an item, which the trash makes before it moves the item in), and holds its
+    // folder while this lives. Should the run be killed meanwhile, RetirerRestesDuRegistre removes
+    // the entry where it stands without its companion (made by this user since, or the very file
+    // that stood there when announced), and writes contenu into it where it stands empty beside
+    // it: such an entry is whole or absent.
+    class Annonce
+    {
+    public:
+        Annonce(const QString& chemin, const QString& compagnon, const QByteArray& contenu);
+        ~Annonce();
+        Annonce(const Annonce&) = delete;
+        Annonce& operator=(const Annonce&) = delete;
+
+    private:
+        int m_dossier = -1;
+        quint64 m_device = 0;
+        quint64 m_inode = 0;
+        QByteArray m_nom;
+    };
 
     // While one lives on a thread, what that thread writes belongs to one run: where the file
     // system refuses locks, the log says so once for the run, not once for each folder it writes.

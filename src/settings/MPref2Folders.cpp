@@ -135,6 +135,8 @@ cvxError PreferencesInit(const QImage& logo, const QString& programFolder)
     detail::Folders f;
     f.preference = data.isEmpty() ? QString() : ensureFolder(QFileInfo(data).absolutePath(), "Cinovaxel_prefs");
     cvxFichierDeTravail::Registre(f.preference);
+    // What a killed run left, wherever it wrote, goes before this one writes anything.
+    cvxFichierDeTravail::RetirerRestesDuRegistre();
     if (!f.preference.isEmpty()) {
         // What the start empties or writes, in folders that are the program's alone.
         using cvxDossierDuProgramme::Debut;

@@ -1,6 +1,7 @@
 #include "cvxBackupRun.h"
 #include "cvxBackupTestSupport.h"
 #include "cvxChildProcess.h"
+#include "cvxLeftItems.h"
 #include "cvxMariaDbServer.h"
 #include "cvxMigration.h"
 #include "cvxServerProfile.h"
@@ -111,6 +112,65 @@ TEST(BackupKill, KilledMySQLBackupLeavesNoBackupFile)
     EXPECT_EQ(dir.entryList({QStringLiteral("backup_*")}, QDir::Files | QDir::Hidden), QStringList());
     // Killed mid-copy: only the hidden working file is there.
     EXPECT_EQ(dir.entryList({QStringLiteral(".~cvx-backup_*")}, QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A backup of the SQLite profile CVX_KILL_DB names into CVX_KILL_FOLDER; it runs only as the child
+// of the test below.
+CVX_TEST_CHILD(BackupKillSQLiteChild)
+{
+    // The parent's data folder, as a second run of the program on it.
+    qputenv("XDG_CONFIG_HOME", qgetenv("CVX_KILL_CONFIG"));
+    initStore();
+    cvxBackupSource source;
+    source.profil = QStringLiteral("Films");
+    source.database.type = QStringLiteral("RealSQL");
+    source.database.filename = env("CVX_KILL_DB");
+    cvxBackupEntries entries({cvxBackupEntry{source.profil, QStringLiteral("Never"), {}, false, false}});
+    cvxBackupRun::Run(env("CVX_KILL_FOLDER"), QDateTime::currentDateTime(), QStringLiteral("JJ/MM/AAAA"), {source},
+                      entries,
+                      cvxBackupHooks{[](qint64, qint64, const QString&) {},
+                                     [] {
+                                         return false;
+                                     }});
+    ASSERT_FALSE(entries.Snapshot()[0].error) << entries.Snapshot()[0].comment.toStdString();
+}
+
+// kill -9 right before each call of a SQLite backup that makes, renames or removes an entry, then
+// what a start cleans: no working file of it is left anywhere, every backup under its name is whole,
+// and the person's files with names like ours stay as they were.
+TEST(BackupKill, AStartAfterAKilledBackupLeavesNothingOfOursAndAllOfThePersons)
+{
+    initStore();
+    const QString films = filmFile(QStringLiteral("films.data"), 40);
+    const QString folder = cvxTest::tempPath(QStringLiteral("backups"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    cvxTest::shareItemRecordWithChildren();
+    cvxTest::setChildVariable("CVX_KILL_CONFIG", qEnvironmentVariable("XDG_CONFIG_HOME"));
+    cvxTest::setChildVariable("CVX_KILL_DB", films);
+    cvxTest::setChildVariable("CVX_KILL_FOLDER", folder);
+    const QStringList persons{folder + QStringLiteral("/.~cvx-backup_Films_2024030521070901.data.Person01"),
+                              folder + QStringLiteral("/.~cvx-backup_Films_2024030521070901.data.Person02"),
+                              folder + QStringLiteral("/.backup_Films.data.part")};
+    for (const QString& path : persons)
+        ASSERT_TRUE(cvxTest::writeFile(path, "mine"));
+    const QStringList places{folder, qEnvironmentVariable("XDG_CONFIG_HOME")};
+    const int killed = cvxTest::killAtEveryStep(
+        "BackupKillSQLiteChild", [] {},
+        [&] {
+            for (const QString& place : places)
+                EXPECT_EQ(cvxTest::workingItemsUnder(place, persons), QStringList());
+            for (const QString& path : persons)
+                EXPECT_EQ(cvxTest::readFile(path), QByteArray("mine")) << path.toStdString();
+            for (const QString& backup : QDir(folder).entryList({QStringLiteral("backup_*")}, QDir::Files)) {
+                int exit = -1;
+                EXPECT_EQ(cvxTest::sqliteShell(QDir(folder).filePath(backup),
+                                               QStringLiteral("SELECT count(*) FROM films;"), &exit)
+                              .trimmed(),
+                          QStringLiteral("40"))
+                    << backup.toStdString();
+            }
+        });
+    EXPECT_GE(killed, 5);
 }
 
 // Migrations of a large file over and over, each switched back after it is recorded; runs only as

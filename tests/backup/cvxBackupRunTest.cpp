@@ -457,7 +457,7 @@ TEST_F(BackupRun, MySQLBackupRemovesWorkingFilesNobodyHolds)
     for (const QString& name : QStringList{running} + unrelated)
         ASSERT_TRUE(cvxTest::writeFile(QDir(folder).filePath(name), QByteArray(4096, 'x')));
     cvxFichierDeTravail held;
-    ASSERT_FALSE(held.Creer(folder, [&] { return QDir(folder).filePath(running); }));
+    ASSERT_FALSE(held.Creer(QDir(folder).filePath(running), [] { return true; }));
 
     const auto rows = run({server(QStringLiteral("Srv"), base, cvxTest::MariaDb::password())});
     ASSERT_FALSE(rows[0].error) << rows[0].comment.toStdString();
@@ -483,7 +483,7 @@ TEST_F(BackupRun, SQLiteBackupRemovesWorkingFilesOfOtherBackups)
     for (const QString& name : QStringList{running} + unrelated)
         ASSERT_TRUE(cvxTest::writeFile(QDir(folder).filePath(name), QByteArray(4096, 'x')));
     cvxFichierDeTravail held;
-    ASSERT_FALSE(held.Creer(folder, [&] { return QDir(folder).filePath(running); }));
+    ASSERT_FALSE(held.Creer(QDir(folder).filePath(running), [] { return true; }));
 
     const auto rows = run({sqlite(QStringLiteral("Films"), films)});
     ASSERT_FALSE(rows[0].error) << rows[0].comment.toStdString();

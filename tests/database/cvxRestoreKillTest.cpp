@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace cvxDatabaseTest;
 
 namespace {
@@ -151,6 +153,139 @@ TEST(RestoreKill, KilledRestoreLeavesAWholeDatabase)
     EXPECT_GE(killed, 3);
 }
 
+namespace {
+
+// The person's files with names like ours, beside the profile and in the trash: no clean-up may
+// take them. Made once; each is checked after every run.
+struct LookAlike
+{
+    QString path;
+    QByteArray contents; // a folder holds "inside" with these
+    bool folder = false;
+};
+
+QList<LookAlike> plantLookAlikes(const QString& profileFolder)
+{
+    const QString trash = cvxTest::dataDir() + QStringLiteral("/Trash/");
+    const QList<LookAlike> planted = {
+        {profileFolder + QStringLiteral("/.~cvx-films.data.Person01"), "mine 1"},
+        {profileFolder + QStringLiteral("/.~cvx-films.data.Person02"), "mine 2", true},
+        {profileFolder + QStringLiteral("/films.data.bak"), "mine 3"},
+        // A record of the trash without its item, and an empty one, as a killed trash leaves them.
+        {trash + QStringLiteral("info/films.data-0042.trashinfo"), ""},
+        {trash + QStringLiteral("info/films.data-0043.trashinfo"),
+         "[Trash Info]\nPath=" + QUrl::toPercentEncoding(profileFolder + QStringLiteral("/films.data"), "/") + '\n'},
+        {trash + QStringLiteral("info/.~cvx-films.data.trashinfo.Person04"), "mine 4"},
+        {trash + QStringLiteral("files/films.data-0044"), "mine 5"},
+    };
+    for (const LookAlike& l : planted) {
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(l.path).absolutePath()));
+        if (l.folder)
+            EXPECT_TRUE(QDir().mkpath(l.path) && cvxTest::writeFile(l.path + QStringLiteral("/inside"), l.contents));
+        else
+            EXPECT_TRUE(cvxTest::writeFile(l.path, l.contents));
+    }
+    return planted;
+}
+
+void expectLookAlikesKept(const QList<LookAlike>& planted)
+{
+    for (const LookAlike& l : planted)
+        EXPECT_EQ(cvxTest::readFile(l.folder ? l.path + QStringLiteral("/inside") : l.path), l.contents)
+            << l.path.toStdString();
+}
+
+// Working items, and records of the trash that are not whole, other than the person's.
+QStringList oursLeft(const QString& profileFolder, const QList<LookAlike>& planted)
+{
+    const QString trash = cvxTest::dataDir() + QStringLiteral("/Trash/");
+    QStringList left;
+    const auto mine = [&planted](const QString& path) {
+        return std::any_of(planted.cbegin(), planted.cend(), [&path](const LookAlike& l) { return l.path == path; });
+    };
+    for (const QString& folder :
+         QStringList{profileFolder, trash + QStringLiteral("info"), trash + QStringLiteral("files")})
+        for (const QString& name : QDir(folder).entryList({QStringLiteral(".~cvx-*")},
+                                                          QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (!mine(folder + u'/' + name))
+                left << folder + u'/' + name;
+    for (const QString& record :
+         QDir(trash + QStringLiteral("info")).entryList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden)) {
+        const QString path = trash + QStringLiteral("info/") + record;
+        if (mine(path))
+            continue;
+        if (!QFileInfo::exists(trash + QStringLiteral("files/") + record.chopped(10)))
+            left << path + QStringLiteral(" without its item");
+        else if (!cvxTest::readFile(path).contains("\nPath="))
+            left << path + QStringLiteral(" that names no origin");
+    }
+    for (const QString& item :
+         QDir(trash + QStringLiteral("files")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (!mine(trash + QStringLiteral("files/") + item) &&
+            !QFileInfo::exists(trash + QStringLiteral("info/") + item + QStringLiteral(".trashinfo")))
+            left << trash + QStringLiteral("files/") + item + QStringLiteral(" without its record");
+    return left;
+}
+
+} // namespace
+
+// kill -9 right before each call of a restore that makes, renames or removes an entry, then what a
+// start cleans: nothing the restore made is left, beside the profile or in the trash, where a trash
+// entry is whole or absent, and nothing of the person's with names like ours goes.
+TEST(RestoreKill, AStartAfterAKilledRestoreLeavesNothingOfOursAndAllOfThePersons)
+{
+    const QString old = databaseWith(QStringLiteral("old.data"), 30);
+    const QString backup = databaseWith(QStringLiteral("backups/backup.data"), 50);
+    const QString folder = cvxTest::tempPath(QStringLiteral("profile"));
+    const QString database = folder + QStringLiteral("/films.data");
+    childEnvironment(database, backup);
+    const QString trash = cvxTest::dataDir() + QStringLiteral("/Trash");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QList<LookAlike> planted = plantLookAlikes(folder);
+    // An earlier copy in the trash: the restore's copy then takes a free name of its own.
+    ASSERT_TRUE(QFile::copy(old, trash + QStringLiteral("/files/films.data")));
+    ASSERT_TRUE(cvxTest::writeFile(trash + QStringLiteral("/info/films.data.trashinfo"),
+                                   "[Trash Info]\nPath=/earlier/films.data\nDeletionDate=2026-01-01T00:00:00\n"));
+    const int killed = cvxTest::killAtEveryStep(
+        "RestoreKillChild",
+        [&] {
+            (void)QFile::remove(database);
+            ASSERT_TRUE(QFile::copy(old, database));
+        },
+        [&] {
+            const QString count = filmCount(database);
+            EXPECT_TRUE(count == QStringLiteral("30") || count == QStringLiteral("50")) << count.toStdString();
+            EXPECT_EQ(oursLeft(folder, planted), QStringList());
+            expectLookAlikesKept(planted);
+        });
+    EXPECT_GE(killed, 20);
+}
+
+// The trash fills its record of the restore's copy once the copy is in: a kill right before that
+// write leaves the copy with an empty record, which the start fills as it should read.
+TEST(RestoreKill, ARecordTheTrashLeftEmptyIsFilledAtTheStart)
+{
+    const QString old = databaseWith(QStringLiteral("old.data"), 30);
+    const QString backup = databaseWith(QStringLiteral("backups/backup.data"), 50);
+    const QString database = cvxTest::tempPath(QStringLiteral("profile/films.data"));
+    ASSERT_TRUE(QFile::copy(old, database));
+    childEnvironment(database, backup);
+    const QString trash = cvxTest::dataDir() + QStringLiteral("/Trash");
+    const QString record = trash + QStringLiteral("/info/films.data.trashinfo");
+    ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/info")) && QDir().mkpath(trash + QStringLiteral("/files")));
+
+    const cvxTest::ProgramRun run = cvxTest::runKilledAtCall(QStringLiteral("write"), 1, "RestoreKillChild", {record});
+    ASSERT_EQ(run.exitCode, -1) << run.errors.toStdString();
+    ASSERT_EQ(filmCount(trash + QStringLiteral("/files/films.data")), QStringLiteral("30"));
+    ASSERT_EQ(cvxTest::readFile(record), QByteArray()) << "the kill did not land before the record's write";
+
+    cvxFichierDeTravail::RetirerRestesDuRegistre();
+    EXPECT_TRUE(
+        cvxTest::readFile(record).contains(QByteArray("\nPath=" + QUrl::toPercentEncoding(database, "/") + '\n')))
+        << cvxTest::readFile(record).toStdString();
+    EXPECT_EQ(filmCount(database), QStringLiteral("30"));
+}
+
 // Working files of a restore that another run holds are left alone; those nobody holds go.
 TEST(RestoreKill, NextRestoreRemovesOnlyWhatNobodyHolds)
 {
@@ -186,7 +321,7 @@ TEST(RestoreKill, NextRestoreRemovesOnlyWhatNobodyHolds)
         }
         // Made by the program, as a restore makes its copy; a killed run's holds it no more.
         auto holder = std::make_unique<cvxFichierDeTravail>();
-        ASSERT_FALSE(holder->Creer(folder, make));
+        ASSERT_FALSE(holder->Creer(path, [&make] { return !make().isEmpty(); }));
         ASSERT_TRUE(QFileInfo::exists(path));
         if (l.held)
             holders.push_back(std::move(holder));

@@ -59,6 +59,45 @@ CVX_TEST_CHILD(ExportXmlKillChild)
     (void)run(o);
 }
 
+// The export of the seeded films with their posters, which the test below kills at every step.
+CVX_TEST_CHILD(ExportPostersKillChild)
+{
+    cvxTest::useParentsItemRecord();
+    const Outcome out =
+        run(options(qEnvironmentVariable("CVX_EXPORT_KILL_DB"), qEnvironmentVariable("CVX_EXPORT_KILL_FOLDER")));
+    ASSERT_FALSE(out.echec) << out.lines.join(u'\n').toStdString();
+}
+
+// kill -9 right before each call of an export that makes, renames or removes an entry, then what a
+// start cleans: no working file of the posters, the XML files or the pictures' record is left, and
+// the person's files with names like ours stay as they were.
+TEST(ExportKill, AStartAfterAKilledExportLeavesNothingOfOursAndAllOfThePersons)
+{
+    const QString db = seededDatabase();
+    const QString folder = cvxTest::tempPath(QStringLiteral("killed/"));
+    QDir().mkpath(folder + QStringLiteral("Posters"));
+    childEnvironment(db, folder);
+    const QStringList persons{folder + QStringLiteral("Posters/.~cvx-Cinovaxel_00007.JPG.Person01"),
+                              folder + QStringLiteral(".~cvx-Cinovaxel_Movies.XML.Person02"),
+                              folder + QStringLiteral("Cinovaxel_Movies.XML.bak")};
+    for (const QString& path : persons)
+        ASSERT_TRUE(cvxTest::writeFile(path, "mine"));
+    const QString record = options(db, folder).registreImages;
+    const int killed = cvxTest::killAtEveryStep(
+        "ExportPostersKillChild", [] {},
+        [&] {
+            for (const QString& place : {folder, QFileInfo(record).absolutePath()})
+                EXPECT_EQ(cvxTest::workingItemsUnder(place, persons), QStringList());
+            for (const QString& path : persons)
+                EXPECT_EQ(cvxTest::readFile(path), QByteArray("mine")) << path.toStdString();
+            for (const QString& poster :
+                 QDir(folder + QStringLiteral("Posters")).entryList({QStringLiteral("Cinovaxel_*.JPG")}, QDir::Files))
+                EXPECT_TRUE(cvxTest::readFile(folder + QStringLiteral("Posters/") + poster).endsWith("\xFF\xD9"))
+                    << poster.toStdString();
+        });
+    EXPECT_GE(killed, 5);
+}
+
 // kill -9 in the middle of a run: the files under their final names are the older ones, whole.
 TEST(ExportKill, KilledMidRunLeavesNoHalfFile)
 {
@@ -122,7 +161,7 @@ TEST(ExportKill, NextExportRemovesTheWorkingPosterOfAKilledOne)
     const QString held = posters.filePath(QStringLiteral(".~cvx-Cinovaxel_00008.JPG.Held0042"));
     ASSERT_TRUE(cvxTest::writeFile(held, "partial"));
     cvxFichierDeTravail holder;
-    ASSERT_FALSE(holder.Creer(posters.path(), [&held] { return held; }));
+    ASSERT_FALSE(holder.Creer(held, [] { return true; }));
 
     cvxExportOptions o = options(db, folder);
     o.selectedID = {7};

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -245,4 +246,38 @@ TEST(ProgramFolders, ADeepTreeEndsCleanlyAndWhatStaysIsNamed)
             EXPECT_TRUE(run.errors.contains("not all it holds could go")) << run.errors.right(2000).toStdString();
         }
     }
+}
+
+// A file placed, then taken back as a failed export takes back what it placed; it runs only as the
+// child of the test below, in the folder CVX_TAKE_BACK_FOLDER names.
+CVX_TEST_CHILD(TakeBackKillChild)
+{
+    cvxTest::useParentsItemRecord();
+    const QString placed = qEnvironmentVariable("CVX_TAKE_BACK_FOLDER") + QStringLiteral("/Cinovaxel_00007.JPG");
+    ASSERT_FALSE(cvxFichierDeTravail::Ecrire(placed, "placed"));
+    struct stat sien = {};
+    ASSERT_EQ(::stat(QFile::encodeName(placed).constData(), &sien), 0);
+    const cvxError error = cvxDossierDuProgramme::RetirerSiSien(
+        placed, [&sien](const struct stat& entree) { return entree.st_ino == sien.st_ino; });
+    ASSERT_FALSE(error) << error.text().toStdString();
+}
+
+// A take-back killed at any step leaves nothing the next start does not remove: the file it moved
+// aside under a working name before it removed it is noted so first. A person's file of such a name
+// stays.
+TEST(ProgramFolders, AKilledTakeBackLeavesNothingOfOurs)
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("export"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    cvxTest::shareItemRecordWithChildren();
+    cvxTest::setChildVariable("CVX_TAKE_BACK_FOLDER", folder);
+    const QString mine = folder + QStringLiteral("/.~cvx-Cinovaxel_00007.JPG.Person01");
+    ASSERT_TRUE(cvxTest::writeFile(mine, "mine"));
+    const int killed = cvxTest::killAtEveryStep(
+        "TakeBackKillChild", [&] { (void)QFile::remove(folder + QStringLiteral("/Cinovaxel_00007.JPG")); },
+        [&] {
+            EXPECT_EQ(cvxTest::workingItemsUnder(folder, {mine}), QStringList());
+            EXPECT_EQ(cvxTest::readFile(mine), QByteArray("mine"));
+        });
+    EXPECT_GE(killed, 3);
 }

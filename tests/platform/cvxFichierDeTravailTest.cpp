@@ -69,7 +69,7 @@ TEST(WorkingFiles, ACleanUpRemovesOnlyWorkingItemsNobodyHolds)
             ASSERT_TRUE(cvxTest::writeFile(path, "x")) << item.name.toStdString();
         if (item.held) {
             holders.push_back(std::make_unique<cvxFichierDeTravail>());
-            ASSERT_FALSE(holders.back()->Creer(folder, [&path] { return path; }));
+            ASSERT_FALSE(holders.back()->Creer(path, [] { return true; }));
         }
         if (!item.removed)
             kept << item.name;
@@ -198,7 +198,7 @@ TEST(WorkingFiles, AnItemMadeTakesItsPlaceOrLeavesBothAsTheyWere)
         const std::string before = there == QLatin1String("file") ? md5(target) : std::string();
         const QString item = cvxFichierDeTravail::NomDeTravail(target);
         cvxFichierDeTravail made;
-        ASSERT_FALSE(made.Creer(folder, [&item] { return cvxTest::writeFile(item, "made") ? item : QString(); }));
+        ASSERT_FALSE(made.Creer(item, [&item] { return cvxTest::writeFile(item, "made"); }));
 
         const cvxError placed = made.Poser(target, c.place);
         EXPECT_EQ(placed.code, c.error) << placed.text().toStdString();
@@ -237,10 +237,10 @@ CVX_TEST_CHILD(WorkingFilesUnheldChild)
     QStringList report;
     cvxFichierDeTravail made;
     const QString item = cvxFichierDeTravail::NomDeTravail(folder + QStringLiteral("/backup.data"));
-    const cvxError creer = made.Creer(folder, [&item] { return QDir().mkdir(item) ? item : QString(); });
+    const cvxError creer = made.Creer(item, [&item] { return QDir().mkdir(item); });
     report << (creer ? creer.text() : QStringLiteral("made"));
     const cvxError refuse = cvxFichierDeTravail().Creer(
-        folder, [&item] { return item; }, cvxFichierDeTravail::SansVerrou::Refuser);
+        item, [] { return true; }, cvxFichierDeTravail::SansVerrou::Refuser);
     report << (refuse ? QStringLiteral("refused") : QStringLiteral("held"));
     const cvxError ecrire = cvxFichierDeTravail::Ecrire(folder + QStringLiteral("/a.xml"), "written");
     report << (ecrire ? ecrire.text() : QStringLiteral("written"));
@@ -374,7 +374,7 @@ TEST(WorkingFiles, AFolderCleanUpRemovesEveryUnheldWorkingItem)
             ASSERT_TRUE(cvxTest::writeFile(path, "x")) << item.name;
         if (item.held) {
             holders.push_back(std::make_unique<cvxFichierDeTravail>());
-            ASSERT_FALSE(holders.back()->Creer(folder, [&path] { return path; }));
+            ASSERT_FALSE(holders.back()->Creer(path, [] { return true; }));
         }
         if (!item.removed)
             kept << QString::fromUtf8(item.name);
@@ -507,30 +507,47 @@ TEST(WorkingFiles, ANameGivenInASharedFolderIsNoProof)
     EXPECT_FALSE(QFileInfo::exists(item));
 }
 
-// The record grows by two lines for each file written; once it mostly holds what went, a clean-up
-// writes it again with what it still proves, and a killed run's item stays proven through that.
-TEST(WorkingFiles, TheRecordWrittenAgainStillProvesWhatItNoted)
+// The record keeps only what may still need cleaning: however many files the program writes, it
+// stays within a small bound, as the file system sees it, and a killed run's items noted before stay
+// proven through every time it is written again.
+TEST(WorkingFiles, TheRecordStaysBoundedAndStillProvesWhatItNoted)
 {
     const QString folder = cvxTest::tempPath(QStringLiteral("written"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString record = cvxTest::keepItemRecord() + QStringLiteral("/record");
     const QString item = folder + QStringLiteral("/.~cvx-a.xml.Kept0001");
     ASSERT_TRUE(cvxTest::leaveItem(item, true));
+    const QString killed = cvxTest::leaveWorkingFile(folder + QStringLiteral("/c.xml"));
+    ASSERT_TRUE(QFileInfo::exists(killed));
     // Another folder's, cleaned after the record was written again.
     const QString later = cvxTest::tempPath(QStringLiteral("later/.~cvx-c.xml.Kept0002"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(later).absolutePath()));
     ASSERT_TRUE(cvxTest::leaveItem(later));
-    for (int n = 0; QFileInfo(record).size() < 300 * 1024 && n < 20000; ++n) {
-        cvxFichierDeTravail written;
-        ASSERT_FALSE(written.Ouvrir(folder + QStringLiteral("/b.xml"), cvxFichierDeTravail::Mode::EnSerie));
-        written.Abandonner();
+    qint64 largest = 0;
+    // Files placed as an export places its posters, and files given up.
+    for (int n = 0; n < 6000; ++n) {
+        if (n % 2 == 0) {
+            ASSERT_FALSE(cvxFichierDeTravail::Ecrire(folder + QStringLiteral("/%1.jpg").arg(n % 50), "poster",
+                                                     cvxFichierDeTravail::Mode::EnSerie));
+        } else {
+            cvxFichierDeTravail written;
+            ASSERT_FALSE(written.Ouvrir(folder + QStringLiteral("/b.xml"), cvxFichierDeTravail::Mode::EnSerie));
+            written.Abandonner();
+        }
+        largest = std::max(largest, QFileInfo(record).size());
     }
-    ASSERT_GE(QFileInfo(record).size(), 300 * 1024);
+    // 6,000 files noted for good took 700 kB.
+    EXPECT_LT(largest, 160 * 1024);
 
     cvxFichierDeTravail::RetirerTousRestes(folder);
     EXPECT_FALSE(QFileInfo::exists(item));
-    EXPECT_LT(QFileInfo(record).size(), 1024) << "written again with what it still holds";
-    EXPECT_EQ(everything(folder), QStringList{});
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    QStringList left = everything(folder);
+    left.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".jpg")); });
+    EXPECT_EQ(left, QStringList{});
     cvxFichierDeTravail::RetirerTousRestes(QFileInfo(later).absolutePath());
     EXPECT_FALSE(QFileInfo::exists(later));
+    // Once nothing is left to clean, the record holds next to nothing.
+    cvxFichierDeTravail::RetirerRestesDuRegistre();
+    EXPECT_LT(QFileInfo(record).size(), 512) << cvxTest::readFile(record).toStdString();
 }

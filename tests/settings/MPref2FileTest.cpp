@@ -3,6 +3,7 @@
 #include "MPrefsListe.h"
 #include "cvxChildProcess.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxLeftItems.h"
 #include "cvxSecret.h"
 #include "cvxSystemLog.h"
 
@@ -488,7 +489,7 @@ TEST_F(SettingsFile, NextWriteRemovesWhatAKilledWriteLeftAndNothingOfTheUsers)
     const QString held = QStringLiteral(".~cvx-Cinovaxel_Preferences.xml.Held0042");
     ASSERT_TRUE(cvxTest::writeFile(folder.filePath(held), "<?xml version=\"1.0\"?><cinovaxel"));
     cvxFichierDeTravail holder;
-    ASSERT_FALSE(holder.Creer(folder.path(), [&] { return folder.filePath(held); }));
+    ASSERT_FALSE(holder.Creer(folder.filePath(held), [] { return true; }));
     const QStringList before = filesIn(folder);
 
     (void)childEnvironment();
@@ -513,6 +514,32 @@ TEST_F(SettingsFile, NextWriteRemovesWhatAKilledWriteLeftAndNothingOfTheUsers)
     EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"),
                                   {QStringLiteral("--xpath"), QStringLiteral("string(//profil/nom)"), settingsFile()}),
               QByteArray("Films\n"));
+}
+
+// kill -9 right before each call of a start and a settings write that makes, renames or removes an
+// entry, then what the next start cleans: no working file of the settings, the start's pages or
+// the cache is left in the data folder, and none of the person's copies with names like ours goes.
+TEST_F(SettingsFile, AStartAfterAKilledWriteLeavesNothingOfOursAndAllOfThePersons)
+{
+    const QDir folder(MPref2::PreferencesGetPreferencesFolder());
+    QStringList persons;
+    for (const char* name : {".~cvx-Cinovaxel_Preferences.xml.Person01", ".~cvx-index.html.Person02",
+                             "Cinovaxel_Preferences.xml.AbC123", ".Cinovaxel_Preferences.xml.AbCd1234"})
+        persons << folder.filePath(QLatin1String(name));
+    for (const QString& path : persons)
+        ASSERT_TRUE(cvxTest::writeFile(path, "mine"));
+    (void)childEnvironment();
+    const int killed = cvxTest::killAtEveryStep(
+        "SettingsWriteChild", [] {},
+        [&] {
+            EXPECT_EQ(cvxTest::workingItemsUnder(cvxTest::configDir(), persons), QStringList());
+            for (const QString& path : persons)
+                EXPECT_EQ(cvxTest::readFile(path), QByteArray("mine")) << path.toStdString();
+            if (QFileInfo::exists(settingsFile()))
+                EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), settingsFile()}),
+                          QByteArray());
+        });
+    EXPECT_GE(killed, 5);
 }
 
 // Some network file systems refuse every lock. A first start writes its settings there all the

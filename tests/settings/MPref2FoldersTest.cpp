@@ -1,5 +1,6 @@
 #include "MPref2.h"
 #include "MPref2TestSupport.h"
+#include "cvxLeftItems.h"
 #include "cvxLinkRacer.h"
 #include "cvxSystemLog.h"
 
@@ -98,6 +99,27 @@ TEST(Folders, StartEmptiesTemporaryFilesAndRewritesTheMobilePage)
     EXPECT_EQ(cvxTest::readFile(root + QStringLiteral("/temp/sub/c.txt")), "c");
     EXPECT_EQ(cvxTest::readFile(outside), "keep");
     EXPECT_EQ(cvxTest::readFile(root + QStringLiteral("/cache/mobile/index.html")).size(), 638);
+}
+
+// What killed runs left wherever they wrote (an export's folder, a backup's), noted in the data
+// folder's record, goes at the start, before anything is written; what merely has such a name stays.
+TEST(Folders, StartRemovesWhatKilledRunsLeftWhereverTheyWrote)
+{
+    (void)cvxTest::keepItemRecord();
+    const QString exported = cvxTest::tempPath(QStringLiteral("export/Posters"));
+    const QString backups = cvxTest::tempPath(QStringLiteral("backups"));
+    ASSERT_TRUE(QDir().mkpath(exported) && QDir().mkpath(backups));
+    const QString poster = cvxTest::leaveWorkingFile(exported + QStringLiteral("/Cinovaxel_00007.JPG"));
+    const QString backup = backups + QStringLiteral("/.~cvx-backup_Films_2024030521070901.data.AbC12xyz");
+    ASSERT_TRUE(cvxTest::leaveItem(backup, true));
+    const QString mine = exported + QStringLiteral("/.~cvx-Cinovaxel_00008.JPG.Person01");
+    ASSERT_TRUE(cvxTest::writeFile(mine, "mine"));
+    ASSERT_TRUE(QFileInfo::exists(poster) && QFileInfo::exists(backup));
+
+    initStore();
+    EXPECT_FALSE(QFileInfo::exists(poster));
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_EQ(cvxTest::readFile(mine), "mine");
 }
 
 TEST(Folders, FormerScriptsFolderIsRenamedAndExistingOneLeftAsItIs)

@@ -1,7 +1,8 @@
 // cvx_call_kill <calls> <n> [-P <file>]... -- <program> [<argument>...]
 //
 // Runs the program and kills it (SIGKILL) right before the n-th call, in one of its threads, of one
-// of the system calls named ("rename,renameat"), each call counted apart, as strace's
+// of the system calls named ("rename,renameat"; "openat-creat" for an openat with O_CREAT, which
+// strace can't single out), each call counted apart, as strace's
 // "-f -e inject=<calls>:signal=KILL:when=<n>" does; given files, only the calls on a descriptor of
 // one of them are counted (strace's -P). Ends as the program ended: killed by the same signal, or
 // with its exit code.
@@ -43,7 +44,9 @@ struct Call
 {
     const char* name;
     long number;
-    bool onDescriptor; // its first argument is the descriptor of the file it works on
+    bool onDescriptor;     // its first argument is the descriptor of the file it works on
+    int flagArgument = -1; // counted only when this argument has a bit of flagMask set
+    unsigned flagMask = 0;
 };
 
 // The calls the tests name, as this machine numbers them; one it lacks is never counted.
@@ -64,8 +67,18 @@ constexpr Call kCalls[] = {
 #ifdef SYS_unlink
     {"unlink", SYS_unlink, false},
 #endif
-    {"unlinkat", SYS_unlinkat, false},   {"fsync", SYS_fsync, true}, {"fdatasync", SYS_fdatasync, true},
-    {"pwrite64", SYS_pwrite64, true},    {"write", SYS_write, true}, {"sendto", SYS_sendto, true},
+    {"unlinkat", SYS_unlinkat, false},
+    {"fsync", SYS_fsync, true},
+    {"fdatasync", SYS_fdatasync, true},
+#ifdef SYS_mkdir
+    {"mkdir", SYS_mkdir, false},
+#endif
+    {"mkdirat", SYS_mkdirat, false},
+    // An openat that may make a file: the moment a new file takes its name.
+    {"openat-creat", SYS_openat, false, 2, O_CREAT},
+    {"pwrite64", SYS_pwrite64, true},
+    {"write", SYS_write, true},
+    {"sendto", SYS_sendto, true},
     {"sendmsg", SYS_sendmsg, true},
 };
 
@@ -92,6 +105,16 @@ std::vector<sock_filter> filterOf(const std::vector<const Call*>& calls)
     program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
     for (const Call* call : calls) {
+        if (call->flagArgument >= 0) {
+            // The flags' low word; the call goes on when none of the mask is set.
+            program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, unsigned(call->number), 0, 4));
+            program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
+                                       unsigned(offsetof(seccomp_data, args) + 8 * size_t(call->flagArgument))));
+            program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, call->flagMask, 0, 1));
+            program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
+            program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+            continue;
+        }
         program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, unsigned(call->number), 0, 1));
         program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
     }

@@ -2,10 +2,16 @@
 
 #include "cvxChildProcess.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxQStringPrinter.h"
 #include "cvxTestEnvironment.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,10 +50,10 @@ inline bool leaveItem(const QString& path, bool folder = false, const QByteArray
     keepItemRecord();
     bool made = false;
     cvxFichierDeTravail item;
-    const cvxError error = item.Creer(QFileInfo(path).absolutePath(), [&] {
+    const cvxError error = item.Creer(path, [&] {
         made = folder ? QDir().mkpath(path) && writeFile(path + QStringLiteral("/inside"), contents)
                       : writeFile(path, contents);
-        return made ? path : QString();
+        return made;
     });
     return made && !error;
 }
@@ -78,6 +84,57 @@ inline QString leaveWorkingFile(const QString& target, const QByteArray& content
     int status = 0;
     (void)::waitpid(child, &status, 0);
     return QFile::decodeName(path);
+}
+
+// The working items under folder, at any depth, other than those named in kept: what a run left.
+inline QStringList workingItemsUnder(const QString& folder, const QStringList& kept = {})
+{
+    QStringList left;
+    QDirIterator it(folder, {QStringLiteral(".~cvx-*")},
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!kept.contains(path))
+            left << path;
+    }
+    left.sort();
+    return left;
+}
+
+// The calls that make, rename or remove an entry of a folder: an openat that may make a file, a
+// mkdir, a rename, a link, an unlink.
+inline const char* const kStepCalls[] = {"openat-creat", "mkdir", "mkdirat", "rename", "renameat",
+                                         "renameat2",    "link",  "linkat",  "unlink", "unlinkat"};
+
+// Runs the child killed right before each of those calls in turn, every call of each kind, until it
+// runs to its end past them: prepare() sets the scene before each run, and check() looks at what it
+// left, after what the next start does. The number of runs killed.
+inline int killAtEveryStep(const char* name, const std::function<void()>& prepare, const std::function<void()>& check,
+                           int limit = 600)
+{
+    int killed = 0;
+    for (const char* call : kStepCalls) {
+        for (int point = 1;; ++point) {
+            SCOPED_TRACE(
+                QStringLiteral("killed before %1 number %2").arg(QLatin1String(call)).arg(point).toStdString());
+            if (point >= limit) {
+                ADD_FAILURE() << "the child never ran to its end";
+                break;
+            }
+            prepare();
+            const ProgramRun run = runKilledAtCall(QLatin1String(call), point, name);
+            // What a start does first, before it writes anything.
+            cvxFichierDeTravail::RetirerRestesDuRegistre();
+            check();
+            if (run.exitCode != -1) {
+                EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
+                break;
+            }
+            ++killed;
+        }
+    }
+    return killed;
 }
 
 } // namespace cvxTest
