@@ -13,6 +13,7 @@
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
+#include "cvxWaitFor.h"
 #include "cvxWidgetGrab.h"
 #include "cvxWindow1Start.h"
 
@@ -954,21 +955,6 @@ void PrintTo(const TypedAcross& c, std::ostream* os)
     *os << c.name;
 }
 
-// Runs the event loop, where the program waits for the user, until the condition holds.
-bool waitResting(const std::function<bool()>& condition, int ms)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (condition())
-            loop.quit();
-    });
-    poll.start(10);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return condition();
-}
-
 class TypedAcrossAWait : public HeldFile, public ::testing::WithParamInterface<TypedAcross>
 {
 };
@@ -1041,8 +1027,8 @@ TEST_P(TypedAcrossAWait, GoesWhereItWasTypedWholeAndInOrder)
     field->setFocus();
     QTest::keyClick(field, 'm');
     const QString expected = QStringLiteral("m 01");
-    (void)waitResting([&] { return field->text() == expected && !QApplication::activeModalWidget(); },
-                      4 * cvxBusyWait::kMilliseconds);
+    (void)cvxTest::waitResting([&] { return field->text() == expected && !QApplication::activeModalWidget(); },
+                               4 * cvxBusyWait::kMilliseconds);
     typist.stop();
     answer.stop();
     runWhatTheRunLeftQueued();

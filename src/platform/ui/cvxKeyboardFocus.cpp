@@ -59,6 +59,8 @@
 //    window under's but Escape in the wait or a box that tells its end, Return and Enter in such a
 //    box, and Quit: held, and given in their order once the wait and its boxes have gone and the
 //    program waits for the user again (resting()), never from a pump of events inside a command.
+//    The keys Qt took from the display before the wait came and has not read yet, which it would
+//    drop with their window blocked, the display sends again after it (holdWhile()).
 // No timer: on a loaded machine each step takes its time.
 namespace cvxKeyboardFocus {
 
@@ -242,13 +244,19 @@ public:
         m_wait.under = under(wait);
         m_wait.boxes.clear();
         m_wait.on = m_wait.under != nullptr;
+        // The keys Qt took from the display before the wait came, not read yet: Qt drops them, their
+        // window being blocked now. The display sends them again once the wait is over.
+        if (m_wait.on)
+            for (const std::array<char, 32>& bytes : std::exchange(m_passing, {}))
+                m_aside.push_back({m_wait.under, bytes});
         // Ahead of the wait's own guard, installed as it showed, which drops what the window under
         // is sent.
         qApp->removeEventFilter(this);
         qApp->installEventFilter(this);
     }
 
-    [[nodiscard]] bool keysHeld() const { return !m_wait.keys.empty(); }
+    // Held across a wait, or set aside for the display to send again.
+    [[nodiscard]] bool keysHeld() const { return !m_wait.keys.empty() || !m_aside.empty() || m_resent > 0; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -265,7 +273,10 @@ public:
                 noteUserTime(key->time);
             const bool ours = sent && m_resent > 0;
             m_resent -= ours ? 1 : 0;
-            return aside(key, ours);
+            if (aside(key, ours))
+                return true;
+            passing(key);
+            return false;
         }
         case XCB_BUTTON_PRESS:
         case XCB_BUTTON_RELEASE:
@@ -309,6 +320,8 @@ protected:
             m_wait.keys.push_back(std::unique_ptr<QEvent>(event->clone()));
             return true;
         }
+        if (key && event->spontaneous() && watched->isWindowType())
+            read(static_cast<const QKeyEvent*>(event));
         if (key && event->spontaneous() && watched->isWindowType()) {
             if (QWidget* window = holdsFor(static_cast<QWindow*>(watched))) {
                 qCDebug(lcKeys) << "held for" << window << kindOf(event);
@@ -363,6 +376,30 @@ private:
     };
 
     void settleSoon() { QTimer::singleShot(0, this, &Watch::settle); }
+
+    // The keys the display sent that Qt took, until Qt reads them (a few at most).
+    void passing(const xcb_key_press_event_t* key)
+    {
+        std::array<char, 32> bytes;
+        std::memcpy(bytes.data(), key, bytes.size());
+        m_passing.push_back(bytes);
+        if (m_passing.size() > 64)
+            m_passing.erase(m_passing.begin());
+    }
+
+    // Qt reads a key: it and those before it are no longer on their way.
+    void read(const QKeyEvent* event)
+    {
+        const auto it = std::find_if(m_passing.begin(), m_passing.end(), [event](const std::array<char, 32>& bytes) {
+            xcb_key_press_event_t key;
+            std::memcpy(&key, bytes.data(), sizeof key);
+            const bool press = (key.response_type & 0x7f) == XCB_KEY_PRESS;
+            return key.time == event->timestamp() && key.detail == event->nativeScanCode() &&
+                   press == (event->type() == QEvent::KeyPress);
+        });
+        if (it != m_passing.end())
+            m_passing.erase(m_passing.begin(), it + 1);
+    }
 
     // The keys typed while a wait holds them, for the window under, and the boxes of its end.
     struct WaitHold
@@ -677,6 +714,7 @@ private:
     int m_resent = 0;
     WaitHold m_wait;
     bool m_giving = false;
+    std::vector<std::array<char, 32>> m_passing;
 };
 
 Watch* theWatch = nullptr;
