@@ -3,6 +3,7 @@
 #include "cvxBusyWait.h"
 #include "cvxKeyboardFocus.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -208,7 +209,15 @@ cvxRunGuard::Key cvxRunGuard::ownKey(QObject* receiver, QEvent* event) const
 
 bool cvxRunGuard::quitAsked(QObject* receiver, QEvent* event)
 {
-    if (!mQuitEnds || !receiver->isWidgetType())
+    if (!mQuitEnds)
+        return false;
+    // The Quit item's shortcut, where the display hands it to the item.
+    if (const auto* item = qobject_cast<QAction*>(receiver);
+        item && event->type() == QEvent::Shortcut && item->menuRole() == QAction::QuitRole) {
+        mQuitAfter = true;
+        return true;
+    }
+    if (!receiver->isWidgetType())
         return false;
     if (event->type() == QEvent::KeyPress && cvxKeyboardFocus::AsksToQuit(*static_cast<QKeyEvent*>(event))) {
         mQuitAfter = true;
