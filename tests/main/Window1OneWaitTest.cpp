@@ -316,3 +316,46 @@ TEST_P(KeysAcrossAWait, ReachTheQuickSearchWholeAndInOrder)
 
 INSTANTIATE_TEST_SUITE_P(Typing, KeysAcrossAWait, ::testing::ValuesIn(kTyped),
                          [](const ::testing::TestParamInfo<TypedCase>& row) { return std::string(row.param.name); });
+
+// The side panel's films not seen over a held file, and Ctrl+Q with the display's keyboard once the
+// wait window has it: the event loop ends, through the main window's close, well before the
+// file's wait would have run out and told its box; the file is whole.
+CVX_TEST_CHILD(QuitDuringAWaitOnTheDisplayChild)
+{
+    MainWindow main;
+    main.show(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                             "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
+                             "SELECT printf('F%05d', i), 'NON', 'NON', 'NON' FROM n;"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    Window1* window = main.window;
+    const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
+    cvxTest::SQLiteHolder holder;
+    ASSERT_TRUE(holder.Hold(file));
+    bool closed = false;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        const auto* wait = qobject_cast<WWaitUpdate*>(QApplication::activeModalWidget());
+        if (wait && activeOnScreen() == wait->winId()) {
+            steps.stop();
+            xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+        }
+    });
+    steps.start(10);
+    // Not the quit's own timing: a bound for a program that stayed.
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(1); });
+    const QPoint at = sidePanel(window);
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+    const int code = QApplication::exec();
+    closed = !window->isVisible();
+    holder.Release();
+    EXPECT_EQ(code, 0) << "the program stayed; " << keyboardAt();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
+}
+
+TEST(QuitDuringAWait, OnTheDisplayEndsTheProgram)
+{
+    runUnderWindowManager("QuitDuringAWaitOnTheDisplayChild");
+}

@@ -748,7 +748,9 @@ bool AsksToQuit(const QKeyEvent& key)
     const QKeySequence pressed(key.keyCombination());
     for (QWidget* window : QApplication::topLevelWidgets())
         for (const QAction* action : window->findChildren<QAction*>())
-            if (action->menuRole() == QAction::QuitRole && action->isEnabled() && !action->shortcut().isEmpty() &&
+            // Off or not while a modal window is in front (the menu bar's rule): the key is still the
+            // user's quit.
+            if (action->menuRole() == QAction::QuitRole && !action->shortcut().isEmpty() &&
                 action->shortcut() == pressed)
                 return true;
     return false;
