@@ -2,10 +2,14 @@
 #include "AppProgram.h"
 #include "AppTestSupport.h"
 #include "MErreurs.h"
+#include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxChildProcess.h"
+#include "cvxSQLiteHolder.h"
+#include "cvxShowWatch.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTestProcess.h"
+#include "cvxWindow1Parts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 using namespace cvxAppTest;
 
@@ -162,6 +167,47 @@ TEST(Quit, AFullDataFolderIsToldInOneClosableMessageAndTheProgramEnds)
               "ended with 0");
 }
 
+namespace {
+
+// A child of this test, its output gathered as it comes.
+struct RunningChild
+{
+    explicit RunningChild(const char* name)
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments(name));
+        EXPECT_TRUE(process.waitForStarted(10000));
+    }
+
+    // Until it has said the text and the condition holds, or has ended.
+    [[nodiscard]] bool says(const QByteArray& text, const std::function<bool()>& also = {})
+    {
+        return QTest::qWaitFor(
+            [&] {
+                said += process.readAll();
+                return process.state() != QProcess::Running || (said.contains(text) && (!also || also()));
+            },
+            120000);
+    }
+
+    // Whether it ends within ms; killed when not.
+    [[nodiscard]] bool ends(int ms)
+    {
+        const bool ended = process.waitForFinished(ms);
+        said += process.readAll();
+        if (!ended) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        return ended;
+    }
+
+    cvxTest::Process process;
+    QByteArray said;
+};
+
+} // namespace
+
 // With an error window up, a session's request to end (SIGTERM) ends the program.
 CVX_TEST_CHILD(TerminatedWithAnErrorWindowUpChild)
 {
@@ -186,29 +232,123 @@ CVX_TEST_CHILD(TerminatedWithAnErrorWindowUpChild)
 
 TEST(Quit, TerminateEndsTheProgramWithAnErrorWindowUp)
 {
-    cvxTest::Process child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments("TerminatedWithAnErrorWindowUpChild"));
-    ASSERT_TRUE(child.waitForStarted(10000));
-    QByteArray said;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            said += child.readAll();
-            return child.state() != QProcess::Running ||
-                   (said.contains("error window up") && catches(child.processId(), SIGTERM));
-        },
-        120000))
-        << said.toStdString();
-    ASSERT_EQ(child.state(), QProcess::Running) << said.toStdString();
-    ::kill(pid_t(child.processId()), SIGTERM);
-    const bool ended = child.waitForFinished(30000);
-    said += child.readAll();
-    if (!ended) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    ASSERT_TRUE(ended) << said.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
-    EXPECT_TRUE(said.contains("ended with 0")) << said.toStdString();
+    RunningChild child("TerminatedWithAnErrorWindowUpChild");
+    ASSERT_TRUE(child.says("error window up", [&] { return catches(child.process.processId(), SIGTERM); }))
+        << child.said.toStdString();
+    ASSERT_EQ(child.process.state(), QProcess::Running) << child.said.toStdString();
+    ::kill(pid_t(child.process.processId()), SIGTERM);
+    ASSERT_TRUE(child.ends(30000)) << child.said.toStdString();
+    EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.process.exitCode(), 0) << child.said.toStdString();
+    EXPECT_TRUE(child.said.contains("ended with 0")) << child.said.toStdString();
 }
+
+namespace {
+
+constexpr int kManyFilms = 5000;
+
+struct QuitCase
+{
+    const char* name;
+    // How the user asks for it while the wait window is up.
+    void (*ask)(Window1* main, WWaitUpdate* wait);
+};
+
+void ctrlQ(Window1*, WWaitUpdate* wait)
+{
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : wait, Qt::Key_Q, Qt::ControlModifier);
+}
+
+void closeBox(Window1* main, WWaitUpdate*)
+{
+    main->windowHandle()->close();
+}
+
+const QuitCase kQuits[] = {{"CtrlQ", ctrlQ}, {"CloseBox", closeBox}};
+
+void PrintTo(const QuitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+} // namespace
+
+// Over 5,000 films whose file another program holds, the side panel's films not seen wait; once
+// the wait window shows, the user asks to quit (CVX_QUIT_HOW names how). The profile is in the
+// folder CVX_QUIT_CONFIG names. Says when the quit is asked and each box that shows.
+CVX_TEST_CHILD(QuitDuringAWaitChild)
+{
+    writeSettings(Settings{});
+    const QString file = filmDatabase({});
+    cvxTest::sqliteShell(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                              "WHERE i < %1) INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
+                                              "SELECT printf('F%05d', i), 'NON', 'NON', 'NON' FROM n;")
+                                   .arg(kManyFilms));
+    // In the test's folder, which outlives this one.
+    const QString to = qEnvironmentVariable("CVX_QUIT_CONFIG") + QStringLiteral("/Cinovaxel_prefs");
+    ASSERT_TRUE(QDir().mkpath(to + QStringLiteral("/Cinovaxel_databases")));
+    for (const char* name : {"Cinovaxel_Preferences.xml", "Cinovaxel_databases/films.data"})
+        ASSERT_TRUE(QFile::copy(dataFolder() + u'/' + QLatin1String(name), to + u'/' + QLatin1String(name))) << name;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(qEnvironmentVariable("CVX_QUIT_CONFIG")));
+    const QString held = to + QStringLiteral("/Cinovaxel_databases/films.data");
+    App app;
+    ASSERT_TRUE(app.start());
+    Window1* main = app.mainWindow();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    const QuitCase* how = nullptr;
+    for (const QuitCase& c : kQuits)
+        if (qEnvironmentVariable("CVX_QUIT_HOW") == QLatin1String(c.name))
+            how = &c;
+    ASSERT_TRUE(how);
+
+    cvxTest::SQLiteHolder holder;
+    ASSERT_TRUE(holder.Hold(held));
+    bool asked = false;
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        if (auto* wait = qobject_cast<WWaitUpdate*>(shown); wait && !asked) {
+            asked = true;
+            QTimer::singleShot(0, wait, [main, wait, how] {
+                std::fprintf(stderr, "quit asked\n");
+                how->ask(main, wait);
+            });
+        } else if (shown->isWindow() && qobject_cast<QDialog*>(shown)) {
+            std::fprintf(stderr, "box %s\n", qPrintable(shown->objectName()));
+        }
+    });
+    QTimer::singleShot(0, main, [main] {
+        cvxSidePanel* panel = cvxWindow1Parts::LBLibrarie(main);
+        for (int row = 0; row < panel->rowCount(); ++row)
+            if (panel->item(row, 0) && panel->item(row, 0)->text() == u"Movies not seen")
+                QTest::mouseClick(panel->viewport(), Qt::LeftButton, {},
+                                  panel->visualItemRect(panel->item(row, 0)).center());
+    });
+    const int code = QApplication::exec();
+    std::fprintf(stderr, "ended with %d\n", code);
+}
+
+class QuitDuringAWait : public ::testing::TestWithParam<QuitCase>
+{
+};
+
+// A quit asked while a read waits for the held file stops the wait and quits as it does at any
+// other moment: the program ends at once, not after the file's wait and a box nobody answers, and
+// the file is whole.
+TEST_P(QuitDuringAWait, EndsTheWaitAndTheProgram)
+{
+    const QString config = cvxTest::tempPath(QStringLiteral("quit/config"));
+    cvxTest::setChildVariable("CVX_QUIT_CONFIG", config);
+    cvxTest::setChildVariable("CVX_QUIT_HOW", QLatin1String(GetParam().name));
+    RunningChild child("QuitDuringAWaitChild");
+    ASSERT_TRUE(child.says("quit asked")) << child.said.toStdString();
+    // The file's wait is 5 s, and a box after it waits for an answer that never comes.
+    ASSERT_TRUE(child.ends(30000)) << child.said.toStdString();
+    EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(child.said.contains("ended with 0")) << child.said.toStdString();
+    const QString file = config + QStringLiteral("/Cinovaxel_prefs/Cinovaxel_databases/films.data");
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT count(*) FROM films;")).trimmed().toInt(), kManyFilms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quits, QuitDuringAWait, ::testing::ValuesIn(kQuits),
+                         [](const ::testing::TestParamInfo<QuitCase>& p) { return std::string(p.param.name); });

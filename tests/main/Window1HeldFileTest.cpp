@@ -13,15 +13,19 @@
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
+#include "cvxWaitFor.h"
 #include "cvxWidgetGrab.h"
 #include "cvxWindow1Start.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -927,3 +931,126 @@ TEST_F(HeldFile, ACommandWhoseReadFailedOpensNothing)
         EXPECT_EQ(count(file, QStringLiteral("Sortie = 'OUI' OR Reference = 'held'")), 0);
     }
 }
+
+namespace {
+
+// How the wait that the first key of the quick search meets ends, and when the rest is typed.
+struct TypedAcross
+{
+    const char* name;
+    enum class End
+    {
+        LetGo,
+        Stop,
+        RunsOut,
+    } end;
+    // The rest typed at once after Stop, not while the wait stands.
+    bool afterStop;
+    // What the user is told, in one box; empty for none.
+    const char* told;
+};
+
+void PrintTo(const TypedAcross& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TypedAcrossAWait : public HeldFile, public ::testing::WithParamInterface<TypedAcross>
+{
+};
+
+} // namespace
+
+// The user types "m 01" into the quick search at 60 ms a key beside a file another program holds:
+// the first key meets the wait, the rest comes while it stands (or at once after its Stop, into
+// whatever has the keyboard: the wait, then the box that tells the Stop). Every key reaches the
+// field, in order, once the wait is over; the typing waits once and is told at most once; the list
+// shows what the file holds for that text once it is let go, and otherwise stays as it was.
+TEST_P(TypedAcrossAWait, GoesWhereItWasTypedWholeAndInOrder)
+{
+    const TypedAcross& c = GetParam();
+    QLineEdit* field = EFRechercheListe(window);
+    const QString rest = QStringLiteral(" 01");
+    qsizetype typed = 0;
+    int waits = 0;
+    QStringList told;
+    QTimer typist;
+    typist.setInterval(60);
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        // A wait per key: the rest would wait as many times again.
+        if (typed == rest.size() || waits > 1) {
+            typist.stop();
+            if (c.end == TypedAcross::End::LetGo)
+                holder.Release();
+            return;
+        }
+        QWidget* keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_TRUE(keyboard);
+        QTest::keyClick(keyboard, rest.at(typed++).toLatin1());
+    });
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        auto* wait = qobject_cast<WWaitUpdate*>(shown);
+        if (!wait)
+            return;
+        ++waits;
+        if (waits > 1)
+            return;
+        if (c.end == TypedAcross::End::Stop)
+            QTimer::singleShot(200, wait, [&, wait] {
+                QTest::mouseClick(wait->PBArreter, Qt::LeftButton);
+                if (c.afterStop)
+                    typist.start();
+            });
+        if (!c.afterStop)
+            typist.start();
+    });
+    // A box is answered once the typing is over, with Return where it takes one.
+    QTimer answer;
+    QPointer<QWidget> answered;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if ((typist.isActive() && waits == 1) || !box || box == answered || qobject_cast<WWaitUpdate*>(box))
+            return;
+        answered = box;
+        if (auto* message = qobject_cast<QMessageBox*>(box)) {
+            told << QStringLiteral("box: ") + message->text();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+        } else {
+            told << QStringLiteral("error: ") + MErreurs::ErreurDetail;
+            box->findChild<QPushButton*>(QStringLiteral("PBOK"))->click();
+        }
+    });
+    answer.start(10);
+
+    chooseQuickSearchField(window, QStringLiteral("TitreVF"));
+    ASSERT_TRUE(holder.Hold(file));
+    field->setFocus();
+    QTest::keyClick(field, 'm');
+    const QString expected = QStringLiteral("m 01");
+    (void)cvxTest::waitResting([&] { return field->text() == expected && !QApplication::activeModalWidget(); },
+                               4 * cvxBusyWait::kMilliseconds);
+    typist.stop();
+    answer.stop();
+    runWhatTheRunLeftQueued();
+    holder.Release();
+
+    EXPECT_EQ(field->text(), expected);
+    EXPECT_EQ(waits, 1);
+    if (*c.told) {
+        ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+        EXPECT_TRUE(told.first().contains(QLatin1String(c.told))) << told.first().toStdString();
+        EXPECT_EQ(LBListe(window)->model()->rowCount(), kFilms);
+    } else {
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+        EXPECT_EQ(LBListe(window)->model()->rowCount(),
+                  count(file, QStringLiteral("TitreVF LIKE '%1'").arg(QStringLiteral("%m 01%"))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TypedAcrossAWait,
+    ::testing::Values(TypedAcross{"FileLetGo", TypedAcross::End::LetGo, false, ""},
+                      TypedAcross{"Stopped", TypedAcross::End::Stop, false, "Process cancelled by user"},
+                      TypedAcross{"RunsOut", TypedAcross::End::RunsOut, false, "database is locked"},
+                      TypedAcross{"TypedAfterStop", TypedAcross::End::Stop, true, "Process cancelled by user"}),
+    [](const ::testing::TestParamInfo<TypedAcross>& p) { return std::string(p.param.name); });

@@ -5,12 +5,14 @@
 #include "cvxSQLiteHolder.h"
 #include "cvxShowWatch.h"
 #include "cvxSidePanel.h"
+#include "cvxWaitFor.h"
 #include "cvxWidgetGrab.h"
 #include "cvxWindow1Parts.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
@@ -78,6 +80,23 @@ void PrintTo(const ClickCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// The boxes a failed case left up.
+void closeWhatIsLeft()
+{
+    for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i)
+        QApplication::activeModalWidget()->close();
+}
+
+// Runs the row of the table that the child variable names.
+template <typename Row, std::size_t N>
+void runNamed(const Row (&rows)[N], const char* variable, void (*run)(const Row&))
+{
+    for (const Row& row : rows)
+        if (qEnvironmentVariable(variable) == QLatin1String(row.name))
+            return run(row);
+    FAIL() << "no case named " << qPrintable(qEnvironmentVariable(variable));
+}
+
 void xdotool(const QStringList& arguments)
 {
     QProcess::startDetached(QStringLiteral("xdotool"), arguments);
@@ -130,8 +149,7 @@ void clickOnceOnAHeldFile(const ClickCase& c)
     answer.stop();
     holder.Release();
     EXPECT_LE(shown.size(), c.windows) << shown.join(QStringLiteral(", ")).toStdString();
-    for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i)
-        QApplication::activeModalWidget()->close();
+    closeWhatIsLeft();
 }
 
 } // namespace
@@ -139,10 +157,7 @@ void clickOnceOnAHeldFile(const ClickCase& c)
 // The case comes in CVX_CLICK, by its name.
 CVX_TEST_CHILD(OneClickOnAHeldFileChild)
 {
-    for (const ClickCase& c : kClicks)
-        if (qEnvironmentVariable("CVX_CLICK") == QLatin1String(c.name))
-            return clickOnceOnAHeldFile(c);
-    FAIL() << "no click named " << qPrintable(qEnvironmentVariable("CVX_CLICK"));
+    runNamed(kClicks, "CVX_CLICK", clickOnceOnAHeldFile);
 }
 
 class OneClickOnAHeldFile : public ::testing::TestWithParam<ClickCase>
@@ -160,3 +175,187 @@ TEST_P(OneClickOnAHeldFile, ShowsAtMostOneWaitAndItsBox)
 
 INSTANTIATE_TEST_SUITE_P(Clicks, OneClickOnAHeldFile, ::testing::ValuesIn(kClicks),
                          [](const ::testing::TestParamInfo<ClickCase>& row) { return std::string(row.param.name); });
+
+namespace {
+
+// When the user types the rest of "F0001" into the quick search, whose "F" met a held file.
+struct TypedCase
+{
+    const char* name;
+    enum class When
+    {
+        // At once, fast, before the wait shows.
+        BeforeItShows,
+        // Once the wait shows, at 60 ms a key.
+        WhileItStands,
+        // At once after a click on its Stop, at 60 ms a key, into the wait and the box of its end.
+        AfterStop,
+    } when;
+};
+
+const TypedCase kTyped[] = {
+    {"BeforeItShows", TypedCase::When::BeforeItShows},
+    {"WhileItStands", TypedCase::When::WhileItStands},
+    {"AfterStop", TypedCase::When::AfterStop},
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The user types with the X server's keyboard, as the case says; the file is let go once the
+// typing is over, unless the wait was stopped, whose box is then answered with Return.
+void typeAcrossAWait(const TypedCase& c)
+{
+    MainWindow main;
+    main.show(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                             "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
+                             "SELECT printf('F%05d', i), 'NON', 'NON', 'NON' FROM n;")
+                  .arg(kFilms));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    Window1* window = main.window;
+    cvxWindow1Parts::listAllFilms(window);
+    cvxWindow1Parts::chooseQuickSearchField(window, QStringLiteral("TitreVF"));
+    QLineEdit* field = cvxWindow1Parts::EFRechercheListe(window);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasTheKeyboard(window); }, 10000)) << keyboardAt();
+
+    int waits = 0;
+    QPointer<WWaitUpdate> wait;
+    QStringList boxes;
+    const cvxTest::ShowWatch watch([&](QWidget* w) {
+        if (auto* shown = qobject_cast<WWaitUpdate*>(w)) {
+            ++waits;
+            wait = shown;
+        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            boxes << box->text();
+        }
+    });
+    const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
+    cvxTest::SQLiteHolder holder;
+    ASSERT_TRUE(holder.Hold(file));
+    QProcess keys;
+    const auto type = [&keys](const QStringList& arguments) {
+        keys.start(QStringLiteral("xdotool"), arguments);
+    };
+    const bool before = c.when == TypedCase::When::BeforeItShows;
+    enum class Step
+    {
+        Waiting,
+        Typing,
+        Done,
+    } step = Step::Waiting;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (step == Step::Waiting && wait && wait->isVisible() && activeOnScreen() == wait->winId()) {
+            step = Step::Typing;
+            const QPoint stop = wait->PBArreter->mapToGlobal(wait->PBArreter->rect().center());
+            if (c.when == TypedCase::When::WhileItStands)
+                type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("0001")});
+            else if (c.when == TypedCase::When::AfterStop)
+                type({QStringLiteral("mousemove"), QString::number(stop.x()), QString::number(stop.y()),
+                      QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("type"), QStringLiteral("--delay"),
+                      QStringLiteral("60"), QStringLiteral("0001")});
+        } else if (step == Step::Typing && keys.state() == QProcess::NotRunning) {
+            if (c.when != TypedCase::When::AfterStop) {
+                holder.Release();
+                step = Step::Done;
+            } else if (qobject_cast<QMessageBox*>(box) && activeOnScreen() == box->winId()) {
+                xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+                step = Step::Done;
+            }
+        }
+    });
+    steps.start(10);
+    type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+          before ? QStringLiteral("F0001") : QStringLiteral("F")});
+    const QString typed = QStringLiteral("F0001");
+    (void)cvxTest::waitResting(
+        [&] { return step == Step::Done && field->text() == typed && !QApplication::activeModalWidget(); }, 40000);
+    steps.stop();
+    holder.Release();
+    EXPECT_EQ(field->text(), typed) << "step " << int(step) << ", " << keyboardAt();
+    EXPECT_EQ(waits, 1);
+    const int rows = cvxWindow1Parts::LBListe(window)->model()->rowCount();
+    if (c.when == TypedCase::When::AfterStop) {
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("Process cancelled by user")});
+        EXPECT_EQ(rows, kFilms);
+    } else {
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+        EXPECT_EQ(rows, cvxTest::sqliteShell(file, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF LIKE "
+                                                                  "'%F0001%';"))
+                            .trimmed()
+                            .toInt());
+    }
+    closeWhatIsLeft();
+}
+
+} // namespace
+
+// The case comes in CVX_TYPED, by its name.
+CVX_TEST_CHILD(TypedAcrossAWaitChild)
+{
+    runNamed(kTyped, "CVX_TYPED", typeAcrossAWait);
+}
+
+class KeysAcrossAWait : public ::testing::TestWithParam<TypedCase>
+{
+};
+
+// Keys typed with the display's keyboard into the quick search while a held file keeps its first
+// key waiting, before the wait shows, while it stands or at once after its Stop, under a window
+// manager: they reach the field whole and in order once the wait is over, which comes once.
+TEST_P(KeysAcrossAWait, ReachTheQuickSearchWholeAndInOrder)
+{
+    cvxTest::setChildVariable("CVX_TYPED", QLatin1String(GetParam().name));
+    runUnderWindowManager("TypedAcrossAWaitChild");
+}
+
+INSTANTIATE_TEST_SUITE_P(Typing, KeysAcrossAWait, ::testing::ValuesIn(kTyped),
+                         [](const ::testing::TestParamInfo<TypedCase>& row) { return std::string(row.param.name); });
+
+// The side panel's films not seen over a held file, and Ctrl+Q with the display's keyboard once the
+// wait window has it: the event loop ends, through the main window's close, well before the
+// file's wait would have run out and told its box; the file is whole.
+CVX_TEST_CHILD(QuitDuringAWaitOnTheDisplayChild)
+{
+    MainWindow main;
+    main.show(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                             "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
+                             "SELECT printf('F%05d', i), 'NON', 'NON', 'NON' FROM n;"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    Window1* window = main.window;
+    const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
+    cvxTest::SQLiteHolder holder;
+    ASSERT_TRUE(holder.Hold(file));
+    bool closed = false;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        const auto* wait = qobject_cast<WWaitUpdate*>(QApplication::activeModalWidget());
+        if (wait && activeOnScreen() == wait->winId()) {
+            steps.stop();
+            xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+        }
+    });
+    steps.start(10);
+    // Not the quit's own timing: a bound for a program that stayed.
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(1); });
+    const QPoint at = sidePanel(window);
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+    const int code = QApplication::exec();
+    closed = !window->isVisible();
+    holder.Release();
+    EXPECT_EQ(code, 0) << "the program stayed; " << keyboardAt();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
+}
+
+TEST(QuitDuringAWait, OnTheDisplayEndsTheProgram)
+{
+    runUnderWindowManager("QuitDuringAWaitOnTheDisplayChild");
+}

@@ -13,6 +13,7 @@
 #include "cvxFilmList.h"
 #include "cvxFilmListMenu.h"
 #include "cvxFilmsModel.h"
+#include "cvxKeyboardFocus.h"
 #include "cvxPictures.h"
 #include "cvxRunGuard.h"
 #include "cvxSegmentedControl.h"
@@ -139,10 +140,12 @@ void Window1::_CreateControls0()
     StatusBar = new cvxStatusBar(mForm);
     place(StatusBar, "StatusBar");
 
-    // A command is over once the program waits for the user with none of its windows up: a file
-    // another program held during it is waited for again.
-    cvxBusyWait::EndCommandsWhen(
-        [] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); });
+    // A command is over once the program waits for the user with none of its windows up and the
+    // keys typed during its wait given: a file another program held during it is waited for again.
+    cvxBusyWait::EndCommandsWhen([] {
+        return !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
+               !cvxKeyboardFocus::KeysHeld();
+    });
     // A wait outside a run that lasts paints a wait window with Stop, as a run's wait does.
     WWaitUpdate::ShowLongWaits(this);
     // The counts a silent server left unknown come back once it answers again.

@@ -1,11 +1,17 @@
 #include "cvxKeyboardFocus.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
+#include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLoggingCategory>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -49,6 +55,12 @@
 //    (requestActivate), which grants them past a click into another program. With the keyboard no
 //    program's and the request turned down, the window under asks once as Qt does (settle()).
 // 6. Off X11, the window under asks Qt once the going one has gone and nothing blocks it.
+// 7. While a wait holds the keys (HoldKeysWhile), every key typed into a window of ours is the
+//    window under's but Escape in the wait or a box that tells its end, Return and Enter in such a
+//    box, and Quit: held, and given in their order once the wait and its boxes have gone and the
+//    program waits for the user again (resting()), never from a pump of events inside a command.
+//    The keys Qt took from the display before the wait came and has not read yet, which it would
+//    drop with their window blocked, the display sends again after it (holdWhile()).
 // No timer: on a loaded machine each step takes its time.
 namespace cvxKeyboardFocus {
 
@@ -161,6 +173,26 @@ bool readsKeys(const QWidget* window)
            !window->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
+template <typename Field> bool typedInto(const QWidget* window)
+{
+    const QList<Field*> fields = window->template findChildren<Field*>();
+    return std::any_of(fields.begin(), fields.end(), [](const Field* field) {
+        return field->isVisibleTo(field->window()) && field->isEnabled() && !field->isReadOnly();
+    });
+}
+
+// A window with a field to type in: no box. Keys typed across a wait are the window's it opens.
+bool takesText(const QWidget* window)
+{
+    return typedInto<QLineEdit>(window) || typedInto<QTextEdit>(window) || typedInto<QPlainTextEdit>(window) ||
+           typedInto<QAbstractSpinBox>(window);
+}
+
+bool modal(const QWidget* window)
+{
+    return window->isModal() || window->windowModality() != Qt::NonModal;
+}
+
 void tellQt(xcb_connection_t* connection, const QWindow* window)
 {
     xcb_focus_in_event_t in{};
@@ -201,8 +233,30 @@ public:
         if (display() != nullptr)
             qApp->installNativeEventFilter(this);
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, &Watch::settleSoon);
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &Watch::resting);
     }
     std::uint32_t userTime = 0;
+
+    void holdWhile(QWidget* wait)
+    {
+        m_wait.wait = wait;
+        m_wait.under = under(wait);
+        m_wait.boxes.clear();
+        m_wait.on = m_wait.under != nullptr;
+        // The keys Qt took from the display before the wait came, not read yet: Qt drops them, their
+        // window being blocked now. The display sends them again once the wait is over.
+        if (m_wait.on)
+            for (const std::array<char, 32>& bytes : std::exchange(m_passing, {}))
+                m_aside.push_back({m_wait.under, bytes});
+        // Ahead of the wait's own guard, installed as it showed, which drops what the window under
+        // is sent.
+        qApp->removeEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+
+    // Held across a wait, or set aside for the display to send again.
+    [[nodiscard]] bool keysHeld() const { return !m_wait.keys.empty() || !m_aside.empty() || m_resent > 0; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -219,7 +273,10 @@ public:
                 noteUserTime(key->time);
             const bool ours = sent && m_resent > 0;
             m_resent -= ours ? 1 : 0;
-            return aside(key, ours);
+            if (aside(key, ours))
+                return true;
+            passing(key);
+            return false;
         }
         case XCB_BUTTON_PRESS:
         case XCB_BUTTON_RELEASE:
@@ -258,6 +315,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (key && event->spontaneous() && heldForTheWait(watched, static_cast<const QKeyEvent*>(event))) {
+            qCDebug(lcKeys) << "held across a wait" << kindOf(event);
+            m_wait.keys.push_back(std::unique_ptr<QEvent>(event->clone()));
+            return true;
+        }
+        if (key && event->spontaneous() && watched->isWindowType())
+            read(static_cast<const QKeyEvent*>(event));
         if (key && event->spontaneous() && watched->isWindowType()) {
             if (QWidget* window = holdsFor(static_cast<QWindow*>(watched))) {
                 qCDebug(lcKeys) << "held for" << window << kindOf(event);
@@ -279,6 +343,13 @@ protected:
         // Shown, not yet active: the window that has the keyboard is the one under.
         if (QWidget* active = QApplication::activeWindow(); active != widget)
             widget->setProperty(kOpener, QVariant::fromValue(QPointer<QWidget>(active)));
+        // A box that tells the wait's end holds the keys with it; a window to type in takes them.
+        if (m_wait.on && widget != m_wait.wait && modal(widget)) {
+            if (takesText(widget))
+                m_wait.on = false;
+            else
+                m_wait.boxes.push_back(widget);
+        }
         return false;
     }
 
@@ -305,6 +376,99 @@ private:
     };
 
     void settleSoon() { QTimer::singleShot(0, this, &Watch::settle); }
+
+    // The keys the display sent that Qt took, until Qt reads them (a few at most).
+    void passing(const xcb_key_press_event_t* key)
+    {
+        std::array<char, 32> bytes;
+        std::memcpy(bytes.data(), key, bytes.size());
+        m_passing.push_back(bytes);
+        if (m_passing.size() > 64)
+            m_passing.erase(m_passing.begin());
+    }
+
+    // Qt reads a key: it and those before it are no longer on their way.
+    void read(const QKeyEvent* event)
+    {
+        const auto it = std::find_if(m_passing.begin(), m_passing.end(), [event](const std::array<char, 32>& bytes) {
+            xcb_key_press_event_t key;
+            std::memcpy(&key, bytes.data(), sizeof key);
+            const bool press = (key.response_type & 0x7f) == XCB_KEY_PRESS;
+            return key.time == event->timestamp() && key.detail == event->nativeScanCode() &&
+                   press == (event->type() == QEvent::KeyPress);
+        });
+        if (it != m_passing.end())
+            m_passing.erase(m_passing.begin(), it + 1);
+    }
+
+    // The keys typed while a wait holds them, for the window under, and the boxes of its end.
+    struct WaitHold
+    {
+        bool on = false;
+        QPointer<QWidget> wait;
+        QPointer<QWidget> under;
+        std::vector<QPointer<QWidget>> boxes;
+        std::vector<std::unique_ptr<QEvent>> keys;
+    };
+
+    // The hold ends once the wait and the boxes of its end have gone.
+    void waitOverWhenGone()
+    {
+        if (m_wait.on && (m_wait.wait == nullptr || !m_wait.wait->isVisible()) &&
+            std::none_of(m_wait.boxes.begin(), m_wait.boxes.end(),
+                         [](const QPointer<QWidget>& box) { return box != nullptr && box->isVisible(); }))
+            m_wait.on = false;
+    }
+
+    bool heldForTheWait(QObject* watched, const QKeyEvent* key)
+    {
+        waitOverWhenGone();
+        if (!m_wait.on || QApplication::activePopupWidget() != nullptr)
+            return false;
+        QWidget* window = nullptr;
+        if (watched->isWindowType())
+            window = widgetOf(static_cast<QWindow*>(watched));
+        else if (watched->isWidgetType())
+            window = static_cast<QWidget*>(watched)->window();
+        if (window == nullptr || AsksToQuit(*key))
+            return false;
+        const bool box = std::find(m_wait.boxes.begin(), m_wait.boxes.end(), window) != m_wait.boxes.end();
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && (box || window == m_wait.wait))
+            return false;
+        return !(box && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter));
+    }
+
+    // The program waits for the user again: the keys typed across a wait go to the window under,
+    // behind the keys the display is to send again, which were typed first.
+    void resting()
+    {
+        if (m_giving || m_wait.keys.empty() || QApplication::activePopupWidget() != nullptr || !m_aside.empty() ||
+            m_resent > 0)
+            return;
+        waitOverWhenGone();
+        if (m_wait.on)
+            return;
+        QPointer<QWidget> to = m_wait.under;
+        if (to == nullptr || !to->isVisible()) {
+            m_wait.keys.clear();
+            return;
+        }
+        if (blocked(to)) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!readsKeys(modal))
+                return;
+            to = modal;
+        }
+        m_giving = true;
+        const std::vector<std::unique_ptr<QEvent>> keys = std::exchange(m_wait.keys, {});
+        for (const std::unique_ptr<QEvent>& key : keys) {
+            if (to == nullptr)
+                break;
+            QCoreApplication::sendEvent(to->focusWidget() != nullptr ? to->focusWidget() : to.data(), key.get());
+        }
+        qCDebug(lcKeys) << keys.size() << "keys typed across a wait given to" << to;
+        m_giving = false;
+    }
 
     void noteUserTime(std::uint32_t time)
     {
@@ -548,6 +712,9 @@ private:
     // The keys set aside, and how many sent again are on their way.
     std::vector<Aside> m_aside;
     int m_resent = 0;
+    WaitHold m_wait;
+    bool m_giving = false;
+    std::vector<std::array<char, 32>> m_passing;
 };
 
 Watch* theWatch = nullptr;
@@ -563,6 +730,30 @@ void Install()
     // down, and ends with no application for the watch to take its filters off (the native
     // filter's own destructor takes it off the event dispatcher).
     qAddPostRoutine([] { delete std::exchange(theWatch, nullptr); });
+}
+
+void HoldKeysWhile(QWidget* wait)
+{
+    if (theWatch != nullptr && wait != nullptr)
+        theWatch->holdWhile(wait);
+}
+
+bool KeysHeld()
+{
+    return theWatch != nullptr && theWatch->keysHeld();
+}
+
+bool AsksToQuit(const QKeyEvent& key)
+{
+    const QKeySequence pressed(key.keyCombination());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        for (const QAction* action : window->findChildren<QAction*>())
+            // Off or not while a modal window is in front (the menu bar's rule): the key is still the
+            // user's quit.
+            if (action->menuRole() == QAction::QuitRole && !action->shortcut().isEmpty() &&
+                action->shortcut() == pressed)
+                return true;
+    return false;
 }
 
 std::uint32_t LastUserTime()

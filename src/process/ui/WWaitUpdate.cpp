@@ -3,6 +3,7 @@
 #include "CommunUI.h"
 #include "cvxAppServices.h"
 #include "cvxBusyWait.h"
+#include "cvxKeyboardFocus.h"
 #include "cvxRunGuard.h"
 #include "lsCommuns.h"
 #include "lsPrincipal.h"
@@ -151,6 +152,11 @@ void WWaitUpdate::ShowLongWaits(QWidget* over)
         wait->ProposerArret();
         // No steps to count: the bar only shows that the program waits.
         wait->ProgressBar1->setRange(0, 0);
+        // Not a run: a quit asked meanwhile ends the wait and quits, and what the user types goes
+        // where it was typed once the wait is over.
+        if (wait->mGuard)
+            wait->mGuard->QuitEndsTheWait();
+        cvxKeyboardFocus::HoldKeysWhile(wait);
         return [wait] {
             if (wait)
                 wait->Release();

@@ -1,9 +1,12 @@
 #include "cvxRunGuard.h"
 
 #include "cvxBusyWait.h"
+#include "cvxKeyboardFocus.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
@@ -134,6 +137,25 @@ cvxRunGuard::~cvxRunGuard()
     std::erase(guards(), this);
     if (guards().empty() && !waiting().empty())
         QTimer::singleShot(0, qApp, &runWaiting);
+    // From the event loop, out of the wait's call: the box that tells the stopped read, up by then,
+    // goes first, as a quit ends every box.
+    if (!mQuitAfter && mCloseAfter.isEmpty())
+        return;
+    QTimer::singleShot(0, qApp, [all = mQuitAfter, windows = mCloseAfter] {
+        while (QWidget* box = QApplication::activeModalWidget()) {
+            if (auto* dialog = qobject_cast<QDialog*>(box))
+                dialog->done(QDialog::Rejected);
+            else
+                box->close();
+            if (QApplication::activeModalWidget() == box)
+                break;
+        }
+        if (all)
+            QApplication::closeAllWindows();
+        for (const QPointer<QWidget>& window : windows)
+            if (window)
+                window->close();
+    });
 }
 
 bool cvxRunGuard::Going()
@@ -185,10 +207,40 @@ cvxRunGuard::Key cvxRunGuard::ownKey(QObject* receiver, QEvent* event) const
     return Key::Other;
 }
 
+bool cvxRunGuard::quitAsked(QObject* receiver, QEvent* event)
+{
+    if (!mQuitEnds)
+        return false;
+    // The Quit item's shortcut, where the display hands it to the item.
+    if (const auto* item = qobject_cast<QAction*>(receiver);
+        item && event->type() == QEvent::Shortcut && item->menuRole() == QAction::QuitRole) {
+        mQuitAfter = true;
+        return true;
+    }
+    if (!receiver->isWidgetType())
+        return false;
+    if (event->type() == QEvent::KeyPress && cvxKeyboardFocus::AsksToQuit(*static_cast<QKeyEvent*>(event))) {
+        mQuitAfter = true;
+        return true;
+    }
+    auto* window = static_cast<QWidget*>(receiver);
+    if (event->type() != QEvent::Close || !window->isWindow() || !mBefore.contains(window))
+        return false;
+    if (!mCloseAfter.contains(window))
+        mCloseAfter << window;
+    return true;
+}
+
 bool cvxRunGuard::eventFilter(QObject* watched, QEvent* event)
 {
     if (!userInput(event->type()))
         return false;
+    if (quitAsked(watched, event)) {
+        if (mStop)
+            mStop();
+        event->ignore();
+        return true;
+    }
     // The run's own close box and Escape: its Stop, the window kept until the run's end is told.
     // Return typed ahead would press the default button, Stop in some windows: it presses nothing.
     const bool ownClose = event->type() == QEvent::Close && watched == mOwn;

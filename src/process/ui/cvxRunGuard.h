@@ -30,6 +30,10 @@ public:
     cvxRunGuard(const cvxRunGuard&) = delete;
     cvxRunGuard& operator=(const cvxRunGuard&) = delete;
 
+    // A wait of its own outside a run, not a run: a quit asked meanwhile (the Quit key, the close
+    // box of a window that was up) stops the wait, and is asked again once the guard has gone.
+    void QuitEndsTheWait() { mQuitEnds = true; }
+
     // A run goes: whatever would start work of its own waits or refuses.
     [[nodiscard]] static bool Going();
     // Work that waits for the run's end: at once when no run goes and no box is up, otherwise from
@@ -50,10 +54,15 @@ private:
         Dropped,
     };
     [[nodiscard]] Key ownKey(QObject* receiver, QEvent* event) const;
+    // A quit asked of a wait that a quit ends: noted, to be asked again after it.
+    [[nodiscard]] bool quitAsked(QObject* receiver, QEvent* event);
 
     QPointer<QWidget> mOwn;
     std::function<void()> mStop;
     // The windows up when the run began, other than its own: they take no input until it ends.
     QList<QPointer<QWidget>> mBefore;
     std::unique_ptr<cvxBusyWait::TurnScope> mTurn;
+    bool mQuitEnds = false;
+    bool mQuitAfter = false;
+    QList<QPointer<QWidget>> mCloseAfter;
 };
