@@ -127,6 +127,32 @@ ProgramRun runChildOnSmallDisk(const char* name, const QString& folder, qint64 b
     return execute(QStringLiteral("unshare"), arguments);
 }
 
+PastItsTimeBound runChildPastItsTimeBound(const char* name, int seconds)
+{
+    const QString ctest = QStandardPaths::findExecutable(QStringLiteral("ctest"));
+    if (ctest.isEmpty())
+        return {"ctest is needed", {}};
+    const QString run = tempPath(QStringLiteral("ctest-run/%1").arg(QLatin1String(name)));
+    const QString told = run + QStringLiteral(".told");
+    QDir().mkpath(run);
+    QByteArray file = "add_test(killed [=[" + QFile::encodeName(QCoreApplication::applicationFilePath()) + "]=]";
+    for (const QString& argument : childArguments(name))
+        file += " [=[" + argument.toUtf8() + "]=]";
+    file += ")\nset_tests_properties(killed PROPERTIES TIMEOUT " + QByteArray::number(seconds) +
+            " ENVIRONMENT [=[CVX_TOLD_IN=" + QFile::encodeName(told) + "]=])\n";
+    if (!writeFile(run + QStringLiteral("/CTestTestfile.cmake"), file))
+        return {"could not write the CTest file", {}};
+    Process tests;
+    tests.setWorkingDirectory(run);
+    tests.setProcessChannelMode(QProcess::MergedChannels);
+    tests.start(ctest, {QStringLiteral("--output-on-failure")});
+    if (!tests.waitForFinished(seconds * 1000 + 120'000))
+        return {"ctest did not end", {}};
+    QByteArrayList lines = readFile(told).split('\n');
+    lines.removeAll(QByteArray());
+    return {tests.readAll(), lines};
+}
+
 namespace {
 
 // This process's group in a hierarchy: the path /proc/self/cgroup gives it, "/" for none.

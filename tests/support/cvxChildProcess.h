@@ -3,6 +3,7 @@
 #include "cvxTestEnvironment.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QHash>
 #include <QStringList>
 
@@ -61,6 +62,16 @@ bool registerChild(const char* name, void (*body)());
 // Runs the child with a filesystem of its own of that many bytes mounted on the (empty) folder: a
 // tmpfs in a mount namespace of the child's, gone with it. Writes there end as on a full disk.
 [[nodiscard]] ProgramRun runChildOnSmallDisk(const char* name, const QString& folder, qint64 bytes);
+
+// Runs the child as CTest runs a test of that time bound, which the child outlives: CTest kills it,
+// and each process below it, at the bound, as it ends a test of the suite. The child finds in
+// CVX_TOLD_IN the path of a file to tell the test what it started, a line each.
+struct PastItsTimeBound
+{
+    QByteArray output; // CTest's, or why it could not run
+    QByteArrayList told;
+};
+[[nodiscard]] PastItsTimeBound runChildPastItsTimeBound(const char* name, int seconds);
 
 // How one child of runChildren ended.
 struct ChildEnd

@@ -37,9 +37,11 @@ public:
         const QString shared = qEnvironmentVariable("CVX_MARIADB_INFO");
         // One folder per test: ctest runs them side by side.
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        // A parameterised test's name holds a slash.
-        const QString name =
-            QString(QLatin1String(test->test_suite_name()) + u'.' + QLatin1String(test->name())).replace(u'/', u'_');
+        // A parameterised test's name holds a slash. A test's child runs no test of its own: the
+        // children share one, one at a time.
+        const QString name = test ? QString(QLatin1String(test->test_suite_name()) + u'.' + QLatin1String(test->name()))
+                                        .replace(u'/', u'_')
+                                  : QStringLiteral("child");
         m_state = shared.isEmpty() ? cvxTest::tempPath(QStringLiteral("mariadb-state"))
                                    : QFileInfo(shared).absolutePath() + QStringLiteral("-restart-") + name;
     }
@@ -55,7 +57,9 @@ public:
 
     [[nodiscard]] QString start()
     {
-        const cvxTest::ProgramRun run = cvxTest::execute(kMariaDbFixtureScript, {QStringLiteral("start"), m_state});
+        // Its folder in the test's: whatever ends the test, the server's files go with it.
+        const cvxTest::ProgramRun run =
+            cvxTest::execute(kMariaDbFixtureScript, {QStringLiteral("start"), m_state, cvxTest::tempRoot()});
         if (run.exitCode != 0)
             return QString::fromUtf8(run.errors);
         m_info.insert(cvxTest::readMariaDbInfo(m_state + QStringLiteral("/info")));
