@@ -5,6 +5,7 @@
 #include "cvxExportRun.h"
 #include "cvxMemory.h"
 #include "cvxPosterCodec.h"
+#include "cvxShellWord.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -206,12 +207,10 @@ BENCHMARK(BM_ExportXml5kLargePosters)->Unit(benchmark::kMillisecond)->Iterations
 void BM_ExportSqliteShellCsv10k(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QByteArray db = cvxBenchDatabase::collection().toUtf8();
-    const QByteArray out = dir.filePath(QStringLiteral("out.csv")).toUtf8();
-    const QByteArray command = "sqlite3 -csv '" + db +
-                               "' 'SELECT * FROM films WHERE ID % 5 = 0 AND ID <= 50000; "
-                               "SELECT * FROM emprunteurs WHERE IDFilm % 5 = 0 AND IDFilm <= 50000 ORDER BY ID;' > '" +
-                               out + "'";
+    const QByteArray command = "sqlite3 -csv " + cvxShellWord(cvxBenchDatabase::collection()) +
+                               " 'SELECT * FROM films WHERE ID % 5 = 0 AND ID <= 50000; "
+                               "SELECT * FROM emprunteurs WHERE IDFilm % 5 = 0 AND IDFilm <= 50000 ORDER BY ID;' > " +
+                               cvxShellWord(dir.filePath(QStringLiteral("out.csv")));
     for (auto _ : state)
         if (std::system(command.constData()) != 0)
             state.SkipWithError("sqlite3 failed");

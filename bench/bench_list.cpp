@@ -13,6 +13,7 @@
 #include "cvxFilmsDelegate.h"
 #include "cvxFilmsModel.h"
 #include "cvxSearchSQL.h"
+#include "cvxShellWord.h"
 
 #include <QApplication>
 #include <QDir>
@@ -172,8 +173,8 @@ static void BM_ListSqliteShellAllFilms(benchmark::State& state)
     }
     file.write((sql + QLatin1String(";\n")).toUtf8());
     file.close();
-    const QByteArray command = QByteArrayLiteral("sqlite3 '") + cvxBenchDatabase::collection().toUtf8() +
-                               QByteArrayLiteral("' < '") + script.toUtf8() + QByteArrayLiteral("' > /dev/null");
+    const QByteArray command = QByteArrayLiteral("sqlite3 ") + cvxShellWord(cvxBenchDatabase::collection()) +
+                               QByteArrayLiteral(" < ") + cvxShellWord(script) + QByteArrayLiteral(" > /dev/null");
     for (auto _ : state)
         if (std::system(command.constData()) != 0)
             state.SkipWithError("sqlite3 failed");
