@@ -134,7 +134,8 @@ private:
 // the cgroup2 hierarchy's mount (/sys/fs/cgroup, or /sys/fs/cgroup/unified beside v1's) is a tmpfs
 // whose folder of the child's group holds memory.max and memory.current as given: a limit of v2
 // for the child to read where the machine's v2 hierarchy has no memory controller, which the kernel
-// doesn't hold it to. exitCode -2 where no cgroup2 hierarchy is mounted.
+// doesn't hold it to. exitCode -2 where no cgroup2 hierarchy is mounted, or where the test may make
+// no mount namespace for it (a user who is not root, on a system that refuses them user namespaces).
 [[nodiscard]] ProgramRun runChildUnderV2MemoryFiles(const char* name, qint64 max, qint64 current,
                                                     const QHash<QString, QString>& variables = {});
 

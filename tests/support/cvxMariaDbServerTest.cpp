@@ -119,7 +119,7 @@ namespace {
 // at its time bound, having told the server's folder and number.
 CVX_TEST_CHILD(PausedServerPastItsTimeBoundChild)
 {
-    cvxTest::OwnMariaDb own;
+    cvxTest::OwnMariaDb own(QStringLiteral("PausedServerPastItsTimeBoundChild"));
     const QString failed = own.start();
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     ASSERT_TRUE(own.pause());
@@ -128,7 +128,31 @@ CVX_TEST_CHILD(PausedServerPastItsTimeBoundChild)
     (void)QTest::qWaitFor([] { return false; }, 600'000);
 }
 
+// A test's own server started, stopped and started again, as the test's programs start it.
+CVX_TEST_CHILD(OwnServerStartedAgainChild)
+{
+    cvxTest::OwnMariaDb own(QStringLiteral("OwnServerStartedAgainChild"));
+    const QString failed = own.start();
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    ASSERT_TRUE(own.stop());
+    ASSERT_TRUE(own.startAgain());
+    EXPECT_EQ(own.query(QStringLiteral("SELECT 6 * 7"), {}).toStdString(), "42");
+}
+
 } // namespace
+
+// Debian's PATH for a user who is not root has no /usr/sbin, where the server stands: a test's own
+// server starts and starts again all the same. Called by name, it was not found, and no test of
+// MariaDB ran.
+TEST(MariaDbFixture, ATestsOwnServerStartsOnTheDefaultPathOfAUserWhoIsNotRoot)
+{
+    const cvxTest::ChildEnd end =
+        cvxTest::runChildren(
+            "OwnServerStartedAgainChild",
+            {{{QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games")}}})
+            .front();
+    EXPECT_TRUE(end.ended && end.normal) << end.output.toStdString() << end.errors.toStdString();
+}
 
 // CTest kills a test at its time bound, its server paused: the server's folder goes with the test,
 // as its programs do, and the server ends. The folder stood in the run's temporary folder, where

@@ -31,19 +31,20 @@ inline const QString kMariaDbFixtureScript = QStringLiteral(CVX_SOURCE_DIR "/tes
 class OwnMariaDb
 {
 public:
-    OwnMariaDb()
+    // A test's child runs no test of its own: it names its server (a child's name).
+    explicit OwnMariaDb(const QString& child = {})
     {
         // Beside the run's server, its initialised data folder is kept between runs.
         const QString shared = qEnvironmentVariable("CVX_MARIADB_INFO");
         // One folder per test: ctest runs them side by side.
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        // A parameterised test's name holds a slash. A test's child runs no test of its own: the
-        // children share one, one at a time.
+        // A parameterised test's name holds a slash.
         const QString name = test ? QString(QLatin1String(test->test_suite_name()) + u'.' + QLatin1String(test->name()))
                                         .replace(u'/', u'_')
-                                  : QStringLiteral("child");
-        m_state = shared.isEmpty() ? cvxTest::tempPath(QStringLiteral("mariadb-state"))
-                                   : QFileInfo(shared).absolutePath() + QStringLiteral("-restart-") + name;
+                                  : child;
+        m_state = shared.isEmpty() || name.isEmpty()
+                      ? cvxTest::tempPath(QStringLiteral("mariadb-state"))
+                      : QFileInfo(shared).absolutePath() + QStringLiteral("-restart-") + name;
     }
     ~OwnMariaDb()
     {

@@ -12,6 +12,8 @@
 # <state-dir>/template keeps an initialised data folder, copied for each start.
 # dir also holds cvx.cnf (test user over TCP) and root.cnf (root over the socket) for the client.
 set -euo pipefail
+# Debian installs the server in /usr/sbin, which a user's PATH lacks.
+PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
 
 die() { echo "mariadb-fixture: $*" >&2; exit 1; }
 
