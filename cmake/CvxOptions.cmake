@@ -63,8 +63,12 @@ else()
 endif()
 # The environment of every program the test run starts: test cases, benchmarks and fuzz replays.
 # The cases expect the program's English texts: the machine's own language (a French desktop) must not
-# choose them. Those of another language set it themselves.
-set(CVX_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;LC_ALL=C.UTF-8;TMPDIR=${CVX_TEST_TMPDIR}")
+# choose them. Those of another language set it themselves. No test reaches the display or the session
+# bus of the desktop the run was started from: Qt's offscreen platform still took OpenGL through
+# DISPLAY, and crashed there or showed windows on it. A test that needs X starts its own
+# (tests/support/cvxXSession.h); empty, these name nothing to connect to, as where none is set.
+set(CVX_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;LC_ALL=C.UTF-8;TMPDIR=${CVX_TEST_TMPDIR}"
+    "DISPLAY=;WAYLAND_DISPLAY=;XAUTHORITY=;DBUS_SESSION_BUS_ADDRESS=")
 
 # Headers precompiled once per target: the Qt and standard headers nearly every file includes.
 set(CVX_PCH_CORE
