@@ -302,8 +302,10 @@ static void BM_ListMenuSelection(benchmark::State& state, bool afterARun)
         benchmark::DoNotOptimize(list.SelectedIDs());
     state.counters["selected"] = double(list.SelectedIDs().size());
 }
-BENCHMARK_CAPTURE(BM_ListMenuSelection, at_start, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ListMenuSelection, after_a_stopped_run, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListMenuSelection, at_start, false)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListMenuSelection, after_a_stopped_run, true)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -316,8 +318,9 @@ int main(int argc, char** argv)
             cvxBenchDatabase::useListProfile();
             return true;
         },
-        {{"BM_ListFillAllFilms", "BM_ListSqliteShellAllFilms", 1.0},
-         {"BM_ListRowsLeaveAfterARun", "BM_ListFillAllFilms", 0.5},
+        // The fill's work is on several threads: what is held to a goal is the time the user waits.
+        {{"BM_ListFillAllFilms", "BM_ListSqliteShellAllFilms", 1.0, cvxBenchDatabase::Clock::Real},
+         {"BM_ListRowsLeaveAfterARun", "BM_ListFillAllFilms", 0.5, cvxBenchDatabase::Clock::Real},
          {"BM_ListMenuSelection/after_a_stopped_run", "BM_ListMenuSelection/at_start", 2.0}});
     benchmark::Shutdown();
     return status;
