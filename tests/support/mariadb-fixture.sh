@@ -26,7 +26,9 @@ running() { # <pid>: alive and not a zombie waiting to be reaped
 stop_server() { # <work-dir> [keep]
     local work=$1 pid=""
     [ -n "$work" ] && [ -d "$work" ] || return 0
-    [ -f "$work/pid" ] && pid=$(cat "$work/pid")
+    [ -f "$work/pid" ] && pid=$(cat "$work/pid" 2>/dev/null || true)
+    # A server a test paused (kill -STOP) answers no SHUTDOWN: it goes on first.
+    if [ -n "$pid" ]; then kill -CONT "$pid" 2>/dev/null || true; fi
     if [ -S "$work/sock" ]; then
         timeout 20 mariadb --no-defaults --socket="$work/sock" -uroot -e SHUTDOWN >/dev/null 2>&1 || true
     elif running "$pid"; then
