@@ -5,6 +5,7 @@
 #include "cvxBenchDatabase.h"
 #include "cvxDatabase.h"
 #include "cvxEditionMultiple.h"
+#include "cvxShellWord.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,8 +76,8 @@ void BM_EditionSqliteShell1000(benchmark::State& state)
     }
     file.write(sql);
     file.close();
-    const QByteArray command = QByteArrayLiteral("sqlite3 '") + path.toUtf8() + QByteArrayLiteral("' < '") +
-                               script.toUtf8() + QByteArrayLiteral("' > /dev/null");
+    const QByteArray command = QByteArrayLiteral("sqlite3 ") + cvxShellWord(path) + QByteArrayLiteral(" < ") +
+                               cvxShellWord(script) + QByteArrayLiteral(" > /dev/null");
     for (auto _ : state)
         if (std::system(command.constData()) != 0)
             state.SkipWithError("sqlite3 failed");

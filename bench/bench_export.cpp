@@ -5,6 +5,7 @@
 #include "cvxExportRun.h"
 #include "cvxMemory.h"
 #include "cvxPosterCodec.h"
+#include "cvxShellWord.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,13 +60,13 @@ void BM_ExportXml10k(benchmark::State& state)
 {
     exporter(state, cvxExportOptions::Format::XML, false);
 }
-BENCHMARK(BM_ExportXml10k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportXml10k)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ExportCsv10k(benchmark::State& state)
 {
     exporter(state, cvxExportOptions::Format::CSV, false);
 }
-BENCHMARK(BM_ExportCsv10k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportCsv10k)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ExportPosters10k(benchmark::State& state)
 {
@@ -206,17 +207,15 @@ BENCHMARK(BM_ExportXml5kLargePosters)->Unit(benchmark::kMillisecond)->Iterations
 void BM_ExportSqliteShellCsv10k(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QByteArray db = cvxBenchDatabase::collection().toUtf8();
-    const QByteArray out = dir.filePath(QStringLiteral("out.csv")).toUtf8();
-    const QByteArray command = "sqlite3 -csv '" + db +
-                               "' 'SELECT * FROM films WHERE ID % 5 = 0 AND ID <= 50000; "
-                               "SELECT * FROM emprunteurs WHERE IDFilm % 5 = 0 AND IDFilm <= 50000 ORDER BY ID;' > '" +
-                               out + "'";
+    const QByteArray command = "sqlite3 -csv " + cvxShellWord(cvxBenchDatabase::collection()) +
+                               " 'SELECT * FROM films WHERE ID % 5 = 0 AND ID <= 50000; "
+                               "SELECT * FROM emprunteurs WHERE IDFilm % 5 = 0 AND IDFilm <= 50000 ORDER BY ID;' > " +
+                               cvxShellWord(dir.filePath(QStringLiteral("out.csv")));
     for (auto _ : state)
-        if (std::system(command.constData()) != 0)
+        if (cvxBenchDatabase::runProgram(state, command) != 0)
             state.SkipWithError("sqlite3 failed");
 }
-BENCHMARK(BM_ExportSqliteShellCsv10k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportSqliteShellCsv10k)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -226,9 +225,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const int status = cvxBenchDatabase::run({}, {{"BM_ExportXml10k", "BM_ExportSqliteShellCsv10k", 2.0},
-                                                  {"BM_ExportCsv10k", "BM_ExportSqliteShellCsv10k", 2.0},
-                                                  {"BM_ExportPosters10k", "BM_ExportPosterBytesCopy10k", 2.0}});
+    const int status = cvxBenchDatabase::run(
+        {}, {{"BM_ExportXml10k", "BM_ExportSqliteShellCsv10k", 2.0},
+             {"BM_ExportCsv10k", "BM_ExportSqliteShellCsv10k", 2.0},
+             // Posters are written on several threads, the copy waits on the disk: what is held to a
+             // goal is the time the user waits.
+             {"BM_ExportPosters10k", "BM_ExportPosterBytesCopy10k", 2.0, cvxBenchDatabase::Clock::Real}});
     benchmark::Shutdown();
     return status;
 }

@@ -13,6 +13,7 @@
 #include "cvxFilmsDelegate.h"
 #include "cvxFilmsModel.h"
 #include "cvxSearchSQL.h"
+#include "cvxShellWord.h"
 
 #include <QApplication>
 #include <QDir>
@@ -172,8 +173,8 @@ static void BM_ListSqliteShellAllFilms(benchmark::State& state)
     }
     file.write((sql + QLatin1String(";\n")).toUtf8());
     file.close();
-    const QByteArray command = QByteArrayLiteral("sqlite3 '") + cvxBenchDatabase::collection().toUtf8() +
-                               QByteArrayLiteral("' < '") + script.toUtf8() + QByteArrayLiteral("' > /dev/null");
+    const QByteArray command = QByteArrayLiteral("sqlite3 ") + cvxShellWord(cvxBenchDatabase::collection()) +
+                               QByteArrayLiteral(" < ") + cvxShellWord(script) + QByteArrayLiteral(" > /dev/null");
     for (auto _ : state)
         if (std::system(command.constData()) != 0)
             state.SkipWithError("sqlite3 failed");
@@ -301,8 +302,10 @@ static void BM_ListMenuSelection(benchmark::State& state, bool afterARun)
         benchmark::DoNotOptimize(list.SelectedIDs());
     state.counters["selected"] = double(list.SelectedIDs().size());
 }
-BENCHMARK_CAPTURE(BM_ListMenuSelection, at_start, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ListMenuSelection, after_a_stopped_run, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListMenuSelection, at_start, false)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListMenuSelection, after_a_stopped_run, true)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -315,8 +318,9 @@ int main(int argc, char** argv)
             cvxBenchDatabase::useListProfile();
             return true;
         },
-        {{"BM_ListFillAllFilms", "BM_ListSqliteShellAllFilms", 1.0},
-         {"BM_ListRowsLeaveAfterARun", "BM_ListFillAllFilms", 0.5},
+        // The fill's work is on several threads: what is held to a goal is the time the user waits.
+        {{"BM_ListFillAllFilms", "BM_ListSqliteShellAllFilms", 1.0, cvxBenchDatabase::Clock::Real},
+         {"BM_ListRowsLeaveAfterARun", "BM_ListFillAllFilms", 0.5, cvxBenchDatabase::Clock::Real},
          {"BM_ListMenuSelection/after_a_stopped_run", "BM_ListMenuSelection/at_start", 2.0}});
     benchmark::Shutdown();
     return status;

@@ -5,6 +5,7 @@
 #include "cvxDatabase.h"
 #include "cvxHistoriquePrets.h"
 #include "cvxPretsEnCours.h"
+#include "cvxShellWord.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,8 +37,8 @@ void shell(benchmark::State& state, const char* sql)
     }
     file.write(sql);
     file.close();
-    const QByteArray command = QByteArrayLiteral("sqlite3 '") + cvxBenchDatabase::collection().toUtf8() +
-                               QByteArrayLiteral("' < '") + script.toUtf8() + QByteArrayLiteral("' > /dev/null");
+    const QByteArray command = QByteArrayLiteral("sqlite3 ") + cvxShellWord(cvxBenchDatabase::collection()) +
+                               QByteArrayLiteral(" < ") + cvxShellWord(script) + QByteArrayLiteral(" > /dev/null");
     for (auto _ : state)
         if (std::system(command.constData()) != 0)
             state.SkipWithError("sqlite3 failed");

@@ -1,4 +1,5 @@
 #include "cvxMovieCoversParser.h"
+#include "cvxShellWord.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,8 +61,8 @@ BENCHMARK(BM_MovieCoversScan)->Unit(benchmark::kMillisecond);
 static void BM_GrepChained(benchmark::State& state)
 {
     const QString path = dataFile();
-    const QByteArray command = "LC_ALL=C grep -aiF grand '" + path.toLocal8Bit() +
-                               "' | LC_ALL=C grep -aiF bleu | LC_ALL=C grep -aiF nuit > /dev/null";
+    const QByteArray command = "LC_ALL=C grep -aiF grand " + cvxShellWord(path) +
+                               " | LC_ALL=C grep -aiF bleu | LC_ALL=C grep -aiF nuit > /dev/null";
     for (auto _ : state) {
         benchmark::DoNotOptimize(std::system(command.constData()));
     }

@@ -6,6 +6,7 @@
 #include "cvxBenchDatabase.h"
 #include "cvxDatabase.h"
 #include "cvxProfileDatabase.h"
+#include "cvxShellWord.h"
 #include "cvxSortieFilm.h"
 #include "cvxUpdatePath.h"
 
@@ -61,8 +62,8 @@ struct Copy
             return false;
         out.write(sql);
         out.close();
-        const QByteArray command = QByteArrayLiteral("sqlite3 '") + file.toUtf8() + QByteArrayLiteral("' < '") +
-                                   script.toUtf8() + QByteArrayLiteral("' > /dev/null");
+        const QByteArray command = QByteArrayLiteral("sqlite3 ") + cvxShellWord(file) + QByteArrayLiteral(" < ") +
+                                   cvxShellWord(script) + QByteArrayLiteral(" > /dev/null");
         return std::system(command.constData()) == 0;
     }
 

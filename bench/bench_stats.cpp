@@ -2,6 +2,7 @@
 // doing the same count with one SELECT ... GROUP BY.
 #include "cvxBenchDatabase.h"
 #include "cvxProfileDatabase.h"
+#include "cvxShellWord.h"
 #include "cvxStatsDatabase.h"
 
 #include <QByteArray>
@@ -99,8 +100,8 @@ void BM_StatsSqliteShell(benchmark::State& state, const Statistic& s)
     }
     file.write(shellStatement(s).toUtf8() + '\n');
     file.close();
-    const QByteArray command = QByteArrayLiteral("sqlite3 '") + cvxBenchDatabase::collection().toUtf8() +
-                               QByteArrayLiteral("' < '") + script.toUtf8() + QByteArrayLiteral("' > /dev/null");
+    const QByteArray command = QByteArrayLiteral("sqlite3 ") + cvxShellWord(cvxBenchDatabase::collection()) +
+                               QByteArrayLiteral(" < ") + cvxShellWord(script) + QByteArrayLiteral(" > /dev/null");
     for (auto _ : state)
         if (std::system(command.constData()) != 0)
             state.SkipWithError("sqlite3 failed");

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <map>
 #include <random>
@@ -27,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace cvxBenchDatabase {
@@ -233,8 +235,13 @@ QString collection()
 
 namespace {
 
-// Each benchmark's real times by function name, in seconds: every run's, or the median alone where
-// only the aggregates were reported; the full names of its instances, to run it again alone.
+// The counter of the CPU time, per iteration, of the programs a benchmark's iterations ran.
+constexpr char kProgramsCpu[] = "programs_cpu_s";
+
+// Each benchmark's times by function name, in seconds, real and CPU: every run's, or the median
+// alone where only the aggregates were reported; the full names of its instances, to run it again
+// alone. A run's CPU time is the process's (all its threads) where the benchmark measures it so,
+// with that of the programs its iterations ran (runProgram).
 struct RealTimes
 {
     void add(const benchmark::BenchmarkReporter::Run& run)
@@ -242,28 +249,40 @@ struct RealTimes
         const std::string& name = run.run_name.function_name;
         reported.insert(name);
         instances[name].insert(run.run_name.str());
+        if (run.run_name.time_type.find("process_time") != std::string::npos)
+            processCpu.insert(name);
         if (run.error_occurred) {
             failed[name] = run.error_message;
             return;
         }
-        const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        if (run.run_type == benchmark::BenchmarkReporter::Run::RT_Iteration)
+        const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+        const double seconds = run.GetAdjustedRealTime() / unit;
+        double cpuSeconds = run.GetAdjustedCPUTime() / unit;
+        if (const auto programs = run.counters.find(kProgramsCpu); programs != run.counters.end())
+            cpuSeconds += programs->second.value;
+        if (run.run_type == benchmark::BenchmarkReporter::Run::RT_Iteration) {
             runs[name].push_back(seconds);
-        else if (run.aggregate_name == "median")
-            medians[name] = seconds;
+            cpu[name].push_back(cpuSeconds);
+        } else if (run.aggregate_name == "median") {
+            medians[name] = {seconds, cpuSeconds};
+        }
     }
-    // The runs of a benchmark that count: its median stands for its runs when they were not reported.
-    [[nodiscard]] std::vector<double> of(const std::string& name) const
+    // The runs of a benchmark that count, on that clock: its median stands for its runs when they were
+    // not reported.
+    [[nodiscard]] std::vector<double> of(const std::string& name, Clock clock = Clock::Real) const
     {
-        if (const auto r = runs.find(name); r != runs.end())
+        const auto& kept = clock == Clock::Cpu ? cpu : runs;
+        if (const auto r = kept.find(name); r != kept.end())
             return r->second;
         if (const auto m = medians.find(name); m != medians.end())
-            return {m->second};
+            return {clock == Clock::Cpu ? m->second.second : m->second.first};
         return {};
     }
 
     std::map<std::string, std::vector<double>> runs;
-    std::map<std::string, double> medians;
+    std::map<std::string, std::vector<double>> cpu;
+    std::map<std::string, std::pair<double, double>> medians;
+    std::set<std::string> processCpu; // those timed on the process's CPU time
     std::map<std::string, std::set<std::string>> instances;
     // Every benchmark that ran, an error or not, and the message of each that failed.
     std::set<std::string> reported;
@@ -344,11 +363,18 @@ struct PairTimes
     std::vector<double> measured;
     std::vector<double> reference;
     std::string failure; // the message of a side that failed
+    // The same runs' real times, told beside the CPU times that count.
+    std::vector<double> measuredReal;
+    std::vector<double> referenceReal;
 };
 
 PairTimes pairTimes(const Ratio& r, const RealTimes& report)
 {
-    PairTimes pair{report.of(r.measured), report.of(r.reference), {}};
+    PairTimes pair{report.of(r.measured, r.clock),
+                   report.of(r.reference, r.clock),
+                   {},
+                   report.of(r.measured),
+                   report.of(r.reference)};
     const auto filter = [&report](const char* name) {
         std::string alternatives;
         for (const std::string& instance : report.instances.at(name))
@@ -362,7 +388,7 @@ PairTimes pairTimes(const Ratio& r, const RealTimes& report)
             QuietReporter quiet;
             benchmark::RunSpecifiedBenchmarks(&quiet, sides[side]);
             const char* name = side == 0 ? r.reference : r.measured;
-            const std::vector<double> runs = quiet.times.of(name);
+            const std::vector<double> runs = quiet.times.of(name, r.clock);
             if (const auto f = quiet.times.failed.find(name); f != quiet.times.failed.end() || runs.empty()) {
                 pair.failure =
                     std::string(name) + ": " + (f != quiet.times.failed.end() ? f->second : std::string("did not run"));
@@ -370,6 +396,9 @@ PairTimes pairTimes(const Ratio& r, const RealTimes& report)
             }
             std::vector<double>& kept = side == 0 ? pair.reference : pair.measured;
             kept.insert(kept.end(), runs.begin(), runs.end());
+            const std::vector<double> real = quiet.times.of(name);
+            std::vector<double>& keptReal = side == 0 ? pair.referenceReal : pair.measuredReal;
+            keptReal.insert(keptReal.end(), real.begin(), real.end());
         }
     }
     return pair;
@@ -383,6 +412,23 @@ std::string milliseconds(double seconds)
 }
 
 } // namespace
+
+int runProgram(benchmark::State& state, const QByteArray& command)
+{
+    const auto children = [] {
+        rusage used{};
+        if (::getrusage(RUSAGE_CHILDREN, &used) != 0)
+            return 0.0;
+        return double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+               double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = children();
+    const int status = std::system(command.constData());
+    benchmark::Counter& spent = state.counters[kProgramsCpu];
+    spent.flags = benchmark::Counter::kAvgIterations;
+    spent.value += children() - before;
+    return status;
+}
 
 int run(const std::function<bool()>& setUp, std::initializer_list<Ratio> ratios)
 {
@@ -413,6 +459,14 @@ int run(const std::function<bool()>& setUp, std::initializer_list<Ratio> ratios)
             status = 1;
             continue;
         }
+        if (r.clock == Clock::Cpu && (!report.processCpu.count(r.measured) || !report.processCpu.count(r.reference))) {
+            std::fprintf(out,
+                         "ratio %s / %s: not measured, its CPU time is not the process's: both are to be registered "
+                         "with ->MeasureProcessCPUTime() (goal <= %.2f: not met)\n",
+                         r.measured, r.reference, r.goal);
+            status = 1;
+            continue;
+        }
         const PairTimes pair = pairTimes(r, report);
         if (!pair.failure.empty()) {
             std::fprintf(out, "ratio %s / %s: not measured, %s (goal <= %.2f: not met)\n", r.measured, r.reference,
@@ -424,9 +478,17 @@ int run(const std::function<bool()>& setUp, std::initializer_list<Ratio> ratios)
         const double reference = *std::min_element(pair.reference.begin(), pair.reference.end());
         const double ratio = reference > 0 ? measured / reference : std::numeric_limits<double>::infinity();
         std::fprintf(out,
-                     "ratio %s / %s = %.2f (goal <= %.2f: %s); fastest of %zu and %zu runs taken in turn: %s, %s\n",
+                     "ratio %s / %s = %.2f (goal <= %.2f: %s); fastest of %zu and %zu runs taken in turn, in %s "
+                     "time: %s, %s\n",
                      r.measured, r.reference, ratio, r.goal, ratio <= r.goal ? "met" : "not met", pair.measured.size(),
-                     pair.reference.size(), milliseconds(measured).c_str(), milliseconds(reference).c_str());
+                     pair.reference.size(), r.clock == Clock::Cpu ? "CPU" : "real", milliseconds(measured).c_str(),
+                     milliseconds(reference).c_str());
+        if (r.clock == Clock::Cpu && !pair.measuredReal.empty() && !pair.referenceReal.empty())
+            std::fprintf(out, "    in real time: %.2f (%s, %s)\n",
+                         *std::min_element(pair.measuredReal.begin(), pair.measuredReal.end()) /
+                             *std::min_element(pair.referenceReal.begin(), pair.referenceReal.end()),
+                         milliseconds(*std::min_element(pair.measuredReal.begin(), pair.measuredReal.end())).c_str(),
+                         milliseconds(*std::min_element(pair.referenceReal.begin(), pair.referenceReal.end())).c_str());
         if (!(ratio <= r.goal))
             status = 1;
     }

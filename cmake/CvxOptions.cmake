@@ -5,7 +5,10 @@ set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_AUTOMOC ON)
-set(CMAKE_AUTORCC ON)
+# A target's resources are compiled by a rule of Qt's own (cvx_compile_resources): CMake's AUTORCC
+# rule hands its paths to the shell unquoted, and a checkout whose path held a quote, a "$", a "&"
+# or a parenthesis did not build.
+set(CMAKE_AUTORCC OFF)
 # A target's moc step reads headers only: it need not wait until every library the target links is
 # built. Waiting chained the libraries one after the other and held back a build on many cores.
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
@@ -60,8 +63,12 @@ else()
 endif()
 # The environment of every program the test run starts: test cases, benchmarks and fuzz replays.
 # The cases expect the program's English texts: the machine's own language (a French desktop) must not
-# choose them. Those of another language set it themselves.
-set(CVX_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;LC_ALL=C.UTF-8;TMPDIR=${CVX_TEST_TMPDIR}")
+# choose them. Those of another language set it themselves. No test reaches the display or the session
+# bus of the desktop the run was started from: Qt's offscreen platform still took OpenGL through
+# DISPLAY, and crashed there or showed windows on it. A test that needs X starts its own
+# (tests/support/cvxXSession.h); empty, these name nothing to connect to, as where none is set.
+set(CVX_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;LC_ALL=C.UTF-8;TMPDIR=${CVX_TEST_TMPDIR}"
+    "DISPLAY=;WAYLAND_DISPLAY=;XAUTHORITY=;DBUS_SESSION_BUS_ADDRESS=")
 
 # Headers precompiled once per target: the Qt and standard headers nearly every file includes.
 set(CVX_PCH_CORE
@@ -70,7 +77,28 @@ set(CVX_PCH_CORE
     <QtCore/QStringList> <QtCore/QVariant> <memory> <optional> <vector>)
 set(CVX_PCH_WIDGETS <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel> <QtGui/QPainter>)
 
+# cvx_compile_resources(<target>)
+# The .qrc files among the target's sources, compiled by rcc into files of the target, each alone:
+# two of them in one unit define the same names.
+function(cvx_compile_resources target)
+    get_target_property(qrc ${target} SOURCES)
+    list(FILTER qrc INCLUDE REGEX "\\.qrc$")
+    if(NOT qrc)
+        return()
+    endif()
+    qt6_add_resources(made ${qrc})
+    set_source_files_properties(${made} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+    target_sources(${target} PRIVATE ${made})
+endfunction()
+
 function(cvx_target_options target)
+    # At the end of the target's folder, once every source is added (a generated .qrc among them).
+    get_target_property(deferred ${target} CVX_RESOURCES_DEFERRED)
+    if(NOT deferred)
+        set_target_properties(${target} PROPERTIES CVX_RESOURCES_DEFERRED ON)
+        # A deferred call reads its arguments when it runs: the name is written into it now.
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL cvx_compile_resources [[${target}]])")
+    endif()
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor -Wcast-align
         -Woverloaded-virtual -Wformat=2 -Wno-unused-parameter)

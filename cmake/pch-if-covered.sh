@@ -44,7 +44,9 @@ headers() {
     [ "$(basename "${plain[0]}")" != ccache ] || plain=("${plain[@]:1}")
     deps=$(mktemp)
     "${plain[@]}" -M -MT x -MF "$deps" || { rm -f "$deps"; return 1; }
-    sed -e '1s/^x://' -e 's/\\$//' "$deps" | tr -s ' ' '\n' | sed '/^$/d' | xargs -r realpath | sort -u
+    # A make rule: names apart at spaces the compiler left bare, "\ " and "\#" inside a name, "$$" for "$".
+    perl -0777 -ne 's/\\\n/ /g; s/^x://; for (split /(?<!\\)[ \t\n]+/) { s/\\([ #])/$1/g; s/\$\$/\$/g; print "$_\n" if length }' \
+        "$deps" | xargs -r -d '\n' realpath | sort -u
     rm -f "$deps"
 }
 
@@ -56,7 +58,8 @@ done
 if [[ $output == *.gch || $output == *.pch ]]; then
     "${command[@]}"
     here=$(realpath "$(dirname "$output")")
-    headers | grep -v "^$here/" >"$output.headers.tmp"
+    # The folder's name is no pattern: it may hold any character.
+    headers | HERE="$here/" awk 'index($0, ENVIRON["HERE"]) != 1' >"$output.headers.tmp"
     mv "$output.headers.tmp" "$output.headers"
     exit 0
 fi

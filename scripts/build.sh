@@ -5,8 +5,11 @@ cd "$(dirname "$0")/.."
 
 # Precompiled headers with ccache: these sloppiness settings let ccache reuse them.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
-# Paths relative to the checkout, so another clone of the project reuses the cache.
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+# Paths relative to the checkout, so another clone of the project reuses the cache. ccache reads a
+# "$" in its settings as a variable's: one of the checkout's path goes through a variable that holds it.
+export CVX_DOLLAR='$'
+dollar='${CVX_DOLLAR}'
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-${PWD//\$/$dollar}}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 

@@ -194,20 +194,23 @@ TEST(Threads, ThePicturesBudgetKeepsWithinACgroupsMemoryLimit)
     ASSERT_EQ(free.exitCode, 0) << free.output.toStdString() << free.errors.toStdString();
     EXPECT_GE(cvxTest::toldValue(free.output, "peak"), 2 * 48) << free.output.toStdString();
     std::vector<std::pair<const char*, cvxTest::ChildEnd>> ends;
+    QStringList missing;
     if (group.made())
         ends.emplace_back(
             "a group of v1",
             cvxTest::runChildren("PicturesBudgetChild", {{{QStringLiteral("CVX_MEMORY_GROUP"), group.folder()}}})
                 .front());
     else
-        std::printf("no group of v1 here: %s\n", qPrintable(group.why()));
+        missing << QStringLiteral("no group of v1 here: ") + group.why();
     const cvxTest::ProgramRun v2 = cvxTest::runChildUnderV2MemoryFiles("PicturesBudgetChild", kLimit, 0);
     if (v2.exitCode != -2)
         ends.emplace_back("a limit of v2", cvxTest::ChildEnd{true, v2.exitCode == 0, v2.output, v2.errors});
     else
-        std::printf("no limit of v2 here: %s\n", v2.errors.constData());
+        missing << QStringLiteral("no limit of v2 here: ") + QString::fromUtf8(v2.errors);
+    for (const QString& why : missing)
+        std::printf("%s\n", qPrintable(why));
     if (ends.empty())
-        GTEST_SKIP() << "no cgroup hierarchy to run in";
+        GTEST_SKIP() << "no cgroup hierarchy to run in: " << missing.join(QStringLiteral("; ")).toStdString();
     for (const auto& [name, end] : ends) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(end.ended && end.normal) << end.output.toStdString() << end.errors.toStdString();

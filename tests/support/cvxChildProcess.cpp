@@ -127,6 +127,32 @@ ProgramRun runChildOnSmallDisk(const char* name, const QString& folder, qint64 b
     return execute(QStringLiteral("unshare"), arguments);
 }
 
+PastItsTimeBound runChildPastItsTimeBound(const char* name, int seconds)
+{
+    const QString ctest = QStandardPaths::findExecutable(QStringLiteral("ctest"));
+    if (ctest.isEmpty())
+        return {"ctest is needed", {}};
+    const QString run = tempPath(QStringLiteral("ctest-run/%1").arg(QLatin1String(name)));
+    const QString told = run + QStringLiteral(".told");
+    QDir().mkpath(run);
+    QByteArray file = "add_test(killed [=[" + QFile::encodeName(QCoreApplication::applicationFilePath()) + "]=]";
+    for (const QString& argument : childArguments(name))
+        file += " [=[" + argument.toUtf8() + "]=]";
+    file += ")\nset_tests_properties(killed PROPERTIES TIMEOUT " + QByteArray::number(seconds) +
+            " ENVIRONMENT [=[CVX_TOLD_IN=" + QFile::encodeName(told) + "]=])\n";
+    if (!writeFile(run + QStringLiteral("/CTestTestfile.cmake"), file))
+        return {"could not write the CTest file", {}};
+    Process tests;
+    tests.setWorkingDirectory(run);
+    tests.setProcessChannelMode(QProcess::MergedChannels);
+    tests.start(ctest, {QStringLiteral("--output-on-failure")});
+    if (!tests.waitForFinished(seconds * 1000 + 120'000))
+        return {"ctest did not end", {}};
+    QByteArrayList lines = readFile(told).split('\n');
+    lines.removeAll(QByteArray());
+    return {tests.readAll(), lines};
+}
+
 namespace {
 
 // This process's group in a hierarchy: the path /proc/self/cgroup gives it, "/" for none.
@@ -187,17 +213,27 @@ ProgramRun runChildUnderV2MemoryFiles(const char* name, qint64 max, qint64 curre
     if (mount.isEmpty())
         return {-2, {}, "no cgroup2 hierarchy mounted"};
     const QString folder = QDir::cleanPath(mount + ownGroup(true));
+    // Root makes the namespace itself; anyone else as root of a user namespace of their own.
     QStringList arguments{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
+    if (::geteuid() != 0)
+        arguments << QStringLiteral("--user") << QStringLiteral("--map-root-user");
     arguments << QStringLiteral("env");
     for (auto it = variables.begin(); it != variables.end(); ++it)
         arguments << it.key() + QLatin1Char('=') + it.value();
     arguments << QStringLiteral("sh") << QStringLiteral("-c")
               << QStringLiteral(
                      "mount -t tmpfs cvxtest \"$1\" && mkdir -p \"$2\" && echo \"$3\" > \"$2/memory.max\" && "
-                     "echo \"$4\" > \"$2/memory.current\" && shift 4 && exec \"$@\"")
+                     "echo \"$4\" > \"$2/memory.current\" && echo cvx-limit-made >&2 && shift 4 && exec \"$@\"")
               << QStringLiteral("sh") << mount << folder << QString::number(max) << QString::number(current)
               << QCoreApplication::applicationFilePath() << childArguments(name);
-    return execute(QStringLiteral("unshare"), arguments);
+    ProgramRun run = execute(QStringLiteral("unshare"), arguments);
+    // A user the system lets make no namespace of their own, or no mount in one, has no such limit.
+    constexpr char kMade[] = "cvx-limit-made\n";
+    const qsizetype made = run.errors.indexOf(kMade);
+    if (made < 0)
+        return {-2, {}, "no mount namespace of the child's own: " + run.errors.trimmed()};
+    run.errors.remove(made, qsizetype(sizeof kMade - 1));
+    return run;
 }
 
 bool threadCanStart()

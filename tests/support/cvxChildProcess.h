@@ -3,6 +3,7 @@
 #include "cvxTestEnvironment.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QHash>
 #include <QStringList>
 
@@ -61,6 +62,16 @@ bool registerChild(const char* name, void (*body)());
 // Runs the child with a filesystem of its own of that many bytes mounted on the (empty) folder: a
 // tmpfs in a mount namespace of the child's, gone with it. Writes there end as on a full disk.
 [[nodiscard]] ProgramRun runChildOnSmallDisk(const char* name, const QString& folder, qint64 bytes);
+
+// Runs the child as CTest runs a test of that time bound, which the child outlives: CTest kills it,
+// and each process below it, at the bound, as it ends a test of the suite. The child finds in
+// CVX_TOLD_IN the path of a file to tell the test what it started, a line each.
+struct PastItsTimeBound
+{
+    QByteArray output; // CTest's, or why it could not run
+    QByteArrayList told;
+};
+[[nodiscard]] PastItsTimeBound runChildPastItsTimeBound(const char* name, int seconds);
 
 // How one child of runChildren ended.
 struct ChildEnd
@@ -123,7 +134,8 @@ private:
 // the cgroup2 hierarchy's mount (/sys/fs/cgroup, or /sys/fs/cgroup/unified beside v1's) is a tmpfs
 // whose folder of the child's group holds memory.max and memory.current as given: a limit of v2
 // for the child to read where the machine's v2 hierarchy has no memory controller, which the kernel
-// doesn't hold it to. exitCode -2 where no cgroup2 hierarchy is mounted.
+// doesn't hold it to. exitCode -2 where no cgroup2 hierarchy is mounted, or where the test may make
+// no mount namespace for it (a user who is not root, on a system that refuses them user namespaces).
 [[nodiscard]] ProgramRun runChildUnderV2MemoryFiles(const char* name, qint64 max, qint64 current,
                                                     const QHash<QString, QString>& variables = {});
 

@@ -1,7 +1,10 @@
 #include "cvxMariaDbServer.h"
+#include "cvxChildProcess.h"
+#include "cvxOwnMariaDb.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTestProcess.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlError>
@@ -108,4 +111,67 @@ TEST(MariaDbFixture, AServerWhoseOwnerDiedWithItsFolderIsEnded)
     if (!ended)
         ::kill(pid_t(pid.toLongLong()), SIGKILL);
     EXPECT_TRUE(ended) << "the server outlived its owner";
+}
+
+namespace {
+
+// A test's own server, paused (as a test that hangs on it leaves it), and the test waits to be killed
+// at its time bound, having told the server's folder and number.
+CVX_TEST_CHILD(PausedServerPastItsTimeBoundChild)
+{
+    cvxTest::OwnMariaDb own(QStringLiteral("PausedServerPastItsTimeBoundChild"));
+    const QString failed = own.start();
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    ASSERT_TRUE(own.pause());
+    ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_TOLD_IN"),
+                                   QFile::encodeName(own.value("dir")) + '\n' + own.value("pid").toUtf8() + '\n'));
+    (void)QTest::qWaitFor([] { return false; }, 600'000);
+}
+
+// A test's own server started, stopped and started again, as the test's programs start it.
+CVX_TEST_CHILD(OwnServerStartedAgainChild)
+{
+    cvxTest::OwnMariaDb own(QStringLiteral("OwnServerStartedAgainChild"));
+    const QString failed = own.start();
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    ASSERT_TRUE(own.stop());
+    ASSERT_TRUE(own.startAgain());
+    EXPECT_EQ(own.query(QStringLiteral("SELECT 6 * 7"), {}).toStdString(), "42");
+}
+
+} // namespace
+
+// Debian's PATH for a user who is not root has no /usr/sbin, where the server stands: a test's own
+// server starts and starts again all the same. Called by name, it was not found, and no test of
+// MariaDB ran.
+TEST(MariaDbFixture, ATestsOwnServerStartsOnTheDefaultPathOfAUserWhoIsNotRoot)
+{
+    const cvxTest::ChildEnd end =
+        cvxTest::runChildren(
+            "OwnServerStartedAgainChild",
+            {{{QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games")}}})
+            .front();
+    EXPECT_TRUE(end.ended && end.normal) << end.output.toStdString() << end.errors.toStdString();
+}
+
+// CTest kills a test at its time bound, its server paused: the server's folder goes with the test,
+// as its programs do, and the server ends. The folder stood in the run's temporary folder, where
+// the run's last check found it; its server's keeper ends the server, half a minute later.
+TEST(MariaDbFixture, ATestsOwnServerGoesWithTheTestCTestKillsAtItsTimeBound)
+{
+    const cvxTest::PastItsTimeBound run = cvxTest::runChildPastItsTimeBound("PausedServerPastItsTimeBoundChild", 15);
+    ASSERT_TRUE(run.output.contains("Timeout")) << run.output.toStdString();
+    ASSERT_EQ(run.told.size(), 2) << "the test told no two lines within its time bound:\n" << run.output.toStdString();
+    const QByteArrayList& lines = run.told;
+    const QString folder = QFile::decodeName(lines[0]);
+    const qint64 server = lines[1].toLongLong();
+    ASSERT_TRUE(folder.contains(QLatin1String("/cvx-mariadb-"))) << folder.toStdString();
+    ASSERT_GT(server, 0);
+    const QString proc = QStringLiteral("/proc/%1").arg(server);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(folder); }, 20'000))
+        << folder.toStdString() << " is still there";
+    const bool ended = QTest::qWaitFor([&] { return !QFileInfo::exists(proc); }, 20'000);
+    if (!ended)
+        ::kill(pid_t(server), SIGKILL);
+    EXPECT_TRUE(ended) << "the server outlived the test";
 }

@@ -31,17 +31,20 @@ inline const QString kMariaDbFixtureScript = QStringLiteral(CVX_SOURCE_DIR "/tes
 class OwnMariaDb
 {
 public:
-    OwnMariaDb()
+    // A test's child runs no test of its own: it names its server (a child's name).
+    explicit OwnMariaDb(const QString& child = {})
     {
         // Beside the run's server, its initialised data folder is kept between runs.
         const QString shared = qEnvironmentVariable("CVX_MARIADB_INFO");
         // One folder per test: ctest runs them side by side.
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         // A parameterised test's name holds a slash.
-        const QString name =
-            QString(QLatin1String(test->test_suite_name()) + u'.' + QLatin1String(test->name())).replace(u'/', u'_');
-        m_state = shared.isEmpty() ? cvxTest::tempPath(QStringLiteral("mariadb-state"))
-                                   : QFileInfo(shared).absolutePath() + QStringLiteral("-restart-") + name;
+        const QString name = test ? QString(QLatin1String(test->test_suite_name()) + u'.' + QLatin1String(test->name()))
+                                        .replace(u'/', u'_')
+                                  : child;
+        m_state = shared.isEmpty() || name.isEmpty()
+                      ? cvxTest::tempPath(QStringLiteral("mariadb-state"))
+                      : QFileInfo(shared).absolutePath() + QStringLiteral("-restart-") + name;
     }
     ~OwnMariaDb()
     {
@@ -55,7 +58,9 @@ public:
 
     [[nodiscard]] QString start()
     {
-        const cvxTest::ProgramRun run = cvxTest::execute(kMariaDbFixtureScript, {QStringLiteral("start"), m_state});
+        // Its folder in the test's: whatever ends the test, the server's files go with it.
+        const cvxTest::ProgramRun run =
+            cvxTest::execute(kMariaDbFixtureScript, {QStringLiteral("start"), m_state, cvxTest::tempRoot()});
         if (run.exitCode != 0)
             return QString::fromUtf8(run.errors);
         m_info.insert(cvxTest::readMariaDbInfo(m_state + QStringLiteral("/info")));

@@ -82,6 +82,16 @@ class SecondCase : public ::testing::Test
 
 } // namespace
 
+// Run from a terminal of a desktop session, the tests see none of its display: Qt's offscreen
+// platform took OpenGL through DISPLAY, and windows crashed there or showed on it.
+TEST(TestEnvironment, UnderCTestNoTestSeesTheDisplayItWasStartedFrom)
+{
+    if (!qEnvironmentVariableIsSet("CVX_CTEST"))
+        GTEST_SKIP() << "run by hand, a test program has the caller's environment";
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"})
+        EXPECT_TRUE(qEnvironmentVariableIsEmpty(name)) << name << "=" << qgetenv(name).toStdString();
+}
+
 TEST(TestEnvironment, EachTestGetsItsOwnDataFolders)
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);

@@ -14,14 +14,35 @@ using TestApplication = QApplication;
 using TestApplication = QGuiApplication;
 #endif
 
+#include <QByteArray>
+
 #include <gtest/gtest.h>
 
 namespace cvxTest {
 void installPerTestFolders();
 }
 
+namespace {
+
+// Debian installs some of the programs the tests start (mariadbd) in /usr/sbin, which the PATH of a
+// user who is not root lacks: they are looked for there last.
+void findSystemProgramsToo()
+{
+    QByteArray path = qgetenv("PATH");
+    for (const char* folder : {"/usr/local/sbin", "/usr/sbin", "/sbin"}) {
+        const QByteArray around = QByteArray(":") + path + ":";
+        const QByteArray entry = QByteArray(":") + folder + ":";
+        if (!around.contains(entry))
+            path += (path.isEmpty() ? "" : ":") + QByteArray(folder);
+    }
+    qputenv("PATH", path);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    findSystemProgramsToo();
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the cases (CTest discovery) needs no display.
     if (GTEST_FLAG_GET(list_tests))

@@ -77,9 +77,15 @@ done
 for g in $left; do
     kill -s KILL -- "-${g%:*}" 2>/dev/null
 done
+# A server of the test's that stops of itself once the test is gone (mariadb-fixture.sh) may still
+# write there meanwhile: a removal that found the folder not empty is tried again.
 if [ -n "$folder" ]; then
-    path=${folder#* }
-    [ "$(stat -c %d:%i -- "$path" 2>/dev/null)" = "${folder%% *}" ] && rm -rf -- "$path"
+    path=${folder#* } n=0
+    while [ "$(stat -c %d:%i -- "$path" 2>/dev/null)" = "${folder%% *}" ] && [ "$n" -lt 100 ]; do
+        rm -rf -- "$path" 2>/dev/null && break
+        sleep 0.2
+        n=$((n + 1))
+    done
 fi
 )sh";
 

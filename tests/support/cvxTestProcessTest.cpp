@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
 
@@ -169,28 +168,10 @@ TEST(TestProcess, AKilledTestLeavesNoProgramRunning)
 // folder goes all the same, and the program it started.
 TEST(TestProcess, ATestCTestKillsAtItsTimeBoundLeavesNothing)
 {
-    const QString ctest = QStandardPaths::findExecutable(QStringLiteral("ctest"));
-    ASSERT_FALSE(ctest.isEmpty()) << "ctest is needed";
-    const QString run = cvxTest::tempPath(QStringLiteral("run"));
-    const QString told = cvxTest::tempPath(QStringLiteral("told"));
-    QDir().mkpath(run);
-    QByteArray file = "add_test(killed [=[" + QFile::encodeName(QCoreApplication::applicationFilePath()) + "]=]";
-    for (const QString& argument : cvxTest::childArguments("KilledAtItsTimeBoundChild"))
-        file += " [=[" + argument.toUtf8() + "]=]";
-    file +=
-        ")\nset_tests_properties(killed PROPERTIES TIMEOUT 10 ENVIRONMENT [=[CVX_TOLD_IN=" + QFile::encodeName(told) +
-        "]=])\n";
-    ASSERT_TRUE(cvxTest::writeFile(run + QStringLiteral("/CTestTestfile.cmake"), file));
-
-    cvxTest::Process tests;
-    tests.setWorkingDirectory(run);
-    tests.setProcessChannelMode(QProcess::MergedChannels);
-    tests.start(ctest, {QStringLiteral("--output-on-failure")});
-    ASSERT_TRUE(tests.waitForFinished(120'000));
-    const QByteArray output = tests.readAll();
-    ASSERT_TRUE(output.contains("Timeout")) << output.toStdString();
-    const QByteArrayList lines = cvxTest::readFile(told).split('\n');
-    ASSERT_GE(lines.size(), 2) << "the test told nothing within its time bound:\n" << output.toStdString();
+    const cvxTest::PastItsTimeBound run = cvxTest::runChildPastItsTimeBound("KilledAtItsTimeBoundChild", 10);
+    ASSERT_TRUE(run.output.contains("Timeout")) << run.output.toStdString();
+    ASSERT_EQ(run.told.size(), 2) << "the test told no two lines within its time bound:\n" << run.output.toStdString();
+    const QByteArrayList& lines = run.told;
     const QString folder = QFile::decodeName(lines[0]);
     const qint64 program = lines[1].toLongLong();
     ASSERT_TRUE(folder.startsWith(cvxTest::tempRoot() + QLatin1Char('/'))) << folder.toStdString();

@@ -2,13 +2,18 @@
 # A throw-away MariaDB server for the tests, on 127.0.0.1 and a free port, in its own temporary
 # folder. Never touches the system-wide server: no shared socket, pid file or option file.
 #
-#   mariadb-fixture.sh start <state-dir>   initialise, start, write <state-dir>/info
+#   mariadb-fixture.sh start <state-dir> [<parent>]   initialise, start, write <state-dir>/info
 #   mariadb-fixture.sh stop <state-dir>    stop the server of <state-dir>/info and remove its folder
+#
+# The server's folder is made in <parent>, $TMPDIR by default: a test's own server's in the test's
+# folder, which goes with the test however it ends.
 #
 # The info file holds key=value lines: host, port, user, password, socket, dir, pid, seconds.
 # <state-dir>/template keeps an initialised data folder, copied for each start.
 # dir also holds cvx.cnf (test user over TCP) and root.cnf (root over the socket) for the client.
 set -euo pipefail
+# Debian installs the server in /usr/sbin, which a user's PATH lacks.
+PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
 
 die() { echo "mariadb-fixture: $*" >&2; exit 1; }
 
@@ -21,9 +26,14 @@ running() { # <pid>: alive and not a zombie waiting to be reaped
 stop_server() { # <work-dir> [keep]
     local work=$1 pid=""
     [ -n "$work" ] && [ -d "$work" ] || return 0
-    [ -f "$work/pid" ] && pid=$(cat "$work/pid")
+    [ -f "$work/pid" ] && pid=$(cat "$work/pid" 2>/dev/null || true)
+    # A server a test paused (kill -STOP) answers no SHUTDOWN: it goes on first.
+    if [ -n "$pid" ]; then kill -CONT "$pid" 2>/dev/null || true; fi
     if [ -S "$work/sock" ]; then
         timeout 20 mariadb --no-defaults --socket="$work/sock" -uroot -e SHUTDOWN >/dev/null 2>&1 || true
+    elif running "$pid"; then
+        # Its socket gone with its folder (a killed test's, removed by the test's keeper): it stops on TERM as well.
+        kill -TERM "$pid" 2>/dev/null || true
     fi
     for _ in $(seq 1 200); do
         running "$pid" || break
@@ -82,13 +92,13 @@ free_port() {
     die "no free port found"
 }
 
-start() { # <state-dir>
-    local state=$1 begin port password server version user_option=()
+start() { # <state-dir> <parent>
+    local state=$1 parent=$2 begin port password server version user_option=()
     begin=$(date +%s%N)
     mkdir -p "$state"
     [ -f "$state/info" ] && stop "$state" # left by an interrupted run
     # Under /tmp: a socket path must stay short, whatever the build folder's path.
-    work=$(mktemp -d "${TMPDIR:-/tmp}/cvx-mariadb-XXXXXX")
+    work=$(mktemp -d "$parent/cvx-mariadb-XXXXXX")
     chmod 700 "$work"
     # Each server has a temporary folder of its own: a starting server removes every "#sql*" file
     # there, which in a shared /tmp are the temporary tables of the servers already running.
@@ -188,7 +198,7 @@ EOF
 command=$1
 shift
 case "$command" in
-    start) start "$(realpath -m "$1")" ;;
+    start) start "$(realpath -m "$1")" "$(realpath -m "${2:-${TMPDIR:-/tmp}}")" ;;
     stop) stop "$(realpath -m "$1")" ;;
     serve) serve "$@" ;;
     *) die "unknown command $command" ;;

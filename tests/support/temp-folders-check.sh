@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # temp-folders-check.sh start|check <folder>
 # The temporary folder that a ctest run gives its tests, this build tree's own: start makes it
-# empty before the first test; check, after the last, fails when a test's folder (cvxtest-*) is
-# still there 20 s on, naming what it held, and removes the folder either way.
+# empty before the first test; check, after the last, fails when a test's folder (cvxtest-*) or a
+# MariaDB server's (cvx-mariadb-*) is still there 20 s on, naming what it held, and removes the
+# folder either way.
 set -euo pipefail
 action="$1"
 folder="$2"
@@ -12,7 +13,9 @@ start)
     mkdir -p "$folder"
     ;;
 check)
-    leftover() { find "$folder" -mindepth 1 -maxdepth 1 -name 'cvxtest-*' 2>/dev/null | sort || true; }
+    leftover() {
+        find "$folder" -mindepth 1 -maxdepth 1 \( -name 'cvxtest-*' -o -name 'cvx-mariadb-*' \) 2>/dev/null | sort || true
+    }
     # The folder of a test that CTest killed goes once its keeper has ended the test's programs,
     # a few seconds after the kill: waited for while any is there.
     left=$(leftover)
@@ -24,9 +27,9 @@ check)
     status=0
     if [ -n "$left" ]; then
         echo "test folders left in $folder:"
-        for d in $left; do
+        while IFS= read -r d; do
             echo "    $(basename "$d"): $(find "$d" -mindepth 1 -maxdepth 2 -printf '%P ' | head -c 300)"
-        done
+        done <<<"$left"
         status=1
     fi
     rm -rf "$folder"
