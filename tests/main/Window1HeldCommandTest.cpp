@@ -317,6 +317,7 @@ TEST_P(HeldSave, OKIsToldOnceInTheStopsWords)
     bool waited = false;
     bool saved = false;
     bool closedBySave = false;
+    QPointer<WEdition> left;
     const cvxTest::ShowWatch watch([&](QWidget* w) {
         if (auto* wait = qobject_cast<WWaitUpdate*>(w); wait && !waited) {
             waited = true;
@@ -334,11 +335,17 @@ TEST_P(HeldSave, OKIsToldOnceInTheStopsWords)
                 saved = true;
                 // Kept, the film's window closes; refused, it stays for another try.
                 closedBySave = !edit || !edit->isVisible();
-                if (edit && edit->isVisible())
-                    edit->done(QDialog::Rejected);
+                left = edit;
             });
         }
     });
+    // A window left open is closed once no wait is up.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (left && left->isVisible() && QApplication::activeModalWidget() == left)
+            left->done(QDialog::Rejected);
+    });
+    closer.start(50);
     cvxTest::JobAnswers answers;
     edit(window);
     ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 2 * cvxBusyWait::kMilliseconds));
