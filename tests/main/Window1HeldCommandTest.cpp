@@ -54,6 +54,8 @@ enum class AtTheWait
     Stop,
     // The other program lets the file go: the read goes on.
     Release,
+    // The user waits until the wait runs out.
+    Sit,
 };
 
 // A command the user gives from the main window, whose read meets the held file.
@@ -212,6 +214,10 @@ class HeldCommandRelease : public HeldCommand, public ::testing::WithParamInterf
 {
 };
 
+class HeldCommandTimeout : public HeldCommand, public ::testing::WithParamInterface<CommandCase>
+{
+};
+
 // The command is given on the held file; at its wait window the user does what `atTheWait` says.
 // Each box is counted and answered; the command's window, if it opens, is read and closed.
 struct Given
@@ -232,7 +238,7 @@ Given give(Window1* window, const CommandCase& c, cvxTest::SQLiteHolder& holder,
             QTimer::singleShot(100, wait, [&, wait] {
                 if (atTheWait == AtTheWait::Stop)
                     QTest::mouseClick(wait->PBArreter, Qt::LeftButton);
-                else
+                else if (atTheWait == AtTheWait::Release)
                     holder.Release();
             });
         } else if (w->metaObject() == c.opens && !opened) {
@@ -295,9 +301,25 @@ TEST_P(HeldCommandRelease, OpensOnWhatTheFileHolds)
     EXPECT_EQ(given.shown, truth);
 }
 
+// The same, the user sitting the wait out: its end is told once as the held file, and nothing
+// opens on what was not read.
+TEST_P(HeldCommandTimeout, IsToldOnceAsTheHeldFileAndOpensNothing)
+{
+    ASSERT_TRUE(holder.Hold(file));
+    const Given given = give(window, GetParam(), holder, AtTheWait::Sit);
+    holder.Release();
+
+    EXPECT_TRUE(given.waited) << "no wait window came";
+    ASSERT_EQ(given.told.size(), 1) << given.told.join(u'|').toStdString();
+    EXPECT_TRUE(given.told.first().contains(QStringLiteral("database is locked"))) << given.told.first().toStdString();
+    EXPECT_TRUE(given.opened.isEmpty()) << "opened on " << given.shown.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, HeldCommandStop, ::testing::ValuesIn(kCommands),
                          [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
 INSTANTIATE_TEST_SUITE_P(Commands, HeldCommandRelease, ::testing::ValuesIn(kCommands),
+                         [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, HeldCommandTimeout, ::testing::ValuesIn(kCommands),
                          [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
 
 namespace {
