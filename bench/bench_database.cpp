@@ -41,7 +41,7 @@ static void BM_DBCount(benchmark::State& state)
         state.SkipWithError("connection failed");
     for (auto _ : state) {
         qint64 films = 0, posters = 0, loans = 0, bytes = 0;
-        db.DBCount(films, posters, loans, bytes);
+        benchmark::DoNotOptimize(db.DBCount(films, posters, loans, bytes));
         benchmark::DoNotOptimize(bytes);
     }
 }

@@ -22,7 +22,6 @@ namespace cvxBusyWait {
 using detail::onGuiThread;
 using detail::ownWaitFor;
 using detail::turns;
-using detail::watchDeliveries;
 
 namespace {
 
@@ -167,7 +166,6 @@ int Waiter::Handler(void* data, int tries)
 void OwnWaitWindow(ShowWait show)
 {
     ownWait().show = std::move(show);
-    watchDeliveries();
 }
 
 bool GiveTurn(Call* call, For what, qint64 waitedMilliseconds)

@@ -115,12 +115,27 @@ inline constexpr int kOwnWaitShowsAfterMilliseconds = 500;
 using ShowWait = std::function<std::function<void()>(For)>;
 void OwnWaitWindow(ShowWait show);
 
-// Outside a run, the GUI thread handles what the program started by itself (a read ahead on a
-// focus, a window shown, a timer's job), with no key or click of the user's inside it: its waits for
-// a held file or row would keep the user waiting for what they never asked, so they end at once,
-// the file not marked held, and its caller says nothing (cvxDatabase::HeldAsBefore); the user's
-// own command that needs the read (the first key of a quick search) waits for it. Known once the
-// wait window of its own is installed (OwnWaitWindow).
+// What the program starts of its own accord, with no command of the user's behind it (a read ahead
+// on a focus, a refresh of its own), is marked so where it is started, for as long as one of these
+// lives on the GUI thread: outside a run, its waits for a held file or row would keep the user
+// waiting for what they never asked, so they end at once, the file not marked held, and its caller
+// says nothing (cvxDatabase::HeldAsBefore); the user's own command that needs the read (the first
+// key of a quick search) waits for it. Every other read is a command's and waits, whatever event
+// carries it: the show of a window the command opened, a timer or a queued call it started.
+class OwnAccordScope
+{
+public:
+    OwnAccordScope();
+    ~OwnAccordScope();
+    OwnAccordScope(const OwnAccordScope&) = delete;
+    OwnAccordScope& operator=(const OwnAccordScope&) = delete;
+
+private:
+    bool mCounted;
+};
+
+// A wait begun now is of the program's own accord (OwnAccordScope). Known once the wait window of
+// its own is installed (OwnWaitWindow).
 [[nodiscard]] bool OwnAccord();
 
 // For a wait of another kind (a row another client of a server holds, a server's answer), between

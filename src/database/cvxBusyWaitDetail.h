@@ -16,8 +16,4 @@ namespace cvxBusyWait::detail {
 // answer under a turn that ends only the waits for a held file or row.
 [[nodiscard]] bool ownWaitFor(For what);
 
-// From the first wait window installed: the GUI thread's deliveries of its own kind are known, and
-// the user's keys and clicks inside them.
-void watchDeliveries();
-
 } // namespace cvxBusyWait::detail

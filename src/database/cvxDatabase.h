@@ -164,7 +164,8 @@ public:
 
     [[nodiscard]] virtual qint64 Count() const;
     [[nodiscard]] virtual qint64 CountAll();
-    virtual void DBCount(qint64& films, qint64& posters, qint64& loans, qint64& posterBytes);
+    // False when a figure could not be read (it keeps the caller's value), the first failure kept.
+    [[nodiscard]] virtual bool DBCount(qint64& films, qint64& posters, qint64& loans, qint64& posterBytes);
     // The object's own list, refilled in place by every search.
     [[nodiscard]] virtual QList<qint64>& IDList();
     virtual void MySQLDBStats(qint64& filmsData, qint64& filmsIndex, qint64& postersData, qint64& postersIndex,

@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 
 #include <limits>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -57,8 +60,9 @@ qint64 cvxDatabase::CountAll()
     return firstInteger(query);
 }
 
-void cvxDatabase::DBCount(qint64& films, qint64& posters, qint64& loans, qint64& posterBytes)
+bool cvxDatabase::DBCount(qint64& films, qint64& posters, qint64& loans, qint64& posterBytes)
 {
+    ClearError();
     const struct
     {
         const char* select;
@@ -70,13 +74,25 @@ void cvxDatabase::DBCount(qint64& films, qint64& posters, qint64& loans, qint64&
         {"SELECT count(*) FROM ", cvxDBSchema::kEmprunteurs, loans},
         {"SELECT sum(Taille) FROM ", cvxDBSchema::kAffiches, posterBytes},
     };
+    // A figure that cannot be read leaves the caller's alone, and is no 0: the first failure is
+    // what errorCode and errorMessage tell. A held file, a Stop or a silent server ends the count
+    // there, told as it was met.
+    std::optional<std::pair<qint64, QString>> first;
     for (const auto& step : steps) {
-        if (!Reconnect())
-            continue;
-        QSqlQuery query(db);
-        if (query.exec(QLatin1String(step.select) + Table(step.table)))
+        if (!Reconnect()) {
+            SetError(db.lastError());
+        } else if (QSqlQuery query(db); Exec(query, QLatin1String(step.select) + Table(step.table))) {
             step.result = firstInteger(query);
+            continue;
+        }
+        if (fileBusy || stoppedByUser || noAnswer)
+            return false;
+        if (!first)
+            first.emplace(dbErrorCode, dbErrorMessage);
     }
+    if (first)
+        std::tie(dbErrorCode, dbErrorMessage) = *first;
+    return !first;
 }
 
 void cvxDatabase::MySQLDBStats(qint64& filmsData, qint64& filmsIndex, qint64& postersData, qint64& postersIndex,

@@ -182,6 +182,12 @@ bool cvxDatabase::ExecWaiting(QSqlQuery& query, const std::function<bool(QSqlQue
     }
     if (waited.isValid())
         cvxBusyWait::WaitOver(cvxBusyWait::For::HeldRow);
+    // A file whose lock came at a later try of its wait is no longer waited for once the statement
+    // is through: its wait window goes now, not at the next turn of the event loop, so that what
+    // the command does next (the edit window's close after OK) is not taken for input during a
+    // wait.
+    if (IsSQLite())
+        cvxBusyWait::WaitOver(cvxBusyWait::For::HeldFile);
     return true;
 }
 

@@ -269,14 +269,15 @@ TEST(cvxDatabase, CountsOfFilmsPostersAndLoans)
     cvxDatabase db;
     ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk);
     qint64 films = 0, posters = 0, loans = 0, bytes = 0;
-    db.DBCount(films, posters, loans, bytes);
+    EXPECT_TRUE(db.DBCount(films, posters, loans, bytes));
     EXPECT_EQ(std::vector<qint64>({films, posters, loans, bytes}), std::vector<qint64>({3, 2, 1, 1000}));
     EXPECT_EQ(db.CountAll(), 3);
 
     // A table that cannot be counted leaves the caller's figure alone; an empty sum reads 0.
     sqliteShell(path, QStringLiteral("DROP TABLE emprunteurs; DELETE FROM affiches;"));
     loans = -5;
-    db.DBCount(films, posters, loans, bytes);
+    EXPECT_FALSE(db.DBCount(films, posters, loans, bytes));
+    EXPECT_NE(db.errorCode(), 0);
     EXPECT_EQ(std::vector<qint64>({films, posters, loans, bytes}), std::vector<qint64>({3, 0, -5, 0}));
 }
 

@@ -4,6 +4,7 @@
 #include "WAffiche.h"
 #include "WEmprunts.h"
 #include "WPreterFilm.h"
+#include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxAppearanceGuard.h"
 #include "cvxBuiltInSearches.h"
@@ -12,8 +13,10 @@
 #include "cvxDBSearch.h"
 #include "cvxDatabaseTestSupport.h"
 #include "cvxFilmListMenu.h"
+#include "cvxJobAnswers.h"
 #include "cvxListContextMenu.h"
 #include "cvxPictureChecks.h"
+#include "cvxSQLiteHolder.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
 #include "cvxStatusBar.h"
@@ -517,6 +520,39 @@ TEST_F(DetailView, PrintButtonShowsThePrintDialogAndKeepsThePageAndTheKeyboard)
     EXPECT_TRUE(cvxTest::waitFor([this] { return QApplication::activeWindow() == window; }));
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->window(), window);
+}
+
+// Another program holds the file as the user presses the page's Lend: the borrowers' read waits
+// in the wait window, whatever event carries the page's click; Stop there is told once, in the
+// Stop's words, and no lend dialog opens with an empty list of borrowers.
+TEST_F(DetailView, LendOnAHeldFileWaitsAndItsStopOpensNothing)
+{
+    select({mediaID});
+    bool waited = false;
+    QStringList opened;
+    const cvxTest::ShowWatch watch([&](QWidget* w) {
+        if (auto* wait = qobject_cast<WWaitUpdate*>(w); wait && !waited) {
+            waited = true;
+            QTimer::singleShot(100, wait, [wait] { QTest::mouseClick(wait->PBArreter, Qt::LeftButton); });
+        } else if (auto* lend = qobject_cast<WPreterFilm*>(w)) {
+            opened << lend->windowTitle();
+            QTimer::singleShot(0, lend, &QDialog::reject);
+        }
+    });
+    cvxTest::JobAnswers answers;
+    cvxTest::SQLiteHolder holder;
+    ASSERT_TRUE(holder.Hold(file));
+    click(QStringLiteral("document.querySelector('button[name=preter]')"));
+    (void)cvxTest::waitFor([&] { return !answers.told.isEmpty() && !QApplication::activeModalWidget(); });
+    QCoreApplication::processEvents();
+    holder.Release();
+
+    EXPECT_TRUE(waited) << "no wait window came";
+    EXPECT_EQ(answers.told, QStringList{QStringLiteral("box: Process cancelled by user")})
+        << answers.told.join(u'|').toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT PretEnCours FROM films WHERE ID = %1;").arg(mediaID)),
+              QStringLiteral("NON"));
 }
 
 TEST_F(DetailView, LendButtonOpensTheLendDialogForTheShownFilm)

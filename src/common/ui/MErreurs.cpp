@@ -10,10 +10,30 @@
 
 namespace MErreurs {
 
+namespace {
+
+// A wait the user stopped is no error of the database's, whatever path its failure took to here:
+// alone, or under the label of a SQL message.
+bool arretDemande(const QString& texte)
+{
+    const QString arret = lsRechercheInternet::kTraitementInterrompu();
+    if (texte == arret)
+        return true;
+    const QString sousLibelle = lsCommuns::kMessageSQL() + QLatin1String(" :");
+    return texte.startsWith(sousLibelle) && texte.mid(sousLibelle.size()).trimmed() == arret;
+}
+
+} // namespace
+
 void AfficherErreur(qint64 code, const QString& titre, const QString& detail)
 {
     if (cvxGuiThread::queueFromWorker([code, titre, detail] { AfficherErreur(code, titre, detail); }))
         return;
+    // Told in the Stop's own words alone, as every Stop is.
+    if (arretDemande(detail)) {
+        Commun::AlertBox(lsRechercheInternet::kTraitementInterrompu());
+        return;
+    }
     ErreurCode = code;
     ErreurTitre = titre;
     ErreurDetail = detail;
@@ -34,11 +54,6 @@ QString DetailErreurSQL(const QString& messageSQL)
 
 void AfficherErreurSQL(qint64 code, const QString& messageSQL)
 {
-    // A wait the user stopped is no error of the database's: told in the Stop's own words alone.
-    if (messageSQL == lsRechercheInternet::kTraitementInterrompu()) {
-        Commun::AlertBox(messageSQL);
-        return;
-    }
     AfficherErreur(code, lsCommuns::kErreurSQL(), DetailErreurSQL(messageSQL));
 }
 

@@ -488,6 +488,12 @@ void WEdition::EditerFilm(const QString& mode, const QString& id, QWidget* paren
     if (base == nullptr)
         return;
     QPointer<WEdition> fenetre = Instance(parent);
+    // Its lists' failure is told once as they are read; nothing opens on lists that were not read,
+    // and the film is not read after a Stop.
+    if (!fenetre->mListesLues) {
+        delete fenetre.data();
+        return;
+    }
     fenetre->Action = mode;
     fenetre->MonFilm = cvxDBRecord();
     fenetre->mFicheMontree.reset();
@@ -561,9 +567,13 @@ void WEdition::Event_Open()
                 combo->addItem(valeur, valeur);
             combo->setEditText(QString());
         } else if (!signale && base->errorCode() != 0) {
-            // Once for the window: the other lists fail alike.
-            MErreurs::AfficherErreurSQL(base->errorCode(), base->errorMessage());
+            // Once for the window: the other lists fail alike, and a failure the command met
+            // before was told then.
+            if (!base->HeldAsBefore())
+                MErreurs::AfficherErreurSQL(base->errorCode(), base->errorMessage());
             signale = true;
+            mListesLues = false;
+            break;
         }
         auto* completion = new QCompleter(combo->model(), combo);
         completion->setCaseSensitivity(Qt::CaseInsensitive);

@@ -253,6 +253,9 @@ private:
     std::optional<cvxFicheFilm> mFicheMontree;
     // A save that went unanswered: the ID the film has on the server if it kept it, -1 otherwise.
     qint64 mSansReponse = -1;
+    // The pick lists were read as the window opened; a window whose lists could not be read does
+    // not open.
+    bool mListesLues = true;
 
     static inline QPointer<WEdition> sInstance;
 };

@@ -331,7 +331,7 @@ void WEmprunts::STEtatHistorique_Open()
 void WEmprunts::Event_Open()
 {
     LBHistoriqueCells.clear();
-    RemplirListeEmprunts();
+    mListeLue = RemplirListeEmprunts();
     Event_Resized();
 }
 
@@ -367,6 +367,11 @@ bool WEmprunts::eventFilter(QObject* watched, QEvent* event)
 
 void WEmprunts::Afficher(QWidget* parent)
 {
+    // Its failure was told as it was read; an empty list would say no film is lent.
+    if (!mListeLue) {
+        delete this;
+        return;
+    }
     if (parent && parentWidget() != parent)
         setParent(parent, windowFlags());
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
@@ -375,15 +380,16 @@ void WEmprunts::Afficher(QWidget* parent)
 
 // Current loans -------------------------------------------------------------------------------------
 
-void WEmprunts::RemplirListeEmprunts()
+bool WEmprunts::RemplirListeEmprunts()
 {
     cvxDatabase db;
     db.SetTempFolder(MPref2::PreferencesGetTemporaryFolder());
     QList<cvxPretsEnCours::Ligne> lignes;
     if (profileDatabase().Connect(db) == cvxDatabase::DBOpenError ||
         !cvxPretsEnCours::Lire(db, afficherSorties(), lignes)) {
-        MErreurs::AfficherErreurSQL(db.errorCode(), db.errorMessage());
-        return;
+        if (!db.HeldAsBefore())
+            MErreurs::AfficherErreurSQL(db.errorCode(), db.errorMessage());
+        return false;
     }
     const QString format = FormatDates();
     const QDate today = QDate::currentDate();
@@ -409,6 +415,7 @@ void WEmprunts::RemplirListeEmprunts()
     LBemprunts->setSortingEnabled(true);
     LBemprunts->sortItems(5, Qt::AscendingOrder);
     AfficherEtat();
+    return true;
 }
 
 void WEmprunts::AfficherEtat()
@@ -524,7 +531,7 @@ void WEmprunts::PBValider_Action()
     // A film kept apart may be back already: the loans are read again, as stored. After a failure
     // that lasts, the read would only wait again.
     if (!retour.bilan.KeptApart().isEmpty() && !retour.bilan.Stopped())
-        RemplirListeEmprunts();
+        (void)RemplirListeEmprunts();
     for (int i = 0; i < LBemprunts->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = LBemprunts->topLevelItem(i);
         item->setCheckState(0, restes.contains(item->text(1).toLongLong()) ? Qt::Checked : Qt::Unchecked);

@@ -65,7 +65,8 @@ public:
     QMap<qint64, LBHistoriqueRowClass> LBHistoriqueCells;
 
     void AfficherEtat();
-    void RemplirListeEmprunts();
+    // False when the loans could not be read: told, and the rows stay as they were.
+    bool RemplirListeEmprunts();
 
 signals:
     // A film was returned: its record as written.
@@ -110,4 +111,6 @@ private:
     [[nodiscard]] static QString FormatDates();
 
     std::unique_ptr<cvxHistoriquePrets> mHistorique;
+    // The loans were read as the window was made: a window that could not read them does not open.
+    bool mListeLue = false;
 };

@@ -94,8 +94,13 @@ QString WPreterFilm::formatDates()
 
 void WPreterFilm::CBEmprunteur_Open()
 {
-    const QStringList names = mDb.GetBorrowerList(MPref2::PreferencesGetTable(QStringLiteral("emprunteurs")));
-    CBEmprunteur->addItems(names);
+    // A list that could not be read is no list of no borrowers: told once, a failure the command
+    // met before having been told then.
+    mEmprunteurs =
+        mDb.DistinctValues(QStringLiteral("Emprunteur"), MPref2::PreferencesGetTable(QStringLiteral("emprunteurs")));
+    if (!mEmprunteurs && !mDb.HeldAsBefore())
+        MErreurs::AfficherErreurSQL(mDb.errorCode(), mDb.errorMessage());
+    CBEmprunteur->addItems(mEmprunteurs.value_or(QStringList()));
     CBEmprunteur->setEditText(QString());
     auto* completer = new QCompleter(CBEmprunteur->model(), CBEmprunteur);
     completer->setCompletionMode(QCompleter::InlineCompletion);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -18,6 +21,9 @@ class WPreterFilm : public QDialog
 public:
     // A new dialog over the parent for one film of the database.
     WPreterFilm(cvxDatabase& db, qint64 filmID, QWidget* parent = nullptr);
+    // The earlier borrowers were read as the dialog was made; a failure was told then, and the
+    // dialog is not to be shown.
+    [[nodiscard]] bool EmprunteursLus() const { return mEmprunteurs.has_value(); }
 
     // Said when OK finds the film already lent.
     [[nodiscard]] static QString kDejaPrete();
@@ -43,4 +49,5 @@ private:
 
     cvxDatabase& mDb;
     qint64 mFilmID;
+    std::optional<QStringList> mEmprunteurs;
 };

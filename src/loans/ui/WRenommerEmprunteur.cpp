@@ -93,6 +93,11 @@ WRenommerEmprunteur::WRenommerEmprunteur(cvxDatabase& db, cvxStatusBar* statusBa
     connect(PBAnnuler, &QPushButton::clicked, this, &WRenommerEmprunteur::PBAnnuler_Action);
     connect(CBEmprunteurs, &QComboBox::editTextChanged, this, &WRenommerEmprunteur::CBEmprunteurs_TextChanged);
 
+    // A list that could not be read is no list of no borrowers: told once, a failure the command
+    // met before having been told then.
+    mEmprunteurs = mDb.DistinctValues(QStringLiteral("Emprunteur"), tableEmprunteurs());
+    if (!mEmprunteurs && !mDb.HeldAsBefore())
+        MErreurs::AfficherErreurSQL(mDb.errorCode(), mDb.errorMessage());
     PMEmprunteurs_Open();
     CBEmprunteurs_Open();
     CBEmprunteurs->setFocus();
@@ -103,19 +108,20 @@ void WRenommerEmprunteur::Afficher(cvxDatabase& db, cvxStatusBar* statusBar, QWi
     if (statusBar)
         statusBar->setLeftMessage(QString());
     WRenommerEmprunteur dialog(db, statusBar, window);
-    dialog.exec();
+    if (dialog.EmprunteursLus())
+        dialog.exec();
 }
 
 void WRenommerEmprunteur::PMEmprunteurs_Open()
 {
-    PMEmprunteurs->addItems(mDb.GetBorrowerList(tableEmprunteurs()));
+    PMEmprunteurs->addItems(mEmprunteurs.value_or(QStringList()));
     if (PMEmprunteurs->count() > 0)
         PMEmprunteurs->setCurrentIndex(0);
 }
 
 void WRenommerEmprunteur::CBEmprunteurs_Open()
 {
-    CBEmprunteurs->addItems(mDb.GetBorrowerList(tableEmprunteurs()));
+    CBEmprunteurs->addItems(mEmprunteurs.value_or(QStringList()));
     CBEmprunteurs->setEditText(QString());
     auto* completer = new QCompleter(CBEmprunteurs->model(), CBEmprunteurs);
     completer->setCompletionMode(QCompleter::InlineCompletion);

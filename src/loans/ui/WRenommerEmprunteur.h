@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -22,7 +25,10 @@ public:
 
     // The Films menu's command: empties the status bar's left message, then runs the dialog
     // modally over the window.
+    // Nothing opens when the borrowers could not be read, which was told then.
     static void Afficher(cvxDatabase& db, cvxStatusBar* statusBar, QWidget* window);
+    // The borrowers were read as the dialog was made; a failure was told then.
+    [[nodiscard]] bool EmprunteursLus() const { return mEmprunteurs.has_value(); }
 
     QPushButton* PBRenommer = nullptr;
     QPushButton* PBAnnuler = nullptr;
@@ -43,4 +49,6 @@ public slots:
 private:
     cvxDatabase& mDb;
     cvxStatusBar* mStatusBar;
+    // Read once, for both lists.
+    std::optional<QStringList> mEmprunteurs;
 };

@@ -109,6 +109,14 @@ int WRechercheInternet::OuvrirListe(QWidget* parent, cvxDatabase* db, const QLis
     fenetre->setModeRecherche(QString::fromLatin1(Commun::kModeListe));
     fenetre->setDatabase(db);
     fenetre->setSelection(selection);
+    // The film is read before the window opens: a film that could not be read, or whose read the
+    // user stopped, opens nothing (its failure told once), rather than a window of empty values.
+    fenetre->session.Ouvrir();
+    if (!fenetre->LireFilmSousRevue()) {
+        delete fenetre;
+        return QDialog::Rejected;
+    }
+    fenetre->mFilmLu = true;
     return fenetre->exec();
 }
 
@@ -573,9 +581,12 @@ void WRechercheInternet::Event_Open()
     if (ecran != nullptr && ecran->availableGeometry().height() < 769)
         resize(width(), minimumHeight());
 
-    session.Ouvrir();
+    if (!std::exchange(mFilmLu, false)) {
+        session.Ouvrir();
+        if (!modeEdition())
+            (void)LireFilmSousRevue();
+    }
     if (!modeEdition()) {
-        LireFilmSousRevue();
         if (session.EnLot()) {
             for (QWidget* controle : std::initializer_list<QWidget*>{PBFilmSuivant, PBFilmPrecedent, PBFilmMAJPrecedent,
                                                                      PBFilmMAJSuivant, STCompteur})

@@ -212,7 +212,7 @@ private:
     void AfficherLot();
     void BrancherRevue();
     // Reads the film at the batch position; its failure is shown and leaves no film under review.
-    void LireFilmSousRevue();
+    bool LireFilmSousRevue();
     void Deplacer(int sens);
     [[nodiscard]] bool modeEdition() const;
     void SelectionSiteRecherche(const QString& site);
@@ -232,6 +232,8 @@ private:
     // Set while the window writes LBDetail itself, so its change handlers don't answer.
     bool mSynchro = false;
     bool mOuvert = false;
+    // The session was opened and its first film read before the window showed.
+    bool mFilmLu = false;
     bool mFerme = false;
     std::unique_ptr<cvxLookupScriptRunner> mScript;
 };

@@ -141,15 +141,20 @@ bool WRechercheInternet::MettreAJourFilm()
     return false;
 }
 
-void WRechercheInternet::LireFilmSousRevue()
+bool WRechercheInternet::LireFilmSousRevue()
 {
     if (mDatabase == nullptr) {
         session.tempFilm.reset();
-        return;
+        return true;
     }
     cvxError erreur;
-    if (!session.LireFilm(*mDatabase, erreur))
-        MErreurs::Afficher(erreur, this);
+    // No film at that position is no failure.
+    if (session.LireFilm(*mDatabase, erreur) || erreur.isEmpty())
+        return true;
+    // A failure the command met before was told then.
+    if (!mDatabase->HeldAsBefore())
+        MErreurs::Afficher(erreur, isVisible() ? this : parentWidget());
+    return false;
 }
 
 void WRechercheInternet::Deplacer(int sens)
@@ -163,7 +168,7 @@ void WRechercheInternet::Deplacer(int sens)
         return;
     STCompteur->setText(session.Compteur());
     AfficherLot();
-    LireFilmSousRevue();
+    (void)LireFilmSousRevue();
     RemplirValeursActuelles();
     SuggestionMotCle(session.tempFilm ? session.tempFilm->TitreVF : QString());
     EFUrl->setFocus();

@@ -150,8 +150,10 @@ void Window1::_CreateControls0()
     WWaitUpdate::ShowLongWaits(this);
     // The counts a silent server left unknown come back once it answers again.
     cvxBusyWait::WhenAnswersAgain([window = QPointer<Window1>(this)] {
-        if (window && !cvxRunGuard::Going())
+        if (window && !cvxRunGuard::Going()) {
+            const cvxBusyWait::OwnAccordScope own;
             window->MaJCompteurs();
+        }
     });
 
     Timer1 = new QTimer(this);
@@ -372,9 +374,12 @@ bool Window1::eventFilter(QObject* watched, QEvent* event)
             QMetaObject::invokeMethod(this, &Window1::setFocusOrder, Qt::QueuedConnection);
         }
     }
-    // The user is about to type a quick search: read its column ahead.
-    if (watched == EFRechercheListe && event->type() == QEvent::FocusIn && Commun::currentDB)
+    // The user is about to type a quick search: read its column ahead, which no one asked for (the
+    // focus may be a wait's end giving the keyboard back). The first key waits for it.
+    if (watched == EFRechercheListe && event->type() == QEvent::FocusIn && Commun::currentDB) {
+        const cvxBusyWait::OwnAccordScope own;
         Commun::currentDB->PrepareListFilter(ZoneRechercheListe);
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -101,6 +101,8 @@ void Window1::HTMLViewerDetail_Commande(const cvxDetailAction& action)
     case Command::Preter:
         if (const qint64 id = currentFilmID(LBListe); id > 0 && Commun::currentDB) {
             WPreterFilm dialog(*Commun::currentDB, id, this);
+            if (!dialog.EmprunteursLus())
+                break;
             dialog.exec();
             mListeMenu->MettreAJourSelection();
         }

@@ -160,6 +160,12 @@ WStatistiques::~WStatistiques()
 
 void WStatistiques::ShowWithin(QWidget* parent)
 {
+    // The counts it opens on could not be read, which was told: nothing opens on figures unread.
+    if (!isVisible() && mVolumetrieNonLue) {
+        sInstance = nullptr;
+        deleteLater();
+        return;
+    }
     if (parent && parentWidget() != parent) {
         setParent(parent, windowFlags());
         move(parent->geometry().center() - rect().center());
@@ -628,26 +634,38 @@ void WStatistiques::TimerCalculAchatVente_Action()
 void WStatistiques::CalculVolumetrie()
 {
     EntrerCalcul();
-    qint64 films = 0, affiches = 0, emprunts = 0, octets = 0;
+    // A figure that could not be read is no 0: it stays empty (-1 until read), and the window
+    // says so.
+    qint64 films = -1, affiches = -1, emprunts = -1, octets = -1;
     cvxDatabase* db = Commun::currentDB;
-    if (db)
-        db->DBCount(films, affiches, emprunts, octets);
-    STNombreFilms->setText(Commun::LibelleDynamique(lsCommuns::kFilms(), QString::number(films)));
-    STNombreEmprunts->setText(Commun::LibelleDynamique(lsCommuns::kEmprunts(), QString::number(emprunts)));
-    STNombreAffiches->setText(Commun::LibelleDynamique(lsCommuns::kAffiches(), QString::number(affiches)));
-    STPoidsAffiches->setText(Commun::ConvertiTailleOctets(quint64(qMax<qint64>(octets, 0))));
-    if (profil(MPref2::kDatabaseType) == QLatin1String("RealSQL")) {
+    mVolumetrieNonLue = !db || !db->DBCount(films, affiches, emprunts, octets);
+    const auto figure = [](qint64 lu, const QString& text) {
+        return lu < 0 ? QString() : text;
+    };
+    STNombreFilms->setText(figure(films, Commun::LibelleDynamique(lsCommuns::kFilms(), QString::number(films))));
+    STNombreEmprunts->setText(
+        figure(emprunts, Commun::LibelleDynamique(lsCommuns::kEmprunts(), QString::number(emprunts))));
+    STNombreAffiches->setText(
+        figure(affiches, Commun::LibelleDynamique(lsCommuns::kAffiches(), QString::number(affiches))));
+    STPoidsAffiches->setText(figure(octets, Commun::ConvertiTailleOctets(quint64(qMax<qint64>(octets, 0)))));
+    if (mVolumetrieNonLue) {
+        STInformationsComplementaires->clear();
+    } else if (profil(MPref2::kDatabaseType) == QLatin1String("RealSQL")) {
         STInformationsComplementaires->setText(cvxStatsFigures::RapportFichier(profil(MPref2::kDatabaseFilename)));
     } else {
         cvxStatsFigures::TaillesMySQL t;
-        if (db)
-            db->MySQLDBStats(t.filmsData, t.filmsIndex, t.affichesData, t.affichesIndex, t.empruntsData,
-                             t.empruntsIndex);
+        db->MySQLDBStats(t.filmsData, t.filmsIndex, t.affichesData, t.affichesIndex, t.empruntsData, t.empruntsIndex);
         STInformationsComplementaires->setText(cvxStatsFigures::RapportMySQL(t));
     }
     ProgressWheel1->hide();
-    STEtat->clear();
+    STEtat->setText(mVolumetrieNonLue ? lsStats::kComptesNonLus() : QString());
     Canvas1->show();
     PBOK->setEnabled(true);
     LBSelectionStatistiques->setEnabled(true);
+    // A file another program holds or a Stop failed the whole read: told once (a failure the
+    // command met before was told then), and a window opening on it does not open. A figure that
+    // failed on its own leaves the others, and the window says it.
+    mVolumetrieNonLue = mVolumetrieNonLue && db && (db->HeldByAnother() || db->StoppedByUser());
+    if (mVolumetrieNonLue && !db->HeldAsBefore())
+        MErreurs::AfficherErreurSQL(db->errorCode(), db->errorMessage());
 }

@@ -135,5 +135,8 @@ private:
     struct Totals;
     std::shared_ptr<Totals> mTotaux;
 
+    // The last read of the counts failed: told, and a window that opened on it does not show.
+    bool mVolumetrieNonLue = false;
+
     static QPointer<WStatistiques> sInstance;
 };
