@@ -518,8 +518,9 @@ int ouvrir(bool pourProuver = false)
             fermer();
             return -1;
         }
-        if (::fstatat(gOuvert.dossier, kNom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 && nomme.st_dev == etat.st_dev &&
-            nomme.st_ino == etat.st_ino) {
+        // Written again by another process, the record this one holds has no name any more.
+        if (etat.st_nlink > 0 && (!pourProuver || (::fstatat(gOuvert.dossier, kNom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                                   nomme.st_dev == etat.st_dev && nomme.st_ino == etat.st_ino))) {
             gOuvert.taille = etat.st_size;
             return gOuvert.fichier;
         }
