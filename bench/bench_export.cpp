@@ -1,8 +1,10 @@
 // Exporting 10,000 films of the 50,000-film collection to the XML files (films and loans) and to
-// the CSV files, beside the sqlite3 shell writing the same rows with -csv; posters timed apart; the
+// the CSV files, beside the sqlite3 shell writing the same rows with -csv; posters timed apart, with
+// and without the record of the items made; the
 // peak of memory of an export with very large posters beside the same export without them.
 #include "cvxBenchDatabase.h"
 #include "cvxExportRun.h"
+#include "cvxFichierDeTravail.h"
 #include "cvxMemory.h"
 #include "cvxPosterCodec.h"
 #include "cvxShellWord.h"
@@ -10,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -73,6 +76,19 @@ void BM_ExportPosters10k(benchmark::State& state)
     exporter(state, cvxExportOptions::Format::XML, true);
 }
 BENCHMARK(BM_ExportPosters10k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same export with the record of the items the program makes kept, as the program keeps it in
+// its data folder: the record's cost is the difference with the one above, in the same run. The
+// record's size after it, as the file system sees it.
+void BM_ExportPosters10kNoted(benchmark::State& state)
+{
+    QTemporaryDir data;
+    cvxFichierDeTravail::Registre(data.path());
+    exporter(state, cvxExportOptions::Format::XML, true);
+    state.counters["record_bytes"] = double(QFileInfo(data.filePath(QStringLiteral("Cinovaxel_items/record"))).size());
+    cvxFichierDeTravail::Registre({});
+}
+BENCHMARK(BM_ExportPosters10kNoted)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The reference of the posters' export: the same films' stored poster bytes read with SQLite's own
 // interface and copied each to its file, with no picture decoded or encoded.

@@ -66,7 +66,7 @@ void donnerNomLibre(const QString& nom, const QString& avantNumero, const QStrin
         // record without its item, announced, which the next clean-up removes. Never over an item or
         // record that took the name meanwhile.
         const cvxFichierDeTravail::Annonce annonceAvant(infoActuelle, enCorbeille, {});
-        const cvxFichierDeTravail::Annonce annonceApres(infoCible, cible, {});
+        const cvxFichierDeTravail::Annonce annonceApres(infoCible, cible, {}, infoActuelle);
         const QByteArray de = QFile::encodeName(infoActuelle);
         const QByteArray vers = QFile::encodeName(infoCible);
         if (::link(de.constData(), vers.constData()) != 0) {

@@ -447,9 +447,26 @@ void fermer()
     gOuvert = {};
 }
 
+// The record's lock is its open description's, as flock's is, but a lock of the file's bytes: the
+// items' own flock locks are counted apart from it, and a note takes two of these for each item.
+int verrouillerRegistre(int fichier, short type)
+{
+    struct flock verrou = {};
+    verrou.l_type = type;
+    verrou.l_whence = SEEK_SET;
+    int retour = 0;
+    do
+        retour = ::fcntl(fichier, F_OFD_SETLKW, &verrou);
+    while (retour != 0 && errno == EINTR);
+    // A kernel without such locks (before 3.15): the file's flock.
+    if (retour != 0 && errno == EINVAL)
+        retour = verrouiller(fichier, type == F_UNLCK ? LOCK_UN : LOCK_EX);
+    return retour;
+}
+
 void relacher(int fichier)
 {
-    (void)verrouiller(fichier, LOCK_UN);
+    (void)verrouillerRegistre(fichier, F_UNLCK);
 }
 
 // The record, open and locked, while its folder and itself are the person's alone (looked at when
@@ -486,7 +503,7 @@ int ouvrir(bool pourProuver = false)
             }
             gOuvert.fichier = fichier;
         }
-        if (verrouiller(gOuvert.fichier, LOCK_EX) != 0) {
+        if (verrouillerRegistre(gOuvert.fichier, F_WRLCK) != 0) {
             fermer();
             return -1;
         }
@@ -501,8 +518,9 @@ int ouvrir(bool pourProuver = false)
             fermer();
             return -1;
         }
-        if (::fstatat(gOuvert.dossier, kNom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 && nomme.st_dev == etat.st_dev &&
-            nomme.st_ino == etat.st_ino) {
+        // Written again by another process, the record this one holds has no name any more.
+        if (etat.st_nlink > 0 && (!pourProuver || (::fstatat(gOuvert.dossier, kNom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                                   nomme.st_dev == etat.st_dev && nomme.st_ino == etat.st_ino))) {
             gOuvert.taille = etat.st_size;
             return gOuvert.fichier;
         }
@@ -1157,12 +1175,15 @@ void regler(const QByteArray& cle, const registre::Annonce& annonce)
     const int entree = ::openat(dossier, nom.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     struct stat etat = {};
     cvxDossierDuProgramme::Identite id;
-    // Made since the announce, or the very entry that stood there then.
+    // The very entry that stood there when announced, or one made since that is still as the other
+    // part leaves it until its companion is in: empty. Another program that writes such an entry
+    // (a file manager's trash) fills it before it moves its item in.
     const bool sienne =
         entree >= 0 && ::fstat(entree, &etat) == 0 && S_ISREG(etat.st_mode) && etat.st_uid == ::geteuid() &&
         cvxDossierDuProgramme::Identifier(entree, id) &&
-        (annonce.existante.second != 0 ? registre::Cle{id.device, id.inode} == annonce.existante
-                                       : id.naissance == -1 || id.naissance >= annonce.temps - registre::kEcartHorloge);
+        (annonce.existante.second != 0
+             ? registre::Cle{id.device, id.inode} == annonce.existante
+             : etat.st_size == 0 && (id.naissance == -1 || id.naissance >= annonce.temps - registre::kEcartHorloge));
     if (entree >= 0)
         ::close(entree);
     struct stat compagnon = {};
@@ -1223,7 +1244,8 @@ void cvxFichierDeTravail::RetirerRestesDuRegistre()
     registre::resserrer();
 }
 
-cvxFichierDeTravail::Annonce::Annonce(const QString& chemin, const QString& compagnon, const QByteArray& contenu)
+cvxFichierDeTravail::Annonce::Annonce(const QString& chemin, const QString& compagnon, const QByteArray& contenu,
+                                      const QString& lienDe)
 {
     const QString dossier = QFileInfo(chemin).absolutePath();
     m_dossier = ouvrirDossier(dossier);
@@ -1234,10 +1256,10 @@ cvxFichierDeTravail::Annonce::Annonce(const QString& chemin, const QString& comp
     m_inode = ici.inode;
     m_nom = registre::nomDe(chemin);
     struct stat etat = {};
+    const bool deja = lienDe.isEmpty() ? ::fstatat(m_dossier, m_nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) == 0
+                                       : ::lstat(QFile::encodeName(lienDe).constData(), &etat) == 0;
     const registre::Cle existante =
-        ::fstatat(m_dossier, m_nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(etat.st_mode)
-            ? registre::Cle{quint64(etat.st_dev), quint64(etat.st_ino)}
-            : registre::Cle{0, 0};
+        deja && S_ISREG(etat.st_mode) ? registre::Cle{quint64(etat.st_dev), quint64(etat.st_ino)} : registre::Cle{0, 0};
     registre::annoncer(ici, m_nom, QFile::encodeName(QFileInfo(compagnon).absoluteFilePath()), contenu, existante);
 }
 

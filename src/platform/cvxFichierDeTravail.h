@@ -152,7 +152,8 @@ public:
     class Annonce
     {
     public:
-        Annonce(const QString& chemin, const QString& compagnon, const QByteArray& contenu);
+        // lienDe: the file the entry is to be a second link of, when it is no new file.
+        Annonce(const QString& chemin, const QString& compagnon, const QByteArray& contenu, const QString& lienDe = {});
         ~Annonce();
         Annonce(const Annonce&) = delete;
         Annonce& operator=(const Annonce&) = delete;
