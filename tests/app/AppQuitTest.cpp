@@ -5,6 +5,7 @@
 #include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxChildProcess.h"
+#include "cvxDialogAnswer.h"
 #include "cvxSQLiteHolder.h"
 #include "cvxShowWatch.h"
 #include "cvxTestEnvironment.h"
@@ -247,6 +248,9 @@ namespace {
 
 constexpr int kManyFilms = 5000;
 
+// What a quit writes into the preferences' folder: the windows' places and the list's settings.
+constexpr const char* kQuitWrites[] = {"Cinovaxel_Fenetres.xml", "Cinovaxel_ModeListe.xml"};
+
 struct QuitCase
 {
     const char* name;
@@ -275,7 +279,8 @@ void PrintTo(const QuitCase& c, std::ostream* os)
 
 // Over 5,000 films whose file another program holds, the side panel's films not seen wait; once
 // the wait window shows, the user asks to quit (CVX_QUIT_HOW names how). The profile is in the
-// folder CVX_QUIT_CONFIG names. Says when the quit is asked and each box that shows.
+// folder CVX_QUIT_CONFIG names. Says when the quit is asked, each box that shows and, at the end,
+// how many did.
 CVX_TEST_CHILD(QuitDuringAWaitChild)
 {
     writeSettings(Settings{});
@@ -305,15 +310,22 @@ CVX_TEST_CHILD(QuitDuringAWaitChild)
     cvxTest::SQLiteHolder holder;
     ASSERT_TRUE(holder.Hold(held));
     bool asked = false;
+    int boxes = 0;
     const cvxTest::ShowWatch watch([&](QWidget* shown) {
         if (auto* wait = qobject_cast<WWaitUpdate*>(shown); wait && !asked) {
             asked = true;
-            QTimer::singleShot(0, wait, [main, wait, how] {
+            QTimer::singleShot(0, wait, [main, wait, how, to] {
+                // What the quit writes, written again by it.
+                for (const char* name : kQuitWrites)
+                    (void)QFile::remove(to + u'/' + QLatin1String(name));
                 std::fprintf(stderr, "quit asked\n");
                 how->ask(main, wait);
             });
-        } else if (shown->isWindow() && qobject_cast<QDialog*>(shown)) {
-            std::fprintf(stderr, "box %s\n", qPrintable(shown->objectName()));
+        } else if (shown->isWindow() && qobject_cast<QDialog*>(shown) && !qobject_cast<WWaitUpdate*>(shown)) {
+            ++boxes;
+            const auto* message = qobject_cast<QMessageBox*>(shown);
+            std::fprintf(stderr, "box %s [%s]\n", qPrintable(cvxTest::describe(shown)),
+                         message ? qPrintable(message->text()) : "");
         }
     });
     QTimer::singleShot(0, main, [main] {
@@ -324,7 +336,7 @@ CVX_TEST_CHILD(QuitDuringAWaitChild)
                                   panel->visualItemRect(panel->item(row, 0)).center());
     });
     const int code = QApplication::exec();
-    std::fprintf(stderr, "ended with %d\n", code);
+    std::fprintf(stderr, "boxes shown: %d\nended with %d\n", boxes, code);
 }
 
 class QuitDuringAWait : public ::testing::TestWithParam<QuitCase>
@@ -345,6 +357,10 @@ TEST_P(QuitDuringAWait, EndsTheWaitAndTheProgram)
     ASSERT_TRUE(child.ends(30000)) << child.said.toStdString();
     EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit);
     EXPECT_TRUE(child.said.contains("ended with 0")) << child.said.toStdString();
+    // No box of the stopped read flashes up before the program goes, as none does at any other moment.
+    EXPECT_TRUE(child.said.contains("boxes shown: 0\n")) << child.said.toStdString();
+    for (const char* name : kQuitWrites)
+        EXPECT_TRUE(QFile::exists(config + QStringLiteral("/Cinovaxel_prefs/") + QLatin1String(name))) << name;
     const QString file = config + QStringLiteral("/Cinovaxel_prefs/Cinovaxel_databases/films.data");
     EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
     EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT count(*) FROM films;")).trimmed().toInt(), kManyFilms);

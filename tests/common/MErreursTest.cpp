@@ -2,6 +2,8 @@
 #include "CommunUI.h"
 #include "WMessageErreur.h"
 #include "cvxDialogAnswer.h"
+#include "cvxQuitAsked.h"
+#include "cvxShowWatch.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
 #include "cvxWaitFor.h"
@@ -251,6 +253,69 @@ TEST(AlertBox, OneOkButtonModalToItsParentOrTheApplication)
         Commun::AlertBox(QStringLiteral("File not found <x.xml>"), parent);
         EXPECT_TRUE(shown);
     }
+}
+
+namespace {
+
+// The entries a failure's box is shown by, each with the words of a stopped read where it takes
+// words.
+QString arret()
+{
+    return QStringLiteral("Process cancelled by user");
+}
+void alerte()
+{
+    Commun::AlertBox(arret());
+}
+void alerteDeLignes()
+{
+    Commun::AlertBox(arret(), QStringList(20, QStringLiteral("F0001")));
+}
+void fenetreDErreur()
+{
+    MErreurs::AfficherErreur(5, QStringLiteral("SQL error"), arret());
+}
+void erreurSQL()
+{
+    MErreurs::AfficherErreurSQL(5, QStringLiteral("database is locked"));
+}
+void valeurSansTitre()
+{
+    MErreurs::Afficher({5, {}, arret(), {}});
+}
+
+} // namespace
+
+// A quit asked during a wait is on its way: whatever the read it stopped tells, by whichever entry,
+// shows no box; once the quit is asked again, a box shows again.
+TEST(AlertBox, NoneWhileAQuitAskedDuringAWaitIsOnItsWay)
+{
+    cvxTexts::setInterfaceLanguage(QStringLiteral("en"));
+    const std::pair<const char*, void (*)()> entries[] = {
+        {"AlertBox", alerte},
+        {"AlertBox of lines", alerteDeLignes},
+        {"AfficherErreur, the Stop", fenetreDErreur},
+        {"AfficherErreurSQL", erreurSQL},
+        {"Afficher, no title", valeurSansTitre},
+    };
+    QStringList shown;
+    const cvxTest::ShowWatch watch([&](QWidget* w) {
+        if (w->isWindow() && qobject_cast<QDialog*>(w)) {
+            shown << cvxTest::describe(w);
+            // Answered, so that a box that should not have shown does not hold the test.
+            QTimer::singleShot(0, w, [w] { static_cast<QDialog*>(w)->done(QDialog::Accepted); });
+        }
+    });
+    cvxQuitAsked::Begin();
+    for (const auto& [name, tell] : entries) {
+        SCOPED_TRACE(name);
+        tell();
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(u' ').toStdString();
+        shown.clear();
+    }
+    cvxQuitAsked::End();
+    MErreurs::AfficherErreurSQL(5, QStringLiteral("database is locked"));
+    EXPECT_EQ(shown.size(), 1);
 }
 
 TEST(SelectFile, ReturnsTheChosenFileOrNothing)

@@ -319,7 +319,8 @@ INSTANTIATE_TEST_SUITE_P(Typing, KeysAcrossAWait, ::testing::ValuesIn(kTyped),
 
 // The side panel's films not seen over a held file, and Ctrl+Q with the display's keyboard once the
 // wait window has it: the event loop ends, through the main window's close, well before the
-// file's wait would have run out and told its box; the file is whole.
+// file's wait would have run out and told its box, and no box tells the read the quit stopped; the
+// file is whole.
 CVX_TEST_CHILD(QuitDuringAWaitOnTheDisplayChild)
 {
     MainWindow main;
@@ -333,6 +334,11 @@ CVX_TEST_CHILD(QuitDuringAWaitOnTheDisplayChild)
     cvxTest::SQLiteHolder holder;
     ASSERT_TRUE(holder.Hold(file));
     bool closed = false;
+    QStringList boxes;
+    const cvxTest::ShowWatch watch([&](QWidget* shown) {
+        if (shown->isWindow() && qobject_cast<QDialog*>(shown) && !qobject_cast<WWaitUpdate*>(shown))
+            boxes << cvxTest::describe(shown);
+    });
     QTimer steps;
     QObject::connect(&steps, &QTimer::timeout, [&] {
         const auto* wait = qobject_cast<WWaitUpdate*>(QApplication::activeModalWidget());
@@ -352,6 +358,7 @@ CVX_TEST_CHILD(QuitDuringAWaitOnTheDisplayChild)
     holder.Release();
     EXPECT_EQ(code, 0) << "the program stayed; " << keyboardAt();
     EXPECT_TRUE(closed);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")).trimmed(), QStringLiteral("ok"));
 }
 

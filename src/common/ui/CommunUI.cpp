@@ -4,6 +4,7 @@
 #include "cvxBrowser.h"
 #include "cvxGuiThread.h"
 #include "cvxPlainText.h"
+#include "cvxQuitAsked.h"
 #include "lsCommuns.h"
 
 #include <QApplication>
@@ -48,6 +49,9 @@ void AlertBox(const QString& message, QWidget* parent)
 {
     if (cvxGuiThread::queueFromWorker([message, fenetre = QPointer<QWidget>(parent)] { AlertBox(message, fenetre); }))
         return;
+    // What a read that a quit stopped would tell: the program is going (MErreurs::AfficherErreur).
+    if (cvxQuitAsked::Pending())
+        return;
     QMessageBox boite(parent);
     preparerBoite(boite, message, parent);
     boite.exec();
@@ -63,6 +67,8 @@ void AlertBox(const QString& message, const QStringList& lignes, QWidget* parent
     }
     if (cvxGuiThread::queueFromWorker(
             [message, lignes, fenetre = QPointer<QWidget>(parent)] { AlertBox(message, lignes, fenetre); }))
+        return;
+    if (cvxQuitAsked::Pending())
         return;
     QMessageBox boite(parent);
     preparerBoite(boite, message, parent);

@@ -13,7 +13,8 @@ namespace Commun {
 
 // A message box with one "OK" button: modal within the parent window, or to the application when
 // there is none. Returns once the button is pressed; from a worker thread the box is queued to
-// the GUI thread and the call returns at once.
+// the GUI thread and the call returns at once. Nothing shows while a quit asked during a wait is
+// on its way (cvxQuitAsked).
 void AlertBox(const QString& message, QWidget* parent = nullptr);
 // The same box for a list of lines: a short list is its text, a long one goes under the message
 // in a part that scrolls, so that the box and its OK stay within the screen however long it is.

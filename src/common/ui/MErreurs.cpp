@@ -3,6 +3,7 @@
 #include "CommunUI.h"
 #include "WMessageErreur.h"
 #include "cvxGuiThread.h"
+#include "cvxQuitAsked.h"
 #include "lsCommuns.h"
 #include "lsRechercheInternet.h"
 
@@ -28,6 +29,9 @@ bool arretDemande(const QString& texte)
 void AfficherErreur(qint64 code, const QString& titre, const QString& detail)
 {
     if (cvxGuiThread::queueFromWorker([code, titre, detail] { AfficherErreur(code, titre, detail); }))
+        return;
+    // The read a quit stopped: the program is going, and tells nothing of it.
+    if (cvxQuitAsked::Pending())
         return;
     // Told in the Stop's own words alone, as every Stop is.
     if (arretDemande(detail)) {

@@ -15,7 +15,8 @@ inline QString ErreurTitre;
 inline QString ErreurDetail;
 
 // Stores the three values and shows WMessageErreur modal to the application; returns when it is
-// closed. From a worker thread the call is queued to the GUI thread and returns at once.
+// closed. From a worker thread the call is queued to the GUI thread and returns at once. Nothing
+// shows while a quit asked during a wait is on its way (cvxQuitAsked).
 void AfficherErreur(qint64 code, const QString& titre, const QString& detail);
 // The error window for the value even without a title, where the window wants one.
 void AfficherErreur(const cvxError& erreur);

@@ -2,6 +2,7 @@
 
 #include "cvxBusyWait.h"
 #include "cvxKeyboardFocus.h"
+#include "cvxQuitAsked.h"
 
 #include <QAction>
 #include <QApplication>
@@ -137,11 +138,12 @@ cvxRunGuard::~cvxRunGuard()
     std::erase(guards(), this);
     if (guards().empty() && !waiting().empty())
         QTimer::singleShot(0, qApp, &runWaiting);
-    // From the event loop, out of the wait's call: the box that tells the stopped read, up by then,
-    // goes first, as a quit ends every box.
+    // From the event loop, out of the wait's call: the stopped read told no box (cvxQuitAsked); a
+    // window its command went on to open goes first, as a quit ends every window.
     if (!mQuitAfter && mCloseAfter.isEmpty())
         return;
     QTimer::singleShot(0, qApp, [all = mQuitAfter, windows = mCloseAfter] {
+        cvxQuitAsked::End();
         while (QWidget* box = QApplication::activeModalWidget()) {
             if (auto* dialog = qobject_cast<QDialog*>(box))
                 dialog->done(QDialog::Rejected);
@@ -236,6 +238,7 @@ bool cvxRunGuard::eventFilter(QObject* watched, QEvent* event)
     if (!userInput(event->type()))
         return false;
     if (quitAsked(watched, event)) {
+        cvxQuitAsked::Begin();
         if (mStop)
             mStop();
         event->ignore();
