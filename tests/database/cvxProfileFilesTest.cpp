@@ -276,10 +276,12 @@ CVX_TEST_CHILD(ReadOnlyBackupChild)
         shell.kill();
         ASSERT_TRUE(shell.waitForFinished());
     }
+    // Read-only as a bind of itself: the root of a user namespace (a user who is not root) may not
+    // remount the tmpfs read-only, but may its own bind.
     int exit = -1;
-    const QByteArray remounted =
-        cvxTest::runProgram(QStringLiteral("sh"),
-                            {QStringLiteral("-c"), QStringLiteral("mount -o remount,ro \"$0\" 2>&1"), mounted}, &exit);
+    const QByteArray remounted = cvxTest::runProgram(
+        QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("mount -o remount,bind,ro \"$0\" 2>&1"), mounted},
+        &exit);
     ASSERT_EQ(exit, 0) << remounted.toStdString();
 
     const QString outside = qEnvironmentVariable("CVX_OUTSIDE_PROFILE");
