@@ -170,7 +170,8 @@ TEST(MariaDbFixture, ATestsOwnServerGoesWithTheTestCTestKillsAtItsTimeBound)
     const QString proc = QStringLiteral("/proc/%1").arg(server);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(folder); }, 20'000))
         << folder.toStdString() << " is still there";
-    const bool ended = QTest::qWaitFor([&] { return !QFileInfo::exists(proc); }, 20'000);
+    // Its keeper asks it to stop, then kills it: on a loaded machine that took over 20 s.
+    const bool ended = QTest::qWaitFor([&] { return !QFileInfo::exists(proc); }, 60'000);
     if (!ended)
         ::kill(pid_t(server), SIGKILL);
     EXPECT_TRUE(ended) << "the server outlived the test";
