@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(Typing, KeysAcrossAWait, ::testing::ValuesIn(kTyped),
                          [](const ::testing::TestParamInfo<TypedCase>& row) { return std::string(row.param.name); });
 
 // The side panel's films not seen over a held file, and Ctrl+Q with the display's keyboard once the
-// wait window has it: the event loop ends, through the main window's close, well before the
+// wait window is up: the event loop ends, through the main window's close, well before the
 // file's wait would have run out and told its box, and no box tells the read the quit stopped; the
 // file is whole.
 CVX_TEST_CHILD(QuitDuringAWaitOnTheDisplayChild)
@@ -341,8 +341,11 @@ CVX_TEST_CHILD(QuitDuringAWaitOnTheDisplayChild)
     });
     QTimer steps;
     QObject::connect(&steps, &QTimer::timeout, [&] {
+        // As soon as it is up, wherever the display has the keyboard then (the wait window, or the
+        // main window still): a window manager slow to hand it over on a loaded machine let the
+        // file's wait run out first.
         const auto* wait = qobject_cast<WWaitUpdate*>(QApplication::activeModalWidget());
-        if (wait && activeOnScreen() == wait->winId()) {
+        if (wait && wait->isVisible()) {
             steps.stop();
             xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
         }

@@ -80,6 +80,35 @@ xcb_connection_t* display()
     return x11 != nullptr ? x11->connection() : nullptr;
 }
 
+// Whether a key as the display sent it is the quit's, read through the display's own keyboard map
+// (the key's first symbol, a letter or a digit, and its modifiers): Qt reads no key for a window
+// a modal one blocks.
+bool asksToQuit(xcb_connection_t* connection, const xcb_key_press_event_t* key)
+{
+    const auto reply = owned(
+        xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, key->detail, 1), nullptr));
+    if (!reply || reply->keysyms_per_keycode == 0)
+        return false;
+    const xcb_keysym_t symbol = xcb_get_keyboard_mapping_keysyms(reply.get())[0];
+    int pressed = 0;
+    if (symbol >= 'a' && symbol <= 'z')
+        pressed = Qt::Key_A + int(symbol - 'a');
+    else if (symbol >= '0' && symbol <= '9')
+        pressed = Qt::Key_0 + int(symbol - '0');
+    else
+        return false;
+    Qt::KeyboardModifiers modifiers;
+    if ((key->state & XCB_MOD_MASK_SHIFT) != 0)
+        modifiers |= Qt::ShiftModifier;
+    if ((key->state & XCB_MOD_MASK_CONTROL) != 0)
+        modifiers |= Qt::ControlModifier;
+    if ((key->state & XCB_MOD_MASK_1) != 0)
+        modifiers |= Qt::AltModifier;
+    if ((key->state & XCB_MOD_MASK_4) != 0)
+        modifiers |= Qt::MetaModifier;
+    return AsksToQuit(QKeyEvent(QEvent::KeyPress, pressed, modifiers));
+}
+
 xcb_window_t focusOnDisplay(xcb_connection_t* connection)
 {
     const auto reply = owned(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
@@ -509,6 +538,16 @@ private:
         if (to == nullptr || !takesTheKeyboard(to) || (!behind && !routedBlocked(to))) {
             if (ours && m_resent == 0 && !m_aside.empty())
                 settleSoon();
+            return false;
+        }
+        // The quit typed while a wait comes over its window, the display's keyboard still there: it
+        // goes to the wait, which it stops, as it would once the wait has the keyboard.
+        if (QWidget* modal = QApplication::activeModalWidget(); m_wait.on && modal != nullptr &&
+                                                                modal->windowHandle() != nullptr &&
+                                                                display() != nullptr && asksToQuit(display(), key)) {
+            qCDebug(lcKeys) << "the quit given to" << modal;
+            key->event = xcb_window_t(modal->windowHandle()->winId());
+            key->child = XCB_NONE;
             return false;
         }
         qCDebug(lcKeys) << "a key set aside for" << to;
