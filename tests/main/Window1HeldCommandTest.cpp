@@ -386,3 +386,77 @@ INSTANTIATE_TEST_SUITE_P(AtTheWait, HeldSave, ::testing::Values(AtTheWait::Stop,
                          [](const ::testing::TestParamInfo<AtTheWait>& p) {
                              return std::string(p.param == AtTheWait::Stop ? "Stop" : "Release");
                          });
+
+namespace {
+
+class HeldLookupMove : public HeldCommand, public ::testing::WithParamInterface<AtTheWait>
+{
+};
+
+} // namespace
+
+// The lookup window is open on two films when another program takes the file, and the user
+// presses Next: the move's read waits once. Stopped or waited out, it is told once and the window
+// stays on the film it showed, with that film's values, never the next one's counter over empty
+// values; let go, the window moves to the next film as the file holds it.
+TEST_P(HeldLookupMove, NextStaysOnTheFilmShownUnlessItReads)
+{
+    const AtTheWait atTheWait = GetParam();
+    LBListe(window)->selectionModel()->select(LBListe(window)->model()->index(1, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(profile.database->selectedID, (QList<qint64>{1, 2}));
+    bool waited = false;
+    bool moved = false;
+    QString counter, shown, title;
+    const cvxTest::ShowWatch watch([&](QWidget* w) {
+        if (auto* wait = qobject_cast<WWaitUpdate*>(w); wait && !waited) {
+            waited = true;
+            QTimer::singleShot(100, wait, [&, wait] {
+                if (atTheWait == AtTheWait::Stop)
+                    QTest::mouseClick(wait->PBArreter, Qt::LeftButton);
+                else if (atTheWait == AtTheWait::Release)
+                    holder.Release();
+            });
+        } else if (auto* lookup = qobject_cast<WRechercheInternet*>(w)) {
+            QTimer::singleShot(50, lookup, [&, lookup] {
+                ASSERT_TRUE(holder.Hold(file));
+                QTest::mouseClick(lookup->PBFilmSuivant, Qt::LeftButton);
+                moved = true;
+                counter = lookup->STCompteur->text();
+                shown = lookupShows(lookup);
+                title = lookup->STTitre->text();
+                holder.Release();
+                lookup->reject();
+            });
+        }
+    });
+    cvxTest::JobAnswers answers;
+    lookup(window);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 2 * cvxBusyWait::kMilliseconds));
+    holder.Release();
+
+    ASSERT_TRUE(moved) << "the lookup window did not open";
+    EXPECT_TRUE(waited) << "no wait window came";
+    const bool read = atTheWait == AtTheWait::Release;
+    if (atTheWait == AtTheWait::Stop) {
+        EXPECT_EQ(answers.told, QStringList{QStringLiteral("box: Process cancelled by user")})
+            << answers.told.join(u'|').toStdString();
+    } else if (read) {
+        EXPECT_TRUE(answers.told.isEmpty()) << answers.told.join(u'|').toStdString();
+    } else {
+        ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+        EXPECT_TRUE(answers.told.first().contains(QStringLiteral("database is locked")))
+            << answers.told.first().toStdString();
+    }
+    const QString truth =
+        this->truth(read ? "SELECT TitreVF FROM films WHERE ID = 2;" : "SELECT TitreVF FROM films WHERE ID = 1;");
+    EXPECT_EQ(counter, read ? QStringLiteral("2/2") : QStringLiteral("1/2"));
+    EXPECT_EQ(shown, truth);
+    EXPECT_EQ(title, truth);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtTheWait, HeldLookupMove, ::testing::Values(AtTheWait::Stop, AtTheWait::Release, AtTheWait::Sit),
+    [](const ::testing::TestParamInfo<AtTheWait>& p) {
+        return std::string(p.param == AtTheWait::Stop ? "Stop" : p.param == AtTheWait::Release ? "Release" : "Sit");
+    });
