@@ -12,7 +12,10 @@
 #include "cvxDatabase.h"
 #include "cvxFilmsProfile.h"
 #include "cvxJobAnswers.h"
+#include "cvxOwnMariaDb.h"
+#include "cvxRowHolder.h"
 #include "cvxSQLiteHolder.h"
+#include "cvxServerProfile.h"
 #include "cvxShowWatch.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
@@ -70,6 +73,8 @@ struct CommandCase
     QString (*shows)(QWidget* opened);
     // The same, as the sqlite3 shell reads the file.
     const char* truth;
+    // And as the MariaDB client reads the server's database (tables under the prefix "p_").
+    const char* serverTruth;
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os)
@@ -157,18 +162,23 @@ QString editShows(QWidget* opened)
 
 const CommandCase kCommands[] = {
     {"InternetLookup", lookup, &WRechercheInternet::staticMetaObject, lookupShows,
-     "SELECT TitreVF FROM films WHERE ID = 1;"},
+     "SELECT TitreVF FROM films WHERE ID = 1;", "SELECT TitreVF FROM p_films WHERE ID = 1;"},
     {"Statistics", statistics, &WStatistiques::staticMetaObject, statisticsShow,
-     "SELECT count(*) || ' movie(s)' FROM films;"},
+     "SELECT count(*) || ' movie(s)' FROM films;", "SELECT CONCAT(count(*), ' movie(s)') FROM p_films;"},
     {"Lent", lent, &WEmprunts::staticMetaObject, lentShows,
-     "SELECT group_concat(ID, '|') FROM (SELECT ID FROM films WHERE PretEnCours = 'OUI' ORDER BY ID);"},
+     "SELECT group_concat(ID, '|') FROM (SELECT ID FROM films WHERE PretEnCours = 'OUI' ORDER BY ID);",
+     "SELECT GROUP_CONCAT(ID ORDER BY ID SEPARATOR '|') FROM p_films WHERE PretEnCours = 'OUI';"},
     {"RenameBorrower", renameBorrower, &WRenommerEmprunteur::staticMetaObject, renameShows,
-     "SELECT group_concat(Emprunteur, '|') FROM (SELECT DISTINCT Emprunteur FROM emprunteurs ORDER BY Emprunteur);"},
+     "SELECT group_concat(Emprunteur, '|') FROM (SELECT DISTINCT Emprunteur FROM emprunteurs ORDER BY Emprunteur);",
+     "SELECT GROUP_CONCAT(DISTINCT Emprunteur ORDER BY Emprunteur SEPARATOR '|') FROM p_emprunteurs;"},
     {"Add", add, &WEdition::staticMetaObject, addShows,
-     "SELECT group_concat(Genre, '|') FROM (SELECT DISTINCT Genre FROM films WHERE Genre <> '' ORDER BY Genre);"},
+     "SELECT group_concat(Genre, '|') FROM (SELECT DISTINCT Genre FROM films WHERE Genre <> '' ORDER BY Genre);",
+     "SELECT GROUP_CONCAT(DISTINCT Genre ORDER BY Genre SEPARATOR '|') FROM p_films WHERE Genre <> '';"},
     {"Edit", edit, &WEdition::staticMetaObject, editShows,
      "SELECT TitreVF || '/' || (SELECT group_concat(Genre, '|') FROM (SELECT DISTINCT Genre FROM films "
-     "WHERE Genre <> '' ORDER BY Genre)) FROM films WHERE ID = 1;"},
+     "WHERE Genre <> '' ORDER BY Genre)) FROM films WHERE ID = 1;",
+     "SELECT CONCAT(TitreVF, '/', (SELECT GROUP_CONCAT(DISTINCT Genre ORDER BY Genre SEPARATOR '|') FROM p_films "
+     "WHERE Genre <> '')) FROM p_films WHERE ID = 1;"},
 };
 
 // The main window over a SQLite profile of six films, the first one selected.
@@ -228,7 +238,8 @@ struct Given
     QString shown;
 };
 
-Given give(Window1* window, const CommandCase& c, cvxTest::SQLiteHolder& holder, AtTheWait atTheWait)
+// `letGo` is what the other program does to let the database go (AtTheWait::Release).
+Given give(Window1* window, const CommandCase& c, AtTheWait atTheWait, const std::function<void()>& letGo = {})
 {
     Given given;
     QPointer<QWidget> opened;
@@ -239,7 +250,7 @@ Given give(Window1* window, const CommandCase& c, cvxTest::SQLiteHolder& holder,
                 if (atTheWait == AtTheWait::Stop)
                     QTest::mouseClick(wait->PBArreter, Qt::LeftButton);
                 else if (atTheWait == AtTheWait::Release)
-                    holder.Release();
+                    letGo();
             });
         } else if (w->metaObject() == c.opens && !opened) {
             given.opened << QLatin1String(c.name);
@@ -276,7 +287,7 @@ Given give(Window1* window, const CommandCase& c, cvxTest::SQLiteHolder& holder,
 TEST_P(HeldCommandStop, IsToldOnceAndOpensNothing)
 {
     ASSERT_TRUE(holder.Hold(file));
-    const Given given = give(window, GetParam(), holder, AtTheWait::Stop);
+    const Given given = give(window, GetParam(), AtTheWait::Stop);
     holder.Release();
 
     EXPECT_TRUE(given.waited) << "no wait window came";
@@ -293,7 +304,7 @@ TEST_P(HeldCommandRelease, OpensOnWhatTheFileHolds)
     const QString truth = this->truth(GetParam().truth);
     ASSERT_FALSE(truth.isEmpty());
     ASSERT_TRUE(holder.Hold(file));
-    const Given given = give(window, GetParam(), holder, AtTheWait::Release);
+    const Given given = give(window, GetParam(), AtTheWait::Release, [this] { holder.Release(); });
 
     EXPECT_TRUE(given.waited) << "no wait window came";
     EXPECT_TRUE(given.told.isEmpty()) << given.told.join(u'|').toStdString();
@@ -306,7 +317,7 @@ TEST_P(HeldCommandRelease, OpensOnWhatTheFileHolds)
 TEST_P(HeldCommandTimeout, IsToldOnceAsTheHeldFileAndOpensNothing)
 {
     ASSERT_TRUE(holder.Hold(file));
-    const Given given = give(window, GetParam(), holder, AtTheWait::Sit);
+    const Given given = give(window, GetParam(), AtTheWait::Sit);
     holder.Release();
 
     EXPECT_TRUE(given.waited) << "no wait window came";
@@ -460,3 +471,123 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AtTheWait>& p) {
         return std::string(p.param == AtTheWait::Stop ? "Stop" : p.param == AtTheWait::Release ? "Release" : "Sit");
     });
+
+namespace {
+
+// The same main window and films over a MariaDB server of the test's own, which it pauses (as
+// kill -STOP does) or on which another client holds a film's row. Its statements wait for an
+// answer kAnswerSeconds, as the user's own command does for kUserWaits.
+class ServerCommand : public ::testing::Test, public ::testing::WithParamInterface<CommandCase>
+{
+protected:
+    static constexpr int kAnswerSeconds = 3;
+    inline static const QString kBase = QStringLiteral("commands");
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(startSettings());
+        if (const QString failed = server.start(); !failed.isEmpty())
+            FAIL() << failed.toStdString();
+        if (const QString failed = server.createFilmDatabase(kBase); !failed.isEmpty())
+            FAIL() << failed.toStdString();
+        // A loan not given back has the server's default return date.
+        ASSERT_TRUE(server.sql(QString::fromUtf8(kFilms)
+                                   .replace(QStringLiteral("INTO films"), QStringLiteral("INTO p_films"))
+                                   .replace(QStringLiteral("INTO emprunteurs"), QStringLiteral("INTO p_emprunteurs"))
+                                   .replace(QStringLiteral("NULL)"), QStringLiteral("DEFAULT)")),
+                               kBase));
+        ASSERT_TRUE(
+            MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), cvxTest::profileTable(server.profile(kBase))));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+        ASSERT_EQ(server.profile(kBase).Connect(db, kAnswerSeconds), cvxDatabase::DBOk)
+            << db.errorMessage().toStdString();
+        openAsCurrent(db);
+        window = Window1::instance();
+        ASSERT_TRUE(showWithTitles(window));
+        listAllFilms(window);
+        ASSERT_EQ(LBListe(window)->model()->rowCount(), 6);
+        LBListe(window)->selectRow(0);
+        ASSERT_EQ(db.selectedID, QList<qint64>{1});
+    }
+
+    void TearDown() override
+    {
+        server.resume();
+        delete window;
+        Commun::currentDB = nullptr;
+    }
+
+    [[nodiscard]] QString truth() const { return server.query(QLatin1String(GetParam().serverTruth), kBase); }
+
+    cvxTest::OwnMariaDb server;
+    cvxDatabase db;
+    Window1* window = nullptr;
+};
+
+class ServerPausedStop : public ServerCommand
+{
+};
+
+class ServerPausedSit : public ServerCommand
+{
+};
+
+class ServerRowHeld : public ServerCommand
+{
+};
+
+} // namespace
+
+// The server stops answering before the user gives the command; its read waits once in the wait
+// window, and the user presses Stop: told once in the Stop's words, and nothing opens.
+TEST_P(ServerPausedStop, IsToldOnceAndOpensNothing)
+{
+    ASSERT_TRUE(server.pause());
+    const Given given = give(window, GetParam(), AtTheWait::Stop);
+    server.resume();
+
+    EXPECT_TRUE(given.waited) << "no wait window came";
+    EXPECT_EQ(given.told, QStringList{QStringLiteral("box: Process cancelled by user")})
+        << given.told.join(u'|').toStdString();
+    EXPECT_TRUE(given.opened.isEmpty()) << "opened on " << given.shown.toStdString();
+    EXPECT_EQ(LBListe(window)->model()->rowCount(), 6);
+}
+
+// The same, the user sitting the wait out: the answer timeout ends it, told once as a server that
+// did not answer, and nothing opens on what was not read.
+TEST_P(ServerPausedSit, IsToldOnceAsTheSilentServerAndOpensNothing)
+{
+    ASSERT_TRUE(server.pause());
+    const Given given = give(window, GetParam(), AtTheWait::Sit);
+    server.resume();
+
+    EXPECT_TRUE(given.waited) << "no wait window came";
+    ASSERT_EQ(given.told.size(), 1) << given.told.join(u'|').toStdString();
+    EXPECT_TRUE(given.told.first().contains(QStringLiteral("did not answer within")))
+        << given.told.first().toStdString();
+    EXPECT_TRUE(given.opened.isEmpty()) << "opened on " << given.shown.toStdString();
+}
+
+// Another client holds the first film's row FOR UPDATE: the command only reads, which the row's
+// lock does not hold up, so it opens at once, with what the server holds, and tells nothing.
+TEST_P(ServerRowHeld, OpensOnWhatTheServerHoldsWithoutAWait)
+{
+    const QString truth = this->truth();
+    ASSERT_FALSE(truth.isEmpty());
+    cvxTest::RowHolder holder;
+    const QString failed = holder.Hold(server.profile(kBase), QStringLiteral("p_films"), 1);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const Given given = give(window, GetParam(), AtTheWait::Sit);
+
+    EXPECT_FALSE(given.waited) << "a wait window for a read";
+    EXPECT_TRUE(given.told.isEmpty()) << given.told.join(u'|').toStdString();
+    EXPECT_EQ(given.opened, QStringList{QLatin1String(GetParam().name)});
+    EXPECT_EQ(given.shown, truth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ServerPausedStop, ::testing::ValuesIn(kCommands),
+                         [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, ServerPausedSit, ::testing::ValuesIn(kCommands),
+                         [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, ServerRowHeld, ::testing::ValuesIn(kCommands),
+                         [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
