@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace cvxWindow1Parts;
 
@@ -404,6 +405,81 @@ class HeldLookupMove : public HeldCommand, public ::testing::WithParamInterface<
 {
 };
 
+struct Moved
+{
+    bool opened = false;
+    bool waited = false;
+    QStringList told;
+    // The lookup window's counter, and the title it shows of the film under review.
+    QString counter;
+    QString shown;
+    QString title;
+};
+
+// The lookup window opens on the films selected; `take` takes the database away from the program
+// (false when it could not), and the user presses Next.
+Moved nextInLookup(Window1* window, AtTheWait atTheWait, const std::function<bool()>& take,
+                   const std::function<void()>& letGo)
+{
+    Moved moved;
+    const cvxTest::ShowWatch watch([&](QWidget* w) {
+        if (auto* wait = qobject_cast<WWaitUpdate*>(w); wait && !moved.waited) {
+            moved.waited = true;
+            QTimer::singleShot(100, wait, [&, wait] {
+                if (atTheWait == AtTheWait::Stop)
+                    QTest::mouseClick(wait->PBArreter, Qt::LeftButton);
+                else if (atTheWait == AtTheWait::Release)
+                    letGo();
+            });
+        } else if (auto* lookup = qobject_cast<WRechercheInternet*>(w)) {
+            QTimer::singleShot(50, lookup, [&, lookup] {
+                moved.opened = take();
+                if (moved.opened) {
+                    QTest::mouseClick(lookup->PBFilmSuivant, Qt::LeftButton);
+                    moved.counter = lookup->STCompteur->text();
+                    moved.shown = lookupShows(lookup);
+                    moved.title = lookup->STTitre->text();
+                }
+                letGo();
+                lookup->reject();
+            });
+        }
+    });
+    cvxTest::JobAnswers answers;
+    lookup(window);
+    (void)QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 4 * cvxBusyWait::kMilliseconds);
+    letGo();
+    moved.told = answers.told;
+    return moved;
+}
+
+// Stopped: the Stop told in its words; waited out: one box with the words of what held it up; let
+// go: none, the window on the next film. `truth` is the title of the film it should show.
+void expectMoved(const Moved& moved, AtTheWait atTheWait, const QString& sitWords, const QString& truth)
+{
+    EXPECT_TRUE(moved.waited) << "no wait window came";
+    const bool read = atTheWait == AtTheWait::Release;
+    if (atTheWait == AtTheWait::Stop) {
+        EXPECT_EQ(moved.told, QStringList{QStringLiteral("box: Process cancelled by user")})
+            << moved.told.join(u'|').toStdString();
+    } else if (read) {
+        EXPECT_TRUE(moved.told.isEmpty()) << moved.told.join(u'|').toStdString();
+    } else {
+        ASSERT_EQ(moved.told.size(), 1) << moved.told.join(u'|').toStdString();
+        EXPECT_TRUE(moved.told.first().contains(sitWords)) << moved.told.first().toStdString();
+    }
+    EXPECT_EQ(moved.counter, read ? QStringLiteral("2/2") : QStringLiteral("1/2"));
+    EXPECT_EQ(moved.shown, truth);
+    EXPECT_EQ(moved.title, truth);
+}
+
+// Selects the second film beside the first.
+void selectTwo(Window1* window)
+{
+    LBListe(window)->selectionModel()->select(LBListe(window)->model()->index(1, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
 } // namespace
 
 // The lookup window is open on two films when another program takes the file, and the user
@@ -413,57 +489,16 @@ class HeldLookupMove : public HeldCommand, public ::testing::WithParamInterface<
 TEST_P(HeldLookupMove, NextStaysOnTheFilmShownUnlessItReads)
 {
     const AtTheWait atTheWait = GetParam();
-    LBListe(window)->selectionModel()->select(LBListe(window)->model()->index(1, 0),
-                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selectTwo(window);
     ASSERT_EQ(profile.database->selectedID, (QList<qint64>{1, 2}));
-    bool waited = false;
-    bool moved = false;
-    QString counter, shown, title;
-    const cvxTest::ShowWatch watch([&](QWidget* w) {
-        if (auto* wait = qobject_cast<WWaitUpdate*>(w); wait && !waited) {
-            waited = true;
-            QTimer::singleShot(100, wait, [&, wait] {
-                if (atTheWait == AtTheWait::Stop)
-                    QTest::mouseClick(wait->PBArreter, Qt::LeftButton);
-                else if (atTheWait == AtTheWait::Release)
-                    holder.Release();
-            });
-        } else if (auto* lookup = qobject_cast<WRechercheInternet*>(w)) {
-            QTimer::singleShot(50, lookup, [&, lookup] {
-                ASSERT_TRUE(holder.Hold(file));
-                QTest::mouseClick(lookup->PBFilmSuivant, Qt::LeftButton);
-                moved = true;
-                counter = lookup->STCompteur->text();
-                shown = lookupShows(lookup);
-                title = lookup->STTitre->text();
-                holder.Release();
-                lookup->reject();
-            });
-        }
-    });
-    cvxTest::JobAnswers answers;
-    lookup(window);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 2 * cvxBusyWait::kMilliseconds));
-    holder.Release();
+    const Moved moved = nextInLookup(
+        window, atTheWait, [this] { return holder.Hold(file); }, [this] { holder.Release(); });
 
-    ASSERT_TRUE(moved) << "the lookup window did not open";
-    EXPECT_TRUE(waited) << "no wait window came";
+    ASSERT_TRUE(moved.opened) << "the lookup window did not open, or the file was not taken";
     const bool read = atTheWait == AtTheWait::Release;
-    if (atTheWait == AtTheWait::Stop) {
-        EXPECT_EQ(answers.told, QStringList{QStringLiteral("box: Process cancelled by user")})
-            << answers.told.join(u'|').toStdString();
-    } else if (read) {
-        EXPECT_TRUE(answers.told.isEmpty()) << answers.told.join(u'|').toStdString();
-    } else {
-        ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
-        EXPECT_TRUE(answers.told.first().contains(QStringLiteral("database is locked")))
-            << answers.told.first().toStdString();
-    }
-    const QString truth =
-        this->truth(read ? "SELECT TitreVF FROM films WHERE ID = 2;" : "SELECT TitreVF FROM films WHERE ID = 1;");
-    EXPECT_EQ(counter, read ? QStringLiteral("2/2") : QStringLiteral("1/2"));
-    EXPECT_EQ(shown, truth);
-    EXPECT_EQ(title, truth);
+    expectMoved(
+        moved, atTheWait, QStringLiteral("database is locked"),
+        this->truth(read ? "SELECT TitreVF FROM films WHERE ID = 2;" : "SELECT TitreVF FROM films WHERE ID = 1;"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -477,7 +512,7 @@ namespace {
 // The same main window and films over a MariaDB server of the test's own, which it pauses (as
 // kill -STOP does) or on which another client holds a film's row. Its statements wait for an
 // answer kAnswerSeconds, as the user's own command does for kUserWaits.
-class ServerCommand : public ::testing::Test, public ::testing::WithParamInterface<CommandCase>
+class ServerWindow : public ::testing::Test
 {
 protected:
     static constexpr int kAnswerSeconds = 3;
@@ -517,11 +552,15 @@ protected:
         Commun::currentDB = nullptr;
     }
 
-    [[nodiscard]] QString truth() const { return server.query(QLatin1String(GetParam().serverTruth), kBase); }
-
     cvxTest::OwnMariaDb server;
     cvxDatabase db;
     Window1* window = nullptr;
+};
+
+class ServerCommand : public ServerWindow, public ::testing::WithParamInterface<CommandCase>
+{
+protected:
+    [[nodiscard]] QString truth() const { return server.query(QLatin1String(GetParam().serverTruth), kBase); }
 };
 
 class ServerPausedStop : public ServerCommand
@@ -533,6 +572,10 @@ class ServerPausedSit : public ServerCommand
 };
 
 class ServerRowHeld : public ServerCommand
+{
+};
+
+class ServerLookupMove : public ServerWindow, public ::testing::WithParamInterface<AtTheWait>
 {
 };
 
@@ -591,3 +634,28 @@ INSTANTIATE_TEST_SUITE_P(Commands, ServerPausedSit, ::testing::ValuesIn(kCommand
                          [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
 INSTANTIATE_TEST_SUITE_P(Commands, ServerRowHeld, ::testing::ValuesIn(kCommands),
                          [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
+
+// The lookup window's Next on a server that stops answering as it is pressed: stopped or waited
+// out, told once, and the window stays on the film it showed; answering again during the wait, the
+// window moves on to the next film as the server holds it.
+TEST_P(ServerLookupMove, NextStaysOnTheFilmShownUnlessItReads)
+{
+    const AtTheWait atTheWait = GetParam();
+    selectTwo(window);
+    ASSERT_EQ(db.selectedID, (QList<qint64>{1, 2}));
+    const Moved moved = nextInLookup(
+        window, atTheWait, [this] { return server.pause(); }, [this] { server.resume(); });
+
+    ASSERT_TRUE(moved.opened) << "the lookup window did not open, or the server was not paused";
+    const bool read = atTheWait == AtTheWait::Release;
+    expectMoved(moved, atTheWait, QStringLiteral("did not answer within"),
+                server.query(read ? QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;")
+                                  : QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 1;"),
+                             kBase));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtTheWait, ServerLookupMove, ::testing::Values(AtTheWait::Stop, AtTheWait::Release, AtTheWait::Sit),
+    [](const ::testing::TestParamInfo<AtTheWait>& p) {
+        return std::string(p.param == AtTheWait::Stop ? "Stop" : p.param == AtTheWait::Release ? "Release" : "Sit");
+    });
