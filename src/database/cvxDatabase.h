@@ -101,6 +101,8 @@ public:
     [[nodiscard]] bool StoppedByUser() const { return stoppedByUser; }
     // The last failure was a SQLite file that another program held, waited on or not.
     [[nodiscard]] bool FileHeld() const { return fileBusy; }
+    // The last failure was a MySQL server that did not answer in time, or was silent before.
+    [[nodiscard]] bool ServerSilent() const { return noAnswer; }
     // The last failure was the database library's own lack of memory (SQLite's SQLITE_NOMEM, the
     // MySQL client's 2008): a run stops there as on an allocation of its own that failed.
     [[nodiscard]] bool OutOfMemory() const { return memoryShort; }

@@ -12,7 +12,10 @@
 #include "cvxDatabase.h"
 #include "cvxFilmsProfile.h"
 #include "cvxJobAnswers.h"
+#include "cvxOwnMariaDb.h"
+#include "cvxRowHolder.h"
 #include "cvxSQLiteHolder.h"
+#include "cvxServerProfile.h"
 #include "cvxShowWatch.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
@@ -32,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace cvxWindow1Parts;
 
@@ -70,6 +74,8 @@ struct CommandCase
     QString (*shows)(QWidget* opened);
     // The same, as the sqlite3 shell reads the file.
     const char* truth;
+    // And as the MariaDB client reads the server's database (tables under the prefix "p_").
+    const char* serverTruth;
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os)
@@ -157,18 +163,23 @@ QString editShows(QWidget* opened)
 
 const CommandCase kCommands[] = {
     {"InternetLookup", lookup, &WRechercheInternet::staticMetaObject, lookupShows,
-     "SELECT TitreVF FROM films WHERE ID = 1;"},
+     "SELECT TitreVF FROM films WHERE ID = 1;", "SELECT TitreVF FROM p_films WHERE ID = 1;"},
     {"Statistics", statistics, &WStatistiques::staticMetaObject, statisticsShow,
-     "SELECT count(*) || ' movie(s)' FROM films;"},
+     "SELECT count(*) || ' movie(s)' FROM films;", "SELECT CONCAT(count(*), ' movie(s)') FROM p_films;"},
     {"Lent", lent, &WEmprunts::staticMetaObject, lentShows,
-     "SELECT group_concat(ID, '|') FROM (SELECT ID FROM films WHERE PretEnCours = 'OUI' ORDER BY ID);"},
+     "SELECT group_concat(ID, '|') FROM (SELECT ID FROM films WHERE PretEnCours = 'OUI' ORDER BY ID);",
+     "SELECT GROUP_CONCAT(ID ORDER BY ID SEPARATOR '|') FROM p_films WHERE PretEnCours = 'OUI';"},
     {"RenameBorrower", renameBorrower, &WRenommerEmprunteur::staticMetaObject, renameShows,
-     "SELECT group_concat(Emprunteur, '|') FROM (SELECT DISTINCT Emprunteur FROM emprunteurs ORDER BY Emprunteur);"},
+     "SELECT group_concat(Emprunteur, '|') FROM (SELECT DISTINCT Emprunteur FROM emprunteurs ORDER BY Emprunteur);",
+     "SELECT GROUP_CONCAT(DISTINCT Emprunteur ORDER BY Emprunteur SEPARATOR '|') FROM p_emprunteurs;"},
     {"Add", add, &WEdition::staticMetaObject, addShows,
-     "SELECT group_concat(Genre, '|') FROM (SELECT DISTINCT Genre FROM films WHERE Genre <> '' ORDER BY Genre);"},
+     "SELECT group_concat(Genre, '|') FROM (SELECT DISTINCT Genre FROM films WHERE Genre <> '' ORDER BY Genre);",
+     "SELECT GROUP_CONCAT(DISTINCT Genre ORDER BY Genre SEPARATOR '|') FROM p_films WHERE Genre <> '';"},
     {"Edit", edit, &WEdition::staticMetaObject, editShows,
      "SELECT TitreVF || '/' || (SELECT group_concat(Genre, '|') FROM (SELECT DISTINCT Genre FROM films "
-     "WHERE Genre <> '' ORDER BY Genre)) FROM films WHERE ID = 1;"},
+     "WHERE Genre <> '' ORDER BY Genre)) FROM films WHERE ID = 1;",
+     "SELECT CONCAT(TitreVF, '/', (SELECT GROUP_CONCAT(DISTINCT Genre ORDER BY Genre SEPARATOR '|') FROM p_films "
+     "WHERE Genre <> '')) FROM p_films WHERE ID = 1;"},
 };
 
 // The main window over a SQLite profile of six films, the first one selected.
@@ -228,7 +239,8 @@ struct Given
     QString shown;
 };
 
-Given give(Window1* window, const CommandCase& c, cvxTest::SQLiteHolder& holder, AtTheWait atTheWait)
+// `letGo` is what the other program does to let the database go (AtTheWait::Release).
+Given give(Window1* window, const CommandCase& c, AtTheWait atTheWait, const std::function<void()>& letGo = {})
 {
     Given given;
     QPointer<QWidget> opened;
@@ -239,7 +251,7 @@ Given give(Window1* window, const CommandCase& c, cvxTest::SQLiteHolder& holder,
                 if (atTheWait == AtTheWait::Stop)
                     QTest::mouseClick(wait->PBArreter, Qt::LeftButton);
                 else if (atTheWait == AtTheWait::Release)
-                    holder.Release();
+                    letGo();
             });
         } else if (w->metaObject() == c.opens && !opened) {
             given.opened << QLatin1String(c.name);
@@ -276,7 +288,7 @@ Given give(Window1* window, const CommandCase& c, cvxTest::SQLiteHolder& holder,
 TEST_P(HeldCommandStop, IsToldOnceAndOpensNothing)
 {
     ASSERT_TRUE(holder.Hold(file));
-    const Given given = give(window, GetParam(), holder, AtTheWait::Stop);
+    const Given given = give(window, GetParam(), AtTheWait::Stop);
     holder.Release();
 
     EXPECT_TRUE(given.waited) << "no wait window came";
@@ -293,7 +305,7 @@ TEST_P(HeldCommandRelease, OpensOnWhatTheFileHolds)
     const QString truth = this->truth(GetParam().truth);
     ASSERT_FALSE(truth.isEmpty());
     ASSERT_TRUE(holder.Hold(file));
-    const Given given = give(window, GetParam(), holder, AtTheWait::Release);
+    const Given given = give(window, GetParam(), AtTheWait::Release, [this] { holder.Release(); });
 
     EXPECT_TRUE(given.waited) << "no wait window came";
     EXPECT_TRUE(given.told.isEmpty()) << given.told.join(u'|').toStdString();
@@ -306,7 +318,7 @@ TEST_P(HeldCommandRelease, OpensOnWhatTheFileHolds)
 TEST_P(HeldCommandTimeout, IsToldOnceAsTheHeldFileAndOpensNothing)
 {
     ASSERT_TRUE(holder.Hold(file));
-    const Given given = give(window, GetParam(), holder, AtTheWait::Sit);
+    const Given given = give(window, GetParam(), AtTheWait::Sit);
     holder.Release();
 
     EXPECT_TRUE(given.waited) << "no wait window came";
@@ -386,3 +398,264 @@ INSTANTIATE_TEST_SUITE_P(AtTheWait, HeldSave, ::testing::Values(AtTheWait::Stop,
                          [](const ::testing::TestParamInfo<AtTheWait>& p) {
                              return std::string(p.param == AtTheWait::Stop ? "Stop" : "Release");
                          });
+
+namespace {
+
+class HeldLookupMove : public HeldCommand, public ::testing::WithParamInterface<AtTheWait>
+{
+};
+
+struct Moved
+{
+    bool opened = false;
+    bool waited = false;
+    QStringList told;
+    // The lookup window's counter, and the title it shows of the film under review.
+    QString counter;
+    QString shown;
+    QString title;
+};
+
+// The lookup window opens on the films selected; `take` takes the database away from the program
+// (false when it could not), and the user presses Next.
+Moved nextInLookup(Window1* window, AtTheWait atTheWait, const std::function<bool()>& take,
+                   const std::function<void()>& letGo)
+{
+    Moved moved;
+    const cvxTest::ShowWatch watch([&](QWidget* w) {
+        if (auto* wait = qobject_cast<WWaitUpdate*>(w); wait && !moved.waited) {
+            moved.waited = true;
+            QTimer::singleShot(100, wait, [&, wait] {
+                if (atTheWait == AtTheWait::Stop)
+                    QTest::mouseClick(wait->PBArreter, Qt::LeftButton);
+                else if (atTheWait == AtTheWait::Release)
+                    letGo();
+            });
+        } else if (auto* lookup = qobject_cast<WRechercheInternet*>(w)) {
+            QTimer::singleShot(50, lookup, [&, lookup] {
+                moved.opened = take();
+                if (moved.opened) {
+                    QTest::mouseClick(lookup->PBFilmSuivant, Qt::LeftButton);
+                    moved.counter = lookup->STCompteur->text();
+                    moved.shown = lookupShows(lookup);
+                    moved.title = lookup->STTitre->text();
+                }
+                letGo();
+                lookup->reject();
+            });
+        }
+    });
+    cvxTest::JobAnswers answers;
+    lookup(window);
+    (void)QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 4 * cvxBusyWait::kMilliseconds);
+    letGo();
+    moved.told = answers.told;
+    return moved;
+}
+
+// Stopped: the Stop told in its words; waited out: one box with the words of what held it up; let
+// go: none, the window on the next film. `truth` is the title of the film it should show.
+void expectMoved(const Moved& moved, AtTheWait atTheWait, const QString& sitWords, const QString& truth)
+{
+    EXPECT_TRUE(moved.waited) << "no wait window came";
+    const bool read = atTheWait == AtTheWait::Release;
+    if (atTheWait == AtTheWait::Stop) {
+        EXPECT_EQ(moved.told, QStringList{QStringLiteral("box: Process cancelled by user")})
+            << moved.told.join(u'|').toStdString();
+    } else if (read) {
+        EXPECT_TRUE(moved.told.isEmpty()) << moved.told.join(u'|').toStdString();
+    } else {
+        ASSERT_EQ(moved.told.size(), 1) << moved.told.join(u'|').toStdString();
+        EXPECT_TRUE(moved.told.first().contains(sitWords)) << moved.told.first().toStdString();
+    }
+    EXPECT_EQ(moved.counter, read ? QStringLiteral("2/2") : QStringLiteral("1/2"));
+    EXPECT_EQ(moved.shown, truth);
+    EXPECT_EQ(moved.title, truth);
+}
+
+// Selects the second film beside the first.
+void selectTwo(Window1* window)
+{
+    LBListe(window)->selectionModel()->select(LBListe(window)->model()->index(1, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
+// The lookup window is open on two films when another program takes the file, and the user
+// presses Next: the move's read waits once. Stopped or waited out, it is told once and the window
+// stays on the film it showed, with that film's values, never the next one's counter over empty
+// values; let go, the window moves to the next film as the file holds it.
+TEST_P(HeldLookupMove, NextStaysOnTheFilmShownUnlessItReads)
+{
+    const AtTheWait atTheWait = GetParam();
+    selectTwo(window);
+    ASSERT_EQ(profile.database->selectedID, (QList<qint64>{1, 2}));
+    const Moved moved = nextInLookup(
+        window, atTheWait, [this] { return holder.Hold(file); }, [this] { holder.Release(); });
+
+    ASSERT_TRUE(moved.opened) << "the lookup window did not open, or the file was not taken";
+    const bool read = atTheWait == AtTheWait::Release;
+    expectMoved(
+        moved, atTheWait, QStringLiteral("database is locked"),
+        this->truth(read ? "SELECT TitreVF FROM films WHERE ID = 2;" : "SELECT TitreVF FROM films WHERE ID = 1;"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtTheWait, HeldLookupMove, ::testing::Values(AtTheWait::Stop, AtTheWait::Release, AtTheWait::Sit),
+    [](const ::testing::TestParamInfo<AtTheWait>& p) {
+        return std::string(p.param == AtTheWait::Stop ? "Stop" : p.param == AtTheWait::Release ? "Release" : "Sit");
+    });
+
+namespace {
+
+// The same main window and films over a MariaDB server of the test's own, which it pauses (as
+// kill -STOP does) or on which another client holds a film's row. Its statements wait for an
+// answer kAnswerSeconds, as the user's own command does for kUserWaits.
+class ServerWindow : public ::testing::Test
+{
+protected:
+    static constexpr int kAnswerSeconds = 3;
+    inline static const QString kBase = QStringLiteral("commands");
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(startSettings());
+        if (const QString failed = server.start(); !failed.isEmpty())
+            FAIL() << failed.toStdString();
+        if (const QString failed = server.createFilmDatabase(kBase); !failed.isEmpty())
+            FAIL() << failed.toStdString();
+        // A loan not given back has the server's default return date.
+        ASSERT_TRUE(server.sql(QString::fromUtf8(kFilms)
+                                   .replace(QStringLiteral("INTO films"), QStringLiteral("INTO p_films"))
+                                   .replace(QStringLiteral("INTO emprunteurs"), QStringLiteral("INTO p_emprunteurs"))
+                                   .replace(QStringLiteral("NULL)"), QStringLiteral("DEFAULT)")),
+                               kBase));
+        ASSERT_TRUE(
+            MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), cvxTest::profileTable(server.profile(kBase))));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+        ASSERT_EQ(server.profile(kBase).Connect(db, kAnswerSeconds), cvxDatabase::DBOk)
+            << db.errorMessage().toStdString();
+        openAsCurrent(db);
+        window = Window1::instance();
+        ASSERT_TRUE(showWithTitles(window));
+        listAllFilms(window);
+        ASSERT_EQ(LBListe(window)->model()->rowCount(), 6);
+        LBListe(window)->selectRow(0);
+        ASSERT_EQ(db.selectedID, QList<qint64>{1});
+    }
+
+    void TearDown() override
+    {
+        server.resume();
+        delete window;
+        Commun::currentDB = nullptr;
+    }
+
+    cvxTest::OwnMariaDb server;
+    cvxDatabase db;
+    Window1* window = nullptr;
+};
+
+class ServerCommand : public ServerWindow, public ::testing::WithParamInterface<CommandCase>
+{
+protected:
+    [[nodiscard]] QString truth() const { return server.query(QLatin1String(GetParam().serverTruth), kBase); }
+};
+
+class ServerPausedStop : public ServerCommand
+{
+};
+
+class ServerPausedSit : public ServerCommand
+{
+};
+
+class ServerRowHeld : public ServerCommand
+{
+};
+
+class ServerLookupMove : public ServerWindow, public ::testing::WithParamInterface<AtTheWait>
+{
+};
+
+} // namespace
+
+// The server stops answering before the user gives the command; its read waits once in the wait
+// window, and the user presses Stop: told once in the Stop's words, and nothing opens.
+TEST_P(ServerPausedStop, IsToldOnceAndOpensNothing)
+{
+    ASSERT_TRUE(server.pause());
+    const Given given = give(window, GetParam(), AtTheWait::Stop);
+    server.resume();
+
+    EXPECT_TRUE(given.waited) << "no wait window came";
+    EXPECT_EQ(given.told, QStringList{QStringLiteral("box: Process cancelled by user")})
+        << given.told.join(u'|').toStdString();
+    EXPECT_TRUE(given.opened.isEmpty()) << "opened on " << given.shown.toStdString();
+    EXPECT_EQ(LBListe(window)->model()->rowCount(), 6);
+}
+
+// The same, the user sitting the wait out: the answer timeout ends it, told once as a server that
+// did not answer, and nothing opens on what was not read.
+TEST_P(ServerPausedSit, IsToldOnceAsTheSilentServerAndOpensNothing)
+{
+    ASSERT_TRUE(server.pause());
+    const Given given = give(window, GetParam(), AtTheWait::Sit);
+    server.resume();
+
+    EXPECT_TRUE(given.waited) << "no wait window came";
+    ASSERT_EQ(given.told.size(), 1) << given.told.join(u'|').toStdString();
+    EXPECT_TRUE(given.told.first().contains(QStringLiteral("did not answer within")))
+        << given.told.first().toStdString();
+    EXPECT_TRUE(given.opened.isEmpty()) << "opened on " << given.shown.toStdString();
+}
+
+// Another client holds the first film's row FOR UPDATE: the command only reads, which the row's
+// lock does not hold up, so it opens at once, with what the server holds, and tells nothing.
+TEST_P(ServerRowHeld, OpensOnWhatTheServerHoldsWithoutAWait)
+{
+    const QString truth = this->truth();
+    ASSERT_FALSE(truth.isEmpty());
+    cvxTest::RowHolder holder;
+    const QString failed = holder.Hold(server.profile(kBase), QStringLiteral("p_films"), 1);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const Given given = give(window, GetParam(), AtTheWait::Sit);
+
+    EXPECT_FALSE(given.waited) << "a wait window for a read";
+    EXPECT_TRUE(given.told.isEmpty()) << given.told.join(u'|').toStdString();
+    EXPECT_EQ(given.opened, QStringList{QLatin1String(GetParam().name)});
+    EXPECT_EQ(given.shown, truth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ServerPausedStop, ::testing::ValuesIn(kCommands),
+                         [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, ServerPausedSit, ::testing::ValuesIn(kCommands),
+                         [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, ServerRowHeld, ::testing::ValuesIn(kCommands),
+                         [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
+
+// The lookup window's Next on a server that stops answering as it is pressed: stopped or waited
+// out, told once, and the window stays on the film it showed; answering again during the wait, the
+// window moves on to the next film as the server holds it.
+TEST_P(ServerLookupMove, NextStaysOnTheFilmShownUnlessItReads)
+{
+    const AtTheWait atTheWait = GetParam();
+    selectTwo(window);
+    ASSERT_EQ(db.selectedID, (QList<qint64>{1, 2}));
+    const Moved moved = nextInLookup(
+        window, atTheWait, [this] { return server.pause(); }, [this] { server.resume(); });
+
+    ASSERT_TRUE(moved.opened) << "the lookup window did not open, or the server was not paused";
+    const bool read = atTheWait == AtTheWait::Release;
+    expectMoved(moved, atTheWait, QStringLiteral("did not answer within"),
+                server.query(read ? QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;")
+                                  : QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 1;"),
+                             kBase));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtTheWait, ServerLookupMove, ::testing::Values(AtTheWait::Stop, AtTheWait::Release, AtTheWait::Sit),
+    [](const ::testing::TestParamInfo<AtTheWait>& p) {
+        return std::string(p.param == AtTheWait::Stop ? "Stop" : p.param == AtTheWait::Release ? "Release" : "Sit");
+    });

@@ -15,6 +15,7 @@
 #include "cvxMenuAnswer.h"
 #include "cvxOwnMariaDb.h"
 #include "cvxPaintCount.h"
+#include "cvxRowHolder.h"
 #include "cvxServerProfile.h"
 #include "cvxShowWatch.h"
 #include "cvxStartPreferences.h"
@@ -647,24 +648,9 @@ INSTANTIATE_TEST_SUITE_P(Reads, ServerWait,
 // movie as it was.
 TEST_F(ServerRestart, TheEditsOKOnARowAnotherClientHoldsWaitsInAWindowWithStop)
 {
-    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("edit-holder"));
-    const auto release = qScopeGuard([&other] {
-        if (other.isOpen())
-            other.rollback();
-        other.close();
-    });
-    const cvxProfileDatabase p = server.profile(kBase);
-    other.setHostName(p.host);
-    other.setPort(int(p.port));
-    other.setUserName(p.user);
-    other.setPassword(p.password);
-    other.setDatabaseName(kBase);
-    ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
-    ASSERT_TRUE(other.transaction());
-    {
-        QSqlQuery hold(other);
-        ASSERT_TRUE(hold.exec(QStringLiteral("SELECT * FROM p_films WHERE ID = 2 FOR UPDATE")));
-    }
+    cvxTest::RowHolder holder(QStringLiteral("edit-holder"));
+    const QString failed = holder.Hold(server.profile(kBase), QStringLiteral("p_films"), 2);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
     qint64 ok = -1;
     qint64 saved = -1;
@@ -699,7 +685,7 @@ TEST_F(ServerRestart, TheEditsOKOnARowAnotherClientHoldsWaitsInAWindowWithStop)
         << seen.boxes.join(u'|').toStdString();
     EXPECT_FALSE(seen.boxes.first().contains(QStringLiteral("1205"))) << seen.boxes.join(u'|').toStdString();
     EXPECT_EQ(seen.waitLabel, QStringLiteral("Waiting for a movie another connection to the MySQL server holds…"));
-    other.rollback();
+    holder.Release();
     EXPECT_EQ(server.query(QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;"), kBase),
               QStringLiteral("Film 2"));
 }

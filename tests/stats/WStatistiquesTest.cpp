@@ -2,6 +2,7 @@
 #include "CommunGlobals.h"
 #include "MErreurs.h"
 #include "MPref2.h"
+#include "cvxSQLiteHolder.h"
 #include "cvxServerProfile.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"
@@ -41,6 +42,38 @@ QString size(qint64 bytes)
         return QStringLiteral("%1,%2 Kb").arg(bytes / 1024).arg((bytes % 1024) * 10 / 1024);
     return QStringLiteral("%1,%2 MB").arg(bytes / 1048576).arg((bytes % 1048576) * 10 / 1048576);
 }
+
+// Each error window is noted (its title and detail) and answered as it opens.
+class ErrorWindows
+{
+public:
+    ErrorWindows()
+    {
+        QObject::connect(&mDriver, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != mAnswered && modal->objectName() == u"WMessageErreur") {
+                mAnswered = modal;
+                titles << MErreurs::ErreurTitre;
+                details << MErreurs::ErreurDetail;
+                QMetaObject::invokeMethod(modal->findChild<QPushButton*>(QStringLiteral("PBOK")), "click",
+                                          Qt::QueuedConnection);
+            }
+        });
+        mDriver.start(20);
+    }
+    // One came, and is gone.
+    [[nodiscard]] bool answeredOnce() const
+    {
+        return !titles.isEmpty() && (mAnswered.isNull() || !mAnswered->isVisible());
+    }
+
+    QStringList titles;
+    QStringList details;
+
+private:
+    QPointer<QWidget> mAnswered;
+    QTimer mDriver;
+};
 
 class StatsWindow : public Seeded
 {
@@ -264,30 +297,82 @@ TEST_P(StatsWindowSQLite, AFailedCountIsReportedOnceAndEnds)
 {
     (void)sql("DROP TABLE emprunteurs;");
     WStatistiques* w = open();
-    QStringList reports;
-    QPointer<QWidget> answered;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != answered && modal->objectName() == u"WMessageErreur") {
-            answered = modal;
-            reports << MErreurs::ErreurTitre;
-            QMetaObject::invokeMethod(modal->findChild<QPushButton*>(QStringLiteral("PBOK")), "click",
-                                      Qt::QueuedConnection);
-        }
-    });
-    driver.start(20);
+    ErrorWindows errors;
     ASSERT_TRUE(choose(w, QStringLiteral("Emprunteur")));
     // The run has ended once its button is back: no second report can come after that.
-    (void)cvxTest::waitFor(
-        [&] { return !reports.isEmpty() && (answered.isNull() || !answered->isVisible()) && w->PBOK->isEnabled(); });
-    EXPECT_EQ(reports, QStringList{QStringLiteral("SQL error")});
+    (void)cvxTest::waitFor([&] { return errors.answeredOnce() && w->PBOK->isEnabled(); });
+    EXPECT_EQ(errors.titles, QStringList{QStringLiteral("SQL error")});
     EXPECT_TRUE(MErreurs::ErreurDetail.startsWith(QStringLiteral("SQL message : \r")))
         << MErreurs::ErreurDetail.toStdString();
     EXPECT_EQ(w->nombre_element, 0);
     EXPECT_TRUE(legend(w).isEmpty());
+    EXPECT_FALSE(w->Canvas1->isVisibleTo(w)) << "a chart of no data for counts not read";
+    EXPECT_EQ(w->STEtat->text(), QStringLiteral("The counts could not be read."));
     EXPECT_TRUE(w->PBOK->isEnabled());
     EXPECT_TRUE(w->LBSelectionStatistiques->isEnabled());
+}
+
+namespace {
+
+// The figures as a page shows them: the legend of a chart page, the totals of purchases.
+QStringList figures(WStatistiques* w, const QStringList& legend)
+{
+    QStringList shown = legend;
+    for (const QLabel* l : {w->STTotalAchat, w->STTotalDVDAchetes, w->STPrixMoyenAchat, w->STPrixTotalVente,
+                            w->STNbDVDVendus, w->STPrixMoyenVente, w->STCoutTotal, w->STNbDVDTotal, w->STPrixMoyen})
+        if (l->isVisibleTo(w) && !l->text().isEmpty())
+            shown << l->text();
+    return shown;
+}
+
+} // namespace
+
+// A page counted by a worker, read again while another program holds the file: its one failure
+// is told, and the page says in words that it could not read, with no chart of "no data" and no
+// figures of the count before; once the file is let go, the page reads again.
+TEST_P(StatsWindowSQLite, AWorkerPageNotReadSaysSoAndShowsNoData)
+{
+    const struct
+    {
+        const char* tag;
+        const char* unread;
+    } pages[] = {{"Genre", "The counts could not be read."}, {"Achats/Ventes", "The totals could not be read."}};
+    WStatistiques* w = open();
+    ErrorWindows errors;
+    const auto shown = [w] {
+        return figures(w, legend(w));
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.tag);
+        errors.titles.clear();
+        errors.details.clear();
+        ASSERT_TRUE(choose(w, QLatin1String(page.tag)));
+        const QStringList before = shown();
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_TRUE(choose(w, QStringLiteral("Pays")));
+        ASSERT_TRUE(errors.details.isEmpty()) << errors.details.join(u'|').toStdString();
+
+        cvxTest::SQLiteHolder holder;
+        ASSERT_TRUE(holder.Hold(file));
+        ASSERT_TRUE(choose(w, QLatin1String(page.tag)));
+        (void)cvxTest::waitFor([&] { return errors.answeredOnce(); });
+        holder.Release();
+        // The file holds what the page would have counted.
+        EXPECT_NE(cvxTest::sqliteShell(file, QStringLiteral("SELECT count(*) FROM films;")).trimmed(),
+                  QStringLiteral("0"));
+        ASSERT_EQ(errors.details.size(), 1) << errors.details.join(u'|').toStdString();
+        EXPECT_TRUE(errors.details.first().contains(QStringLiteral("database is locked")))
+            << errors.details.first().toStdString();
+        EXPECT_EQ(w->STEtat->text(), QString::fromLatin1(page.unread));
+        EXPECT_FALSE(w->Canvas1->isVisibleTo(w)) << "a chart of no data";
+        EXPECT_TRUE(shown().isEmpty()) << shown().join(u'|').toStdString();
+
+        ASSERT_TRUE(choose(w, QStringLiteral("Pays")));
+        ASSERT_TRUE(choose(w, QLatin1String(page.tag)));
+        EXPECT_EQ(errors.details.size(), 1);
+        EXPECT_EQ(shown(), before);
+        EXPECT_TRUE(w->STEtat->text().isEmpty()) << w->STEtat->text().toStdString();
+    }
 }
 
 TEST_P(StatsWindowSQLite, NothingClosesTheWindowWhileItCounts)

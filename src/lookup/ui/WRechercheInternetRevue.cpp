@@ -164,11 +164,23 @@ void WRechercheInternet::Deplacer(int sens)
     ProgressBar1->setVisible(false);
     ProgressBar2->setVisible(false);
     RechercheListeEnCours(false);
+    const qint64 position = session.indiceSelection;
+    const cvxLookupLot lot = session.lot;
+    std::optional<cvxDBRecord> montre = session.tempFilm;
     if (!session.Deplacer(sens))
         return;
+    // A film that could not be read (a held file, a Stop, a silent server) is not shown as empty
+    // values: the window stays on the film it showed, the failure told once. A film gone from the
+    // database is moved to, shown as none.
+    if (!LireFilmSousRevue() && mDatabase->errorCode() != cvxDatabase::kCodeFilmNotFound) {
+        session.indiceSelection = position;
+        session.lot = lot;
+        session.tempFilm = std::move(montre);
+        AfficherLot();
+        return;
+    }
     STCompteur->setText(session.Compteur());
     AfficherLot();
-    (void)LireFilmSousRevue();
     RemplirValeursActuelles();
     SuggestionMotCle(session.tempFilm ? session.tempFilm->TitreVF : QString());
     EFUrl->setFocus();

@@ -534,13 +534,15 @@ void WStatistiques::TimerCalculStatistiques_Action()
     }
     AfficheLegende();
     ProgressWheel1->hide();
-    STEtat->clear();
+    // Counts that could not be read are no chart of no data: the window says it in words.
+    const bool nonLu = resultat && resultat->failed;
+    STEtat->setText(nonLu ? lsStats::kComptesNonLus() : QString());
     Canvas1->update();
-    Canvas1->show();
+    Canvas1->setVisible(!nonLu);
     GBOptions->setEnabled(true);
     PBOK->setEnabled(true);
     LBSelectionStatistiques->setEnabled(true);
-    if (resultat && resultat->failed)
+    if (nonLu)
         MErreurs::AfficherErreurSQL(resultat->erreur.code, resultat->erreur.message);
 }
 
@@ -600,7 +602,13 @@ void WStatistiques::TimerCalculAchatVente_Action()
         return;
     }
     mRunAchatVente->Wait();
-    if (mTotaux && mTotaux->textes) {
+    const bool nonLu = mTotaux && mTotaux->failed;
+    if (nonLu) {
+        // Totals that could not be read show nothing, not those of an earlier count.
+        for (QString* texte : {&sTotalAchat, &sTotalDVDAchetes, &sPrixMoyenAchat, &sPrixTotalVente, &sNbDVDVendus,
+                               &sPrixMoyenVente, &sCoutTotal, &sNbDVDTotal, &sPrixMoyen})
+            texte->clear();
+    } else if (mTotaux && mTotaux->textes) {
         const cvxStatsFigures::Textes& t = *mTotaux->textes;
         sTotalAchat = t.sTotalAchat;
         sTotalDVDAchetes = t.sTotalDVDAchetes;
@@ -622,11 +630,11 @@ void WStatistiques::TimerCalculAchatVente_Action()
     STNbDVDTotal->setText(sNbDVDTotal);
     STPrixMoyen->setText(sPrixMoyen);
     ProgressWheel1->hide();
-    STEtat->clear();
+    STEtat->setText(nonLu ? lsStats::kTotauxNonLus() : QString());
     Canvas1->show();
     PBOK->setEnabled(true);
     LBSelectionStatistiques->setEnabled(true);
-    if (mTotaux && mTotaux->failed)
+    if (nonLu)
         MErreurs::AfficherErreur(mTotaux->erreur.code, lsCommuns::kErreurConnexionSQL(),
                                  MErreurs::DetailErreurSQL(mTotaux->erreur.message));
 }
@@ -662,10 +670,10 @@ void WStatistiques::CalculVolumetrie()
     Canvas1->show();
     PBOK->setEnabled(true);
     LBSelectionStatistiques->setEnabled(true);
-    // A file another program holds or a Stop failed the whole read: told once (a failure the
-    // command met before was told then), and a window opening on it does not open. A figure that
-    // failed on its own leaves the others, and the window says it.
-    mVolumetrieNonLue = mVolumetrieNonLue && db && (db->HeldByAnother() || db->StoppedByUser());
+    // A file another program holds, a silent server or a Stop failed the whole read: told once (a
+    // failure the command met before was told then), and a window opening on it does not open. A
+    // figure that failed on its own leaves the others, and the window says it.
+    mVolumetrieNonLue = mVolumetrieNonLue && db && (db->HeldByAnother() || db->StoppedByUser() || db->ServerSilent());
     if (mVolumetrieNonLue && !db->HeldAsBefore())
         MErreurs::AfficherErreurSQL(db->errorCode(), db->errorMessage());
 }
