@@ -43,14 +43,15 @@ namespace {
 
 // Films 2, 4 and 6 lent (to two borrowers), and a borrower of a film given back; a genre for each
 // film but the last. The list shows them by title, "Film 1" first.
-constexpr const char* kFilms = "INSERT INTO films (ID, TitreVF, Genre, Sortie, FilmVu, PretEnCours) VALUES "
-                               "(1, 'Film 1', 'Drame', 'NON', 'NON', 'NON'), (2, 'Film 2', 'Western', 'NON', 'NON', "
-                               "'OUI'), (3, 'Film 3', 'Drame', 'NON', 'NON', 'NON'), (4, 'Film 4', 'Policier', "
-                               "'NON', 'NON', 'OUI'), (5, 'Film 5', 'Western', 'NON', 'NON', 'NON'), (6, 'Film 6', "
-                               "'', 'NON', 'NON', 'OUI');"
-                               "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES "
-                               "(2, 'Max', '2026-01-02', NULL), (4, 'Zoé', '2026-02-03', NULL), "
-                               "(6, 'Max', '2026-03-04', NULL), (1, 'Ada', '2025-05-06', '2025-06-07');";
+constexpr const char* kCommandFilms =
+    "INSERT INTO films (ID, TitreVF, Genre, Sortie, FilmVu, PretEnCours) VALUES "
+    "(1, 'Film 1', 'Drame', 'NON', 'NON', 'NON'), (2, 'Film 2', 'Western', 'NON', 'NON', "
+    "'OUI'), (3, 'Film 3', 'Drame', 'NON', 'NON', 'NON'), (4, 'Film 4', 'Policier', "
+    "'NON', 'NON', 'OUI'), (5, 'Film 5', 'Western', 'NON', 'NON', 'NON'), (6, 'Film 6', "
+    "'', 'NON', 'NON', 'OUI');"
+    "INSERT INTO emprunteurs (IDFilm, Emprunteur, DateEmprunt, DateRetour) VALUES "
+    "(2, 'Max', '2026-01-02', NULL), (4, 'Zoé', '2026-02-03', NULL), "
+    "(6, 'Max', '2026-03-04', NULL), (1, 'Ada', '2025-05-06', '2025-06-07');";
 
 // What the user does in the wait window of the command's read.
 enum class AtTheWait
@@ -189,7 +190,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(startSettings());
-        ASSERT_NO_FATAL_FAILURE(profile.open(kFilms));
+        ASSERT_NO_FATAL_FAILURE(profile.open(kCommandFilms));
         file = profile.file;
         openAsCurrent(*profile.database);
         window = Window1::instance();
@@ -526,7 +527,7 @@ protected:
         if (const QString failed = server.createFilmDatabase(kBase); !failed.isEmpty())
             FAIL() << failed.toStdString();
         // A loan not given back has the server's default return date.
-        ASSERT_TRUE(server.sql(QString::fromUtf8(kFilms)
+        ASSERT_TRUE(server.sql(QString::fromUtf8(kCommandFilms)
                                    .replace(QStringLiteral("INTO films"), QStringLiteral("INTO p_films"))
                                    .replace(QStringLiteral("INTO emprunteurs"), QStringLiteral("INTO p_emprunteurs"))
                                    .replace(QStringLiteral("NULL)"), QStringLiteral("DEFAULT)")),
