@@ -171,6 +171,16 @@ bool cvxLookupSession::MettreAJourFilm(cvxDatabase& db, const cvxLookupFusion& f
         erreur = db.SQLError();
         return false;
     }
+    // The film under review is now the one stored: a move that fails after the write leaves the
+    // window on it, never on the values read before. The check marks stay the user's.
+    tempFilm = std::move(film);
+    QList<bool> coches;
+    coches.reserve(revue.size());
+    for (const cvxLookupReviewRow& ligne : revue)
+        coches << ligne.coche;
+    (void)ValeursActuellesListe();
+    for (qsizetype i = 0; i < revue.size() && i < coches.size(); ++i)
+        revue[i].coche = coches.at(i);
     return true;
 }
 

@@ -140,8 +140,9 @@ public:
     // Writes the merge into a film record: each checked field but the poster, then the poster.
     static void AppliquerFusion(const cvxLookupFusion& fusion, cvxDBRecord& film);
     // List mode: reads the film under review again, merges the checked values into it and writes
-    // it back. Nothing to do without a film under review. False, with the database's error, when
-    // the read or the write failed; the stored film is then as it was.
+    // it back. Nothing to do without a film under review. Written, the film under review and its
+    // current values are the stored ones, the check marks left as they were. False, with the
+    // database's error, when the read or the write failed; the stored film is then as it was.
     [[nodiscard]] bool MettreAJourFilm(cvxDatabase& db, const cvxLookupFusion& fusion, cvxError& erreur);
 
     // Batch ----------------------------------------------------------------------------------

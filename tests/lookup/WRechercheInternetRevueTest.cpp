@@ -249,6 +249,43 @@ TEST_F(LookupReview, AFilmDeletedBeforeTheMoveIsNotUnderReview)
     EXPECT_EQ(cvxTest::sqliteShell(base, QStringLiteral("SELECT COUNT(*) FROM films;")).trimmed(), QStringLiteral("2"));
 }
 
+// "Save and next" writes the first film, then the next one can't be read (its running loan's table
+// is gone, taken by another program): the window stays on the film it wrote, showing it as the
+// file now holds it, its check marks as the user left them.
+TEST_F(LookupReview, SaveAndNextWhoseMoveFailsShowsTheFilmAsWritten)
+{
+    cvxTest::sqliteShell(base, QStringLiteral("UPDATE films SET PretEnCours = 'OUI' WHERE ID = %1;").arg(second));
+    WRechercheInternet* w = ouvrirListe({premier, second});
+    choisirLePremier(w);
+    ligne(w, "Synopsis")->setCheckState(0, Qt::Unchecked);
+    cvxTest::sqliteShell(base, QStringLiteral("ALTER TABLE emprunteurs RENAME TO ailleurs;"));
+    QTest::mouseClick(w->PBFilmMAJSuivant, Qt::LeftButton);
+
+    ASSERT_EQ(erreurs.size(), 1) << erreurs.join(u'\n').toStdString();
+    EXPECT_TRUE(erreurs.first().contains(u"emprunteurs")) << erreurs.first().toStdString();
+    EXPECT_EQ(w->STCompteur->text(), QStringLiteral("1/2"));
+    const auto stocke = [&](const char* champ) {
+        return cvxTest::sqliteShell(
+                   base, QStringLiteral("SELECT %1 FROM films WHERE ID = %2;").arg(QLatin1String(champ)).arg(premier))
+            .trimmed();
+    };
+    ASSERT_EQ(stocke("TitreVO"), QStringLiteral("The Matrix")) << "the save was not written";
+    for (const char* champ : {"TitreVF", "TitreVO", "Genre", "Annee", "Synopsis"}) {
+        SCOPED_TRACE(champ);
+        EXPECT_EQ(ligne(w, champ)->data(WRechercheInternet::kColActuelle, Qt::UserRole).toString(), stocke(champ));
+    }
+    EXPECT_EQ(w->STTitre->text(), stocke("TitreVF"));
+    EXPECT_EQ(
+        cvxTest::sqliteShell(
+            base,
+            QStringLiteral("SELECT COUNT(*) FROM affiches WHERE IDFilm = %1 AND Affiche IS NOT NULL;").arg(premier))
+            .trimmed(),
+        QStringLiteral("1"));
+    EXPECT_FALSE(w->STTailleImageActuelle->text().isEmpty()) << "the poster written is not shown";
+    EXPECT_EQ(ligne(w, "Synopsis")->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(w->PBFilmMAJSuivant->isEnabled());
+}
+
 TEST_F(LookupReview, AMoveDropsTheAnswersOfTheFilmLeft)
 {
     HttpReply lente = HttpReply::ok(cvxTest::readFile(data("tmdb_movie.json")), "application/json");

@@ -611,6 +611,11 @@ void WRechercheInternet::RemplirValeursActuelles()
         session.ValeursActuellesEdition(mValeursActuelles ? *mValeursActuelles : cvxLookupEdition{});
     else
         session.ValeursActuellesListe();
+    AfficherValeursActuelles();
+}
+
+void WRechercheInternet::AfficherValeursActuelles()
+{
     AfficherRevue();
     const qsizetype ligneAffiche = session.IndexChamp(QStringLiteral("Affiche"));
     const QString taille = ligneAffiche >= 0 ? session.revue.at(ligneAffiche).valeurActuelleAffichee : QString();

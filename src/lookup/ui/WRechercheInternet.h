@@ -144,6 +144,8 @@ public:
     void LancerRecherche();
     void RechercheListeEnCours(bool running);
     void RemplirValeursActuelles();
+    // The session's review rows, the current poster and the title as the session holds them.
+    void AfficherValeursActuelles();
     void RemplirDetail();
     // List mode: saves the checked found values into the film under review; false, with the SQL
     // error shown, when the database refused.

@@ -135,8 +135,10 @@ bool WRechercheInternet::MettreAJourFilm()
         session.image = *fusion.affiche;
     }
     cvxError erreur;
-    if (session.MettreAJourFilm(*mDatabase, fusion, erreur))
+    if (session.MettreAJourFilm(*mDatabase, fusion, erreur)) {
+        AfficherValeursActuelles();
         return true;
+    }
     MErreurs::Afficher(erreur, this);
     return false;
 }
