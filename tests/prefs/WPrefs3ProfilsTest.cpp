@@ -1005,8 +1005,9 @@ TEST(WPrefs3Profils, Restore)
         ASSERT_EQ(guichet.alertes.size(), 1);
         const QStringList dit = journal.errors().filter(QStringLiteral("RestoreSQLiteDatabase - "));
         EXPECT_EQ(dit.size(), c.journal ? 1 : 0) << journal.errors().join(u'|').toStdString();
-        if (c.journal && !dit.isEmpty())
+        if (c.journal && !dit.isEmpty()) {
             EXPECT_TRUE(dit.first().contains(QString::fromUtf8(c.journal))) << dit.first().toStdString();
+        }
         EXPECT_TRUE(guichet.alertes.first().startsWith(QString::fromUtf8(c.message)))
             << guichet.alertes.first().toStdString();
         EXPECT_EQ(cvxTest::sqliteShell(base, QStringLiteral("SELECT group_concat(TitreVF, '|') FROM films;"))

@@ -535,9 +535,10 @@ TEST_F(SettingsFile, AStartAfterAKilledWriteLeavesNothingOfOursAndAllOfThePerson
             EXPECT_EQ(cvxTest::workingItemsUnder(cvxTest::configDir(), persons), QStringList());
             for (const QString& path : persons)
                 EXPECT_EQ(cvxTest::readFile(path), QByteArray("mine")) << path.toStdString();
-            if (QFileInfo::exists(settingsFile()))
+            if (QFileInfo::exists(settingsFile())) {
                 EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), settingsFile()}),
                           QByteArray());
+            }
         });
     EXPECT_GE(killed, 5);
 }
