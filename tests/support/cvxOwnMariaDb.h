@@ -19,6 +19,7 @@
 #include <memory>
 
 #include <csignal>
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -173,18 +174,25 @@ public:
         QStringList args{QStringLiteral("--defaults-file=") + value("dir") + QStringLiteral("/my.cnf")};
         if (::getuid() == 0)
             args << QStringLiteral("--user=root");
+        m_again->setProcessChannelMode(QProcess::MergedChannels);
         m_again->start(QStringLiteral("mariadbd"), args);
         if (!m_again->waitForStarted())
             return false;
-        return QTest::qWaitFor(
+        // A server that ended says why; one that still starts is waited for, two minutes on a
+        // loaded machine, where a minute once did not do.
+        const bool answers = QTest::qWaitFor(
             [this] {
-                return m_again->state() == QProcess::Running &&
+                return m_again->state() != QProcess::Running ||
                        cvxTest::execute(QStringLiteral("mariadb-admin"),
                                         {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + value("socket"),
                                          QStringLiteral("-uroot"), QStringLiteral("ping")})
                                .exitCode == 0;
             },
-            60'000);
+            120'000);
+        if (answers && m_again->state() == QProcess::Running)
+            return true;
+        std::fprintf(stderr, "the server started again did not answer: %s\n", m_again->readAll().constData());
+        return false;
     }
 
 private:
