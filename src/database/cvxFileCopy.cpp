@@ -263,15 +263,21 @@ bool inWal(sqlite3* connection)
            versions[0] == 2;
 }
 
+// How a connection of its own reads a database whose write lock holder keeps. In WAL that lock
+// holds back every writer and no reader: it reads every commit. Under a rollback journal the lock is
+// exclusive, SQLite has played back what a killed writer left, and the file holds what was committed
+// and nothing more: it is read as it lies, by a connection that takes no lock (the unix VFS puts its
+// close off until the holder lets its lock go, so the lock stays).
+Open readingHeld(sqlite3* holder)
+{
+    return inWal(holder) ? Open::ReadOnly : Open::AsItLies;
+}
+
 // The content of target as the connection holding its write lock leaves it, copied into a new file
-// at into, with target's permissions. In WAL that lock holds back every writer and no reader: a
-// connection of its own reads every commit. Under a rollback journal the lock is exclusive, SQLite
-// has played back what a killed writer left, and the file holds what was committed and nothing
-// more: it is read as it lies, by a connection that takes no lock (the unix VFS puts its close off
-// until the holder lets its lock go, so the lock stays).
+// at into, with target's permissions.
 cvxError copyHeld(sqlite3* holder, const QString& target, const QString& into)
 {
-    const Connection from(target, inWal(holder) ? Open::ReadOnly : Open::AsItLies);
+    const Connection from(target, readingHeld(holder));
     if (cvxError refused = from.Refusal())
         return refused;
     if (QFileInfo::exists(into))
@@ -292,7 +298,7 @@ cvxError copyHeld(sqlite3* holder, const QString& target, const QString& into)
 // of its own: one that holds none (a new file) has nothing to keep. A doubt counts as a row.
 bool holdsRows(sqlite3* holder, const QString& target)
 {
-    const Connection from(target, inWal(holder) ? Open::ReadOnly : Open::AsItLies);
+    const Connection from(target, readingHeld(holder));
     if (from.Refusal())
         return true;
     sqlite3_stmt* tables = nullptr;

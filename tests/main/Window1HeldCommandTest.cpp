@@ -240,6 +240,17 @@ struct Given
     QString shown;
 };
 
+// A command whose read was stopped in its one wait: the Stop told once in its own words, no window
+// opened, the list as it was.
+void expectStoppedAndNothingOpened(const Given& given, Window1* window)
+{
+    EXPECT_TRUE(given.waited) << "no wait window came";
+    EXPECT_EQ(given.told, QStringList{QStringLiteral("box: Process cancelled by user")})
+        << given.told.join(u'|').toStdString();
+    EXPECT_TRUE(given.opened.isEmpty()) << "opened on " << given.shown.toStdString();
+    EXPECT_EQ(LBListe(window)->model()->rowCount(), 6);
+}
+
 // `letGo` is what the other program does to let the database go (AtTheWait::Release).
 Given give(Window1* window, const CommandCase& c, AtTheWait atTheWait, const std::function<void()>& letGo = {})
 {
@@ -292,11 +303,7 @@ TEST_P(HeldCommandStop, IsToldOnceAndOpensNothing)
     const Given given = give(window, GetParam(), AtTheWait::Stop);
     holder.Release();
 
-    EXPECT_TRUE(given.waited) << "no wait window came";
-    EXPECT_EQ(given.told, QStringList{QStringLiteral("box: Process cancelled by user")})
-        << given.told.join(u'|').toStdString();
-    EXPECT_TRUE(given.opened.isEmpty()) << "opened on " << given.shown.toStdString();
-    EXPECT_EQ(LBListe(window)->model()->rowCount(), 6);
+    expectStoppedAndNothingOpened(given, window);
 }
 
 // The same, the other program letting the file go while the wait window is up: the command's
@@ -590,11 +597,7 @@ TEST_P(ServerPausedStop, IsToldOnceAndOpensNothing)
     const Given given = give(window, GetParam(), AtTheWait::Stop);
     server.resume();
 
-    EXPECT_TRUE(given.waited) << "no wait window came";
-    EXPECT_EQ(given.told, QStringList{QStringLiteral("box: Process cancelled by user")})
-        << given.told.join(u'|').toStdString();
-    EXPECT_TRUE(given.opened.isEmpty()) << "opened on " << given.shown.toStdString();
-    EXPECT_EQ(LBListe(window)->model()->rowCount(), 6);
+    expectStoppedAndNothingOpened(given, window);
 }
 
 // The same, the user sitting the wait out: the answer timeout ends it, told once as a server that
