@@ -233,6 +233,7 @@ TEST(WorkingFiles, AnItemMadeTakesItsPlaceOrLeavesBothAsTheyWere)
 // outcome goes into the folder's "report".
 CVX_TEST_CHILD(WorkingFilesUnheldChild)
 {
+    cvxTest::useParentsItemRecord();
     const QString folder = qEnvironmentVariable("CVX_WORKING_FOLDER");
     QStringList report;
     cvxFichierDeTravail made;
@@ -248,9 +249,6 @@ CVX_TEST_CHILD(WorkingFilesUnheldChild)
     ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/report"), report.join(u'\n').toUtf8()));
 }
 
-// Some network file systems refuse every lock. Items are still made and files written there, and
-// the log says so; only what must never stand unheld is refused. A clean-up there can't tell a
-// killed run's item from a running one's, and removes nothing.
 // A person's file or folder renamed never takes the place of an entry of the new name: an empty
 // folder is what rename(2) would replace without a word.
 TEST(WorkingFiles, ARenameNeverGoesOverWhatHasTheName)
@@ -316,19 +314,26 @@ TEST(WorkingFiles, ARenameOnADiskWithoutNoReplaceStillRenamesFolders)
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("file"))));
 }
 
+// Some network file systems refuse every lock, and the holds' file may lie on one (a settings
+// folder on a share). Items are still made and files written, and the log says so; only what must
+// never stand unheld is refused. A clean-up then can't tell a killed run's item from a running
+// one's, and removes nothing.
 TEST(WorkingFiles, WhereLocksAreRefusedItemsAreMadeUnheldAndNothingIsCleanedUp)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     const QString folder = cvxTest::tempPath(QStringLiteral("nolocks"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    // A killed run's, which the record proves: only the holds could tell it from a running one's.
     const QString leftover = QStringLiteral(".~cvx-a.xml.AbC12xyz");
-    ASSERT_TRUE(cvxTest::writeFile(folder + u'/' + leftover, "killed"));
+    ASSERT_TRUE(cvxTest::leaveItem(folder + u'/' + leftover, false, "killed"));
     cvxTest::setChildVariable("CVX_WORKING_FOLDER", folder);
+    cvxTest::shareItemRecordWithChildren();
 
-    const cvxTest::ProgramRun run =
-        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"),
-                                                       "WorkingFilesUnheldChild"));
+    // The holds' file refuses every lock, as some network disks do.
+    const cvxTest::ProgramRun run = cvxTest::execute(
+        strace, cvxTest::stracedChild(QStringLiteral("fcntl"), QStringLiteral("error=ENOLCK"), "WorkingFilesUnheldChild",
+                                      {cvxTest::itemHoldsFile()}));
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(cvxTest::readFile(folder + QStringLiteral("/report")), QByteArray("made\nrefused\nwritten"));
     EXPECT_EQ(cvxTest::readFile(folder + QStringLiteral("/a.xml")), QByteArray("written"));
@@ -388,6 +393,7 @@ TEST(WorkingFiles, AFolderCleanUpRemovesEveryUnheldWorkingItem)
 // then into three folders outside any run.
 CVX_TEST_CHILD(WorkingFilesSeriesChild)
 {
+    cvxTest::useParentsItemRecord();
     const QString folder = qEnvironmentVariable("CVX_WORKING_FOLDER");
     const auto write = [&folder](const char* part) {
         for (int n = 1; n <= 3; ++n) {
@@ -412,9 +418,10 @@ TEST(WorkingFiles, WhereLocksAreRefusedARunSaysSoOnce)
     const QString folder = cvxTest::tempPath(QStringLiteral("series"));
     ASSERT_TRUE(QDir().mkpath(folder));
     cvxTest::setChildVariable("CVX_WORKING_FOLDER", folder);
-    const cvxTest::ProgramRun run =
-        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"),
-                                                       "WorkingFilesSeriesChild"));
+    cvxTest::shareItemRecordWithChildren();
+    const cvxTest::ProgramRun run = cvxTest::execute(
+        strace, cvxTest::stracedChild(QStringLiteral("fcntl"), QStringLiteral("error=ENOLCK"), "WorkingFilesSeriesChild",
+                                      {cvxTest::itemHoldsFile()}));
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(run.errors.count("refuses locks"), 4) << run.errors.toStdString();
     EXPECT_EQ(run.errors.count("series/run"), 1) << run.errors.toStdString();
