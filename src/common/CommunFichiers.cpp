@@ -375,6 +375,13 @@ cvxError copierEnCorbeille(const QFileInfo& source, const QString& dossier, cons
     if (versLaCorbeille(QFileInfo(copie), source.absoluteFilePath(), corbeille, &enCorbeille) != kCorbeilleOK ||
         enCorbeille.isEmpty())
         return {kCorbeilleEchec, {}, {}, {}};
+    // Anywhere else than that trash (Qt's trash, finding none it can use, makes one in the current
+    // folder), the copy is no copy kept: it goes with its record.
+    const QString fichiers = QFileInfo(corbeille + QStringLiteral("/files")).canonicalFilePath();
+    if (fichiers.isEmpty() || QFileInfo(QFileInfo(enCorbeille).absolutePath()).canonicalFilePath() != fichiers) {
+        RetirerCopie({enCorbeille, true, {}});
+        return {kCorbeilleEchec, {}, {}, {}};
+    }
     corrigerOrigine(enCorbeille, copie, source.absoluteFilePath());
     gardee.chemin = enCorbeille;
     gardee.enCorbeille = true;
@@ -446,7 +453,7 @@ bool GarderCopie(const QFileInfo& item, const std::function<cvxError(const QStri
             }))
             return true;
     } else {
-        const std::pair<QString, int> trouvee = corbeilleDuDisque(sommetDuDisque(dossier));
+        const std::pair<QString, int> trouvee = corbeilleDuDisque(sommetDuDisque(QFileInfo(dossier).canonicalFilePath()));
         const QString& disque = trouvee.first;
         const int refusDisque = trouvee.second;
         if (essayer(disque, [&] {

@@ -187,7 +187,7 @@ bool memeFichier(const QByteArray& a, const QByteArray& b)
 // the marker. One line per event, appended whole under the record's lock:
 //   "? fdev fino time name folder companion contents": an item is about to be made under that name
 //      in the folder of that device and inode (path given), at that time; written before the item
-//      exists, while its maker holds the folder, so that no moment leaves an item nothing names;
+//      exists, while its maker holds its name, so that no moment leaves an item nothing names;
 //   "x fdev fino name": it was not made after all;
 //   "+ dev ino birth token name fdev fino folder": it was made, with its own device, inode, birth
 //      and a random token also put in its extended attributes where the disk takes them;
@@ -378,7 +378,7 @@ bool nomTenu(quint64 device, quint64 inode, const QByteArray& nom)
 }
 
 // Keeps only what may still need cleaning: an item noted that is still there as it was made, an
-// item announced that is there or whose folder a maker holds, an entry not yet whole.
+// item announced that is there or whose name a maker holds, an entry not yet whole.
 void garderUtile(Registre& registre)
 {
     for (auto it = registre.notes.begin(); it != registre.notes.end();) {
@@ -774,14 +774,6 @@ void direReste(const QString& chemin, const QString& pourquoi)
 
 } // namespace
 
-cvxFichierDeTravail::Tenue::Tenue(const QString& chemin)
-{
-    const QFileInfo info(QFileInfo(chemin).absoluteFilePath());
-    const registre::Dossier ici = registre::dossierDe(info.absolutePath());
-    if (ici.connu())
-        (void)Prendre(ici.device, ici.inode, QFile::encodeName(info.fileName()), false, true);
-}
-
 cvxFichierDeTravail::Tenue::~Tenue()
 {
     Relacher();
@@ -789,8 +781,6 @@ cvxFichierDeTravail::Tenue::~Tenue()
 
 cvxFichierDeTravail::Tenue::Tenue(Tenue&& autre) noexcept
     : m_descripteur(std::exchange(autre.m_descripteur, -1))
-    , m_decalage(autre.m_decalage)
-    , m_issue(std::exchange(autre.m_issue, Issue::SansRegistre))
     , m_refus(std::exchange(autre.m_refus, 0))
 {
 }
@@ -800,8 +790,6 @@ cvxFichierDeTravail::Tenue& cvxFichierDeTravail::Tenue::operator=(Tenue&& autre)
     if (this != &autre) {
         Relacher();
         m_descripteur = std::exchange(autre.m_descripteur, -1);
-        m_decalage = autre.m_decalage;
-        m_issue = std::exchange(autre.m_issue, Issue::SansRegistre);
         m_refus = std::exchange(autre.m_refus, 0);
     }
     return *this;
@@ -818,7 +806,7 @@ cvxFichierDeTravail::Tenue::Issue cvxFichierDeTravail::Tenue::Prendre(quint64 de
     const int fichier = registre::ouvrirTenues(numero);
     if (fichier < 0) {
         m_refus = numero;
-        return m_issue = numero == 0 ? Issue::SansRegistre : Issue::Refusee;
+        return numero == 0 ? Issue::SansRegistre : Issue::Refusee;
     }
     const off_t ou = registre::decalage(device, inode, nom);
     numero = cvxLockWait::Ofd(fichier, exclusive ? F_WRLCK : F_RDLCK, ou, 1,
@@ -826,13 +814,12 @@ cvxFichierDeTravail::Tenue::Issue cvxFichierDeTravail::Tenue::Prendre(quint64 de
     if (numero != 0) {
         ::close(fichier);
         if (cvxLockWait::Held(numero))
-            return m_issue = Issue::Occupee;
+            return Issue::Occupee;
         m_refus = numero;
-        return m_issue = Issue::Refusee;
+        return Issue::Refusee;
     }
     m_descripteur = fichier;
-    m_decalage = ou;
-    return m_issue = Issue::Tenue;
+    return Issue::Tenue;
 }
 
 void cvxFichierDeTravail::Tenue::Relacher()
@@ -841,8 +828,6 @@ void cvxFichierDeTravail::Tenue::Relacher()
     if (m_descripteur >= 0)
         ::close(m_descripteur);
     m_descripteur = -1;
-    if (m_issue == Issue::Tenue)
-        m_issue = Issue::SansRegistre;
 }
 
 namespace {

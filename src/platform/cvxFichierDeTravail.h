@@ -8,8 +8,6 @@
 
 #include <functional>
 
-#include <sys/types.h>
-
 // Why working files look the way they do: docs/decisions/working-files.md.
 //
 // The one writer for "write beside, then rename", and the working items other operations make
@@ -40,8 +38,6 @@ public:
             Refusee       // the holds file refuses locks (Refus says why): unheld
         };
         Tenue() = default;
-        // Holds the name of chemin in its folder, waiting within the bound for a clean-up to end.
-        explicit Tenue(const QString& chemin);
         ~Tenue();
         Tenue(Tenue&& autre) noexcept;
         Tenue& operator=(Tenue&& autre) noexcept;
@@ -54,13 +50,11 @@ public:
         [[nodiscard]] Issue Prendre(quint64 device, quint64 inode, const QByteArray& nom, bool exclusive,
                                     bool attendre = false);
         void Relacher();
-        [[nodiscard]] Issue Etat() const { return m_issue; }
+        // Why the holds file refused the lock.
         [[nodiscard]] int Refus() const { return m_refus; }
 
     private:
         int m_descripteur = -1;
-        off_t m_decalage = 0;
-        Issue m_issue = Issue::SansRegistre;
         int m_refus = 0;
     };
 

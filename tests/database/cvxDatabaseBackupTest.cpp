@@ -324,7 +324,8 @@ TEST(cvxDatabaseBackup, FullDiskIsToldAsSuch)
                                     "hex(randomblob(1000000)));"));
     const QString disk = cvxTest::tempPath(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
-    const QString diskTrash = QStringLiteral("<disk>/.Trash-%1").arg(::getuid());
+    // The child is root of its namespace, or root itself: its trash on that disk is root's.
+    const QString diskTrash = QStringLiteral("<disk>/.Trash-0");
     const struct
     {
         const char* name;
