@@ -222,8 +222,7 @@ QString nomEnCorbeille(const QString& corbeille, const QString& nom)
 // from origine. The trash writes its record before it moves the item in, and fills it once the item
 // is in: that record is announced, so that a kill between leaves no record without its item, nor an
 // empty one.
-bool deplacerEnCorbeille(const QString& chemin, const QString& origine, const QString& corbeille,
-                         QString& enCorbeille)
+bool deplacerEnCorbeille(const QString& chemin, const QString& origine, const QString& corbeille, QString& enCorbeille)
 {
     const QString nom = nomEnCorbeille(corbeille, QFileInfo(chemin).fileName());
     struct stat item = {};
@@ -389,8 +388,7 @@ cvxError copierEnCorbeille(const QFileInfo& source, const QString& dossier, cons
 }
 
 // A copy of source beside it, under a name that says what it is and that nothing had.
-cvxError copierACote(const QFileInfo& source, const std::function<cvxError(const QString&)>& copy,
-                     CopieGardee& gardee)
+cvxError copierACote(const QFileInfo& source, const std::function<cvxError(const QString&)>& copy, CopieGardee& gardee)
 {
     const QString travail = cvxFichierDeTravail::NomDeTravail(source.absoluteFilePath());
     cvxError refus;
@@ -409,7 +407,8 @@ cvxError copierACote(const QFileInfo& source, const std::function<cvxError(const
     const QString quand = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
     for (int n = 1; n < 1000; ++n) {
         const QString cible = source.dir().filePath(
-            avant + QStringLiteral(" (before restore %1%2)").arg(quand, n > 1 ? QStringLiteral(" %1").arg(n) : QString()) +
+            avant +
+            QStringLiteral(" (before restore %1%2)").arg(quand, n > 1 ? QStringLiteral(" %1").arg(n) : QString()) +
             apres);
         refus = tenu.Poser(cible, cvxFichierDeTravail::Place::Libre);
         if (!refus) {
@@ -453,7 +452,8 @@ bool GarderCopie(const QFileInfo& item, const std::function<cvxError(const QStri
             }))
             return true;
     } else {
-        const std::pair<QString, int> trouvee = corbeilleDuDisque(sommetDuDisque(QFileInfo(dossier).canonicalFilePath()));
+        const std::pair<QString, int> trouvee =
+            corbeilleDuDisque(sommetDuDisque(QFileInfo(dossier).canonicalFilePath()));
         const QString& disque = trouvee.first;
         const int refusDisque = trouvee.second;
         if (essayer(disque, [&] {
@@ -469,7 +469,8 @@ bool GarderCopie(const QFileInfo& item, const std::function<cvxError(const QStri
             }))
             return true;
     }
-    return aCote && essayer(dossier, [&] { return copierACote(source, copy, gardee); }, false);
+    return aCote && essayer(
+                        dossier, [&] { return copierACote(source, copy, gardee); }, false);
 }
 
 void RetirerCopie(const CopieGardee& gardee)

@@ -138,7 +138,8 @@ cvxError notKept(const Commun::CopieGardee& gardee)
         places << (r.corbeille ? lscvxDB::kCopieRefuseeCorbeille() : lscvxDB::kCopieRefuseeACote())
                       .arg(QDir::toNativeSeparators(r.ou), words);
     }
-    const qint64 code = full ? ENOSPC : (gardee.refus.isEmpty() ? Commun::kCorbeilleEchec : gardee.refus.last().pourquoi.code);
+    const qint64 code =
+        full ? ENOSPC : (gardee.refus.isEmpty() ? Commun::kCorbeilleEchec : gardee.refus.last().pourquoi.code);
     return {code, {}, lscvxDB::kCopieNullePart().arg(places.join(QStringLiteral("; "))), {}};
 }
 

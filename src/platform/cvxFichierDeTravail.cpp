@@ -480,8 +480,7 @@ int verrouillerRegistre(int fichier, short type)
     if (cvxLockWait::Held(numero) && !gRegistreGarde) {
         gRegistreGarde = true;
         qCWarning(lcFichiers).noquote() << QDir::toNativeSeparators(gDossier + QLatin1Char('/') + QLatin1String(kNom))
-                                        << "is held by another process of this user past"
-                                        << cvxLockWait::kBoundMs
+                                        << "is held by another process of this user past" << cvxLockWait::kBoundMs
                                         << "ms: what the program makes is not noted, nor cleaned up, until it lets go";
     } else if (numero == 0 && gRegistreGarde) {
         gRegistreGarde = false;
@@ -795,9 +794,8 @@ cvxFichierDeTravail::Tenue& cvxFichierDeTravail::Tenue::operator=(Tenue&& autre)
     return *this;
 }
 
-cvxFichierDeTravail::Tenue::Issue cvxFichierDeTravail::Tenue::Prendre(quint64 device, quint64 inode,
-                                                                       const QByteArray& nom, bool exclusive,
-                                                                       bool attendre)
+cvxFichierDeTravail::Tenue::Issue
+cvxFichierDeTravail::Tenue::Prendre(quint64 device, quint64 inode, const QByteArray& nom, bool exclusive, bool attendre)
 {
     Relacher();
     m_refus = 0;

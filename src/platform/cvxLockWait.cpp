@@ -1,7 +1,7 @@
 #include "cvxLockWait.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 

@@ -195,7 +195,8 @@ CVX_TEST_CHILD(CopyToTrashChild)
     qputenv("XDG_DATA_HOME", qgetenv("CVX_TRASH_DATA"));
     const QString file = qEnvironmentVariable("CVX_TRASH_FILE");
     Commun::CopieGardee kept;
-    (void)Commun::GarderCopie(QFileInfo(file), [&file](const QString& copy) { return plainCopy(file, copy); }, kept);
+    (void)Commun::GarderCopie(
+        QFileInfo(file), [&file](const QString& copy) { return plainCopy(file, copy); }, kept);
 }
 
 TEST(CopyToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
@@ -222,8 +223,8 @@ TEST(CopyToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
     EXPECT_EQ(cvxTest::readFile(file), QByteArray("films"));
 
     Commun::CopieGardee kept;
-    ASSERT_TRUE(
-        Commun::GarderCopie(QFileInfo(file), [&file](const QString& copy) { return plainCopy(file, copy); }, kept));
+    ASSERT_TRUE(Commun::GarderCopie(
+        QFileInfo(file), [&file](const QString& copy) { return plainCopy(file, copy); }, kept));
     EXPECT_EQ(kept.chemin, info.chopped(4) + QStringLiteral("files/p - 1.data"));
     EXPECT_EQ(workingRecords(), QStringList());
     // The record of this one names the file's own place.

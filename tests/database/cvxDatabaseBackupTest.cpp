@@ -291,11 +291,14 @@ CVX_TEST_CHILD(FullDiskChild)
         ASSERT_TRUE(cvxTest::writeFile(cvxTest::dataDir() + QStringLiteral("/Trash"), "not a folder"));
     QStringList said;
     cvxError dbError;
-    const bool restored = cvxDatabase::RestoreSQLiteDatabase(qEnvironmentVariable("CVX_FULLDISK_BACKUP"), path, dbError);
+    const bool restored =
+        cvxDatabase::RestoreSQLiteDatabase(qEnvironmentVariable("CVX_FULLDISK_BACKUP"), path, dbError);
     said << (restored ? QStringLiteral("restore: done")
                       : QStringLiteral("restore: %1 %2")
                             .arg(dbError.code)
-                            .arg(dbError.text().replace(disk, QStringLiteral("<disk>")).replace(cvxTest::dataDir(), QStringLiteral("<data>"))));
+                            .arg(dbError.text()
+                                     .replace(disk, QStringLiteral("<disk>"))
+                                     .replace(cvxTest::dataDir(), QStringLiteral("<data>"))));
     // The trash of that disk, and the user's, where a copy of the profile would have gone.
     QStringList trashed;
     for (const QString& trash : QDir(disk).entryList({QStringLiteral(".Trash*")}, QDir::Dirs | QDir::Hidden))

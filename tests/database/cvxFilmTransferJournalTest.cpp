@@ -103,9 +103,9 @@ TEST(FilmTransferJournal, ALockHeldPastItsBoundIsToldAndChangesNothing)
     }));
     ASSERT_TRUE(said.contains("held")) << holder.readAllStandardError().toStdString();
 
-    const std::vector<cvxTest::ChildEnd> ends = cvxTest::runChildren(
-        "MoveBesideAHeldRecordChild", {{{QStringLiteral("CVX_RECORD"), record}, {QStringLiteral("CVX_REPORT"), report}}},
-        60000);
+    const std::vector<cvxTest::ChildEnd> ends =
+        cvxTest::runChildren("MoveBesideAHeldRecordChild",
+                             {{{QStringLiteral("CVX_RECORD"), record}, {QStringLiteral("CVX_REPORT"), report}}}, 60000);
     ASSERT_EQ(ends.size(), size_t(1));
     EXPECT_TRUE(ends[0].ended) << "still waiting at the deadline";
     EXPECT_TRUE(ends[0].normal) << ends[0].output.toStdString() << ends[0].errors.toStdString();

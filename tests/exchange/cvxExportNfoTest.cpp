@@ -1,7 +1,7 @@
 #include "cvxChildProcess.h"
-#include "cvxLeftItems.h"
 #include "cvxExportTestSupport.h"
 #include "cvxExportWriters.h"
+#include "cvxLeftItems.h"
 
 #include <QStandardPaths>
 
@@ -551,9 +551,9 @@ TEST(ExportNfo, WhereLocksAreRefusedTheRunSaysSoOnce)
     cvxTest::setChildVariable("CVX_EXPORT_DB", seededDatabase());
     cvxTest::setChildVariable("CVX_EXPORT_FOLDER", cvxTest::tempPath(QStringLiteral("unheld/")));
     cvxTest::shareItemRecordWithChildren();
-    const cvxTest::ProgramRun run = cvxTest::execute(
-        strace, cvxTest::stracedChild(QStringLiteral("fcntl"), QStringLiteral("error=ENOLCK"), "ExportNfoOwnFoldersChild",
-                                      {cvxTest::itemHoldsFile()}));
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("fcntl"), QStringLiteral("error=ENOLCK"),
+                                                       "ExportNfoOwnFoldersChild", {cvxTest::itemHoldsFile()}));
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(run.errors.count("refuses locks"), 1) << run.errors.toStdString();
 }

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -337,9 +337,9 @@ TEST(WorkingFiles, WhereLocksAreRefusedItemsAreMadeUnheldAndNothingIsCleanedUp)
     cvxTest::shareItemRecordWithChildren();
 
     // The holds' file refuses every lock, as some network disks do.
-    const cvxTest::ProgramRun run = cvxTest::execute(
-        strace, cvxTest::stracedChild(QStringLiteral("fcntl"), QStringLiteral("error=ENOLCK"), "WorkingFilesUnheldChild",
-                                      {cvxTest::itemHoldsFile()}));
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("fcntl"), QStringLiteral("error=ENOLCK"),
+                                                       "WorkingFilesUnheldChild", {cvxTest::itemHoldsFile()}));
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(cvxTest::readFile(folder + QStringLiteral("/report")), QByteArray("made\nrefused\nwritten"));
     EXPECT_EQ(cvxTest::readFile(folder + QStringLiteral("/a.xml")), QByteArray("written"));
@@ -425,9 +425,9 @@ TEST(WorkingFiles, WhereLocksAreRefusedARunSaysSoOnce)
     ASSERT_TRUE(QDir().mkpath(folder));
     cvxTest::setChildVariable("CVX_WORKING_FOLDER", folder);
     cvxTest::shareItemRecordWithChildren();
-    const cvxTest::ProgramRun run = cvxTest::execute(
-        strace, cvxTest::stracedChild(QStringLiteral("fcntl"), QStringLiteral("error=ENOLCK"), "WorkingFilesSeriesChild",
-                                      {cvxTest::itemHoldsFile()}));
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("fcntl"), QStringLiteral("error=ENOLCK"),
+                                                       "WorkingFilesSeriesChild", {cvxTest::itemHoldsFile()}));
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(run.errors.count("refuses locks"), 4) << run.errors.toStdString();
     EXPECT_EQ(run.errors.count("series/run"), 1) << run.errors.toStdString();
@@ -652,7 +652,7 @@ TEST(WorkingFiles, NoWaitOutlastsItsBoundBesideLocksOthersHold)
 
     const QByteArray owner = QByteArray::number(::geteuid());
     EXPECT_EQ(cvxTest::runProgram(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a %u %F"),
-                                                          record + QStringLiteral("/holds")}),
+                                                           record + QStringLiteral("/holds")}),
               "600 " + owner + " regular empty file\n");
     EXPECT_EQ(cvxTest::runProgram(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a %u"), record}),
               "700 " + owner + '\n');

@@ -1,8 +1,8 @@
 #include "MPref2.h"
 #include "MPref2TestSupport.h"
+#include "cvxInstanceLock.h"
 #include "cvxLeftItems.h"
 #include "cvxLinkRacer.h"
-#include "cvxInstanceLock.h"
 #include "cvxSecret.h"
 #include "cvxSystemLog.h"
 
@@ -328,7 +328,8 @@ TEST(Folders, TheSettingsFolderIsThePersonsAloneWhateverTheUmask)
     const QByteArray config = qgetenv("XDG_CONFIG_HOME");
     cvxTest::atTestEnd([config] { qputenv("XDG_CONFIG_HOME", config); });
     const auto mode = [](const QString& path) {
-        return cvxTest::runProgram(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"), path}).trimmed();
+        return cvxTest::runProgram(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"), path})
+            .trimmed();
     };
     const struct
     {
@@ -336,7 +337,11 @@ TEST(Folders, TheSettingsFolderIsThePersonsAloneWhateverTheUmask)
         std::function<void()> make;
         const char* made; // below the fresh config folder
     } makers[] = {
-        {"the instance lock", [] { cvxInstanceLock lock; (void)lock.tryLock(MPref2::PreferencesFolderOf()); },
+        {"the instance lock",
+         [] {
+             cvxInstanceLock lock;
+             (void)lock.tryLock(MPref2::PreferencesFolderOf());
+         },
          "Cinovaxel_prefs"},
         {"the settings", [] { initStore(); }, "Cinovaxel_prefs/Cinovaxel_items"},
         {"the key", [] { (void)cvxSecret::protect(QStringLiteral("secret")); }, "Cinovaxel"},

@@ -136,8 +136,9 @@ ProgramRun runChildOnClosedDisk(const char* name, const QString& folder, qint64 
               << QStringLiteral("mount -t tmpfs -o size=\"$1\" cvxtest \"$2\" && DISK=\"$2\" && eval \"$3\" && "
                                 "chmod 0555 \"$2\" && shift 3 && "
                                 "exec setpriv --inh-caps=-all --ambient-caps=-all --bounding-set=-all \"$@\"")
-              << QStringLiteral("sh") << QString::number(bytes) << folder << (setup.isEmpty() ? QStringLiteral(":") : setup)
-              << QCoreApplication::applicationFilePath() << childArguments(name);
+              << QStringLiteral("sh") << QString::number(bytes) << folder
+              << (setup.isEmpty() ? QStringLiteral(":") : setup) << QCoreApplication::applicationFilePath()
+              << childArguments(name);
     return execute(QStringLiteral("unshare"), arguments);
 }
 
