@@ -230,6 +230,43 @@ QStringList oursLeft(const QString& profileFolder, const QList<LookAlike>& plant
     return left;
 }
 
+// A profile of 30 films and a backup of 50, for a child's restore, with the person's look-alikes
+// planted beside the profile and in the trash.
+struct KilledRestore
+{
+    QString old = databaseWith(QStringLiteral("old.data"), 30);
+    QString backup = databaseWith(QStringLiteral("backups/backup.data"), 50);
+    QString folder = cvxTest::tempPath(QStringLiteral("profile"));
+    QString database = folder + QStringLiteral("/films.data");
+    QList<LookAlike> planted;
+
+    KilledRestore()
+    {
+        childEnvironment(database, backup);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        planted = plantLookAlikes(folder);
+    }
+
+    // The child killed right before each step of its restore in turn, then a start's clean-up:
+    // nothing the restore made is left, beside the profile or in the trash, where an entry is whole
+    // or absent; nothing of the person's goes; the profile holds one of the counts. The runs killed.
+    int killedAtEveryStep(const char* child, const QStringList& counts)
+    {
+        return cvxTest::killAtEveryStep(
+            child,
+            [&] {
+                (void)QFile::remove(database);
+                ASSERT_TRUE(QFile::copy(old, database));
+            },
+            [&] {
+                const QString count = filmCount(database);
+                EXPECT_TRUE(counts.contains(count)) << count.toStdString();
+                EXPECT_EQ(oursLeft(folder, planted), QStringList());
+                expectLookAlikesKept(planted);
+            });
+    }
+};
+
 } // namespace
 
 // kill -9 right before each call of a restore that makes, renames or removes an entry, then what a
@@ -237,31 +274,13 @@ QStringList oursLeft(const QString& profileFolder, const QList<LookAlike>& plant
 // entry is whole or absent, and nothing of the person's with names like ours goes.
 TEST(RestoreKill, AStartAfterAKilledRestoreLeavesNothingOfOursAndAllOfThePersons)
 {
-    const QString old = databaseWith(QStringLiteral("old.data"), 30);
-    const QString backup = databaseWith(QStringLiteral("backups/backup.data"), 50);
-    const QString folder = cvxTest::tempPath(QStringLiteral("profile"));
-    const QString database = folder + QStringLiteral("/films.data");
-    childEnvironment(database, backup);
-    const QString trash = cvxTest::dataDir() + QStringLiteral("/Trash");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QList<LookAlike> planted = plantLookAlikes(folder);
+    KilledRestore scene;
     // An earlier copy in the trash: the restore's copy then takes a free name of its own.
-    ASSERT_TRUE(QFile::copy(old, trash + QStringLiteral("/files/films.data")));
+    const QString trash = cvxTest::dataDir() + QStringLiteral("/Trash");
+    ASSERT_TRUE(QFile::copy(scene.old, trash + QStringLiteral("/files/films.data")));
     ASSERT_TRUE(cvxTest::writeFile(trash + QStringLiteral("/info/films.data.trashinfo"),
                                    "[Trash Info]\nPath=/earlier/films.data\nDeletionDate=2026-01-01T00:00:00\n"));
-    const int killed = cvxTest::killAtEveryStep(
-        "RestoreKillChild",
-        [&] {
-            (void)QFile::remove(database);
-            ASSERT_TRUE(QFile::copy(old, database));
-        },
-        [&] {
-            const QString count = filmCount(database);
-            EXPECT_TRUE(count == QStringLiteral("30") || count == QStringLiteral("50")) << count.toStdString();
-            EXPECT_EQ(oursLeft(folder, planted), QStringList());
-            expectLookAlikesKept(planted);
-        });
-    EXPECT_GE(killed, 20);
+    EXPECT_GE(scene.killedAtEveryStep("RestoreKillChild", {QStringLiteral("30"), QStringLiteral("50")}), 20);
 }
 
 // A restore whose replacement fails once its copy is in the trash: no file of this process may grow
@@ -282,28 +301,11 @@ CVX_TEST_CHILD(TakeBackKillChild)
 // as it was, and nothing of the person's goes.
 TEST(RestoreKill, AKilledTakeBackLeavesTheTrashWholeAfterAStart)
 {
-    const QString old = databaseWith(QStringLiteral("old.data"), 30);
-    const QString backup = databaseWith(QStringLiteral("backups/backup.data"), 50);
-    const QString folder = cvxTest::tempPath(QStringLiteral("profile"));
-    const QString database = folder + QStringLiteral("/films.data");
-    childEnvironment(database, backup);
-    ASSERT_LT(QFileInfo(old).size() + 32768, QFileInfo(backup).size());
-    qputenv("CVX_KILL_RESTORE_LIMIT", QByteArray::number(QFileInfo(old).size() + 16384));
+    KilledRestore scene;
+    ASSERT_LT(QFileInfo(scene.old).size() + 32768, QFileInfo(scene.backup).size());
+    qputenv("CVX_KILL_RESTORE_LIMIT", QByteArray::number(QFileInfo(scene.old).size() + 16384));
     cvxTest::atTestEnd([] { qunsetenv("CVX_KILL_RESTORE_LIMIT"); });
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QList<LookAlike> planted = plantLookAlikes(folder);
-    const int killed = cvxTest::killAtEveryStep(
-        "TakeBackKillChild",
-        [&] {
-            (void)QFile::remove(database);
-            ASSERT_TRUE(QFile::copy(old, database));
-        },
-        [&] {
-            EXPECT_EQ(filmCount(database), QStringLiteral("30"));
-            EXPECT_EQ(oursLeft(folder, planted), QStringList());
-            expectLookAlikesKept(planted);
-        });
-    EXPECT_GE(killed, 20);
+    EXPECT_GE(scene.killedAtEveryStep("TakeBackKillChild", {QStringLiteral("30")}), 20);
 }
 
 // The trash fills its record of the restore's copy once the copy is in: a kill right before that
