@@ -1043,11 +1043,11 @@ cvxError cvxFichierDeTravail::Ouvrir(const QString& cible, Mode mode, Lien lien)
     const int ecriture = ::dup(descripteur);
     if (ecriture < 0 ||
         !m_fichier.open(ecriture, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        const int numero = errno;
+        const int refus = errno;
         if (ecriture >= 0)
             ::close(ecriture);
         Abandonner();
-        return erreurSysteme(numero);
+        return erreurSysteme(refus);
     }
     return {};
 }

@@ -287,8 +287,9 @@ CVX_TEST_CHILD(FullDiskChild)
     sqliteShell(path, QStringLiteral("INSERT INTO films (TitreVF, Commentaires, Sortie, PretEnCours, FilmVu) VALUES "
                                      "('big', hex(randomblob(%1)), 'NON', 'NON', 'NON');")
                           .arg(qEnvironmentVariable("CVX_FULLDISK_BYTES")));
-    if (!qEnvironmentVariable("CVX_FULLDISK_NO_TRASH").isEmpty())
+    if (!qEnvironmentVariable("CVX_FULLDISK_NO_TRASH").isEmpty()) {
         ASSERT_TRUE(cvxTest::writeFile(cvxTest::dataDir() + QStringLiteral("/Trash"), "not a folder"));
+    }
     QStringList said;
     cvxError dbError;
     const bool restored =
@@ -376,8 +377,9 @@ CVX_TEST_CHILD(ClosedDiskChild)
     sqliteShell(path, QStringLiteral("INSERT INTO films (TitreVF, Commentaires) VALUES ('old 1', "
                                      "hex(randomblob(%1))), ('old 2', ''), ('old 3', '');")
                           .arg(qEnvironmentVariable("CVX_CLOSED_BYTES")));
-    if (!qEnvironmentVariable("CVX_CLOSED_NO_TRASH").isEmpty())
+    if (!qEnvironmentVariable("CVX_CLOSED_NO_TRASH").isEmpty()) {
         ASSERT_TRUE(cvxTest::writeFile(cvxTest::dataDir() + QStringLiteral("/Trash"), "not a folder"));
+    }
     const auto named = [&disk](QString text) {
         return text.replace(disk, QStringLiteral("<disk>")).replace(cvxTest::dataDir(), QStringLiteral("<data>"));
     };
