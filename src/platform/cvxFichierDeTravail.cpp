@@ -479,8 +479,16 @@ int verrouillerRegistre(int fichier, short type)
         return numero == 0 ? 0 : -1;
     if (cvxLockWait::Held(numero) && !gRegistreGarde) {
         gRegistreGarde = true;
+        // The holder's number, where the kernel tells it (a lock of a process's own, not of a description).
+        struct flock qui = {};
+        qui.l_type = F_WRLCK;
+        qui.l_whence = SEEK_SET;
+        const QString holder = ::fcntl(fichier, F_OFD_GETLK, &qui) == 0 && qui.l_type != F_UNLCK && qui.l_pid > 0
+                                   ? QStringLiteral(" (process %1)").arg(qui.l_pid)
+                                   : QString();
         qCWarning(lcFichiers).noquote() << QDir::toNativeSeparators(gDossier + QLatin1Char('/') + QLatin1String(kNom))
-                                        << "is held by another process of this user past" << cvxLockWait::kBoundMs
+                                        << "is held by another process of this user" + holder << "past"
+                                        << cvxLockWait::kBoundMs
                                         << "ms: what the program makes is not noted, nor cleaned up, until it lets go";
     } else if (numero == 0 && gRegistreGarde) {
         gRegistreGarde = false;
