@@ -1,6 +1,7 @@
 #include "CommunFenetres.h"
 
 #include "CommunTextes.h"
+#include "cvxDossierDuProgramme.h"
 #include "cvxSystemLog.h"
 #include "cvxXML.h"
 #include "lsCommuns.h"
@@ -102,7 +103,7 @@ bool EcrirePositionFenetres(const QString& dossierPreferences, const cvxBuildInf
     // No folder must not mean the working folder.
     if (dossierPreferences.isEmpty())
         return echec(0);
-    QDir().mkpath(dossierPreferences);
+    (void)cvxDossierDuProgramme::PreparerPrive(dossierPreferences);
     cvxXML xml;
     xml.CreateXML(QStringLiteral("cinovaxel_fenetres"));
     xml.AddNodeStringValue(QStringLiteral("version"), version.VersionText());

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -43,16 +44,35 @@ inline constexpr qint64 kCorbeilleEchec = 1001;
 // receives where the item now lies in the trash.
 [[nodiscard]] qint64 MoveToTrash(const QFileInfo& item, QString* place = nullptr);
 
-// Puts a copy of a file into the trash, under the file's own name and recorded as coming from its
-// place, and leaves the file where it is. copy makes the copy as a new file at the path it is given
-// (a database's through SQLite, never by its bytes) and answers whether it did. The codes of
-// MoveToTrash; 1001 also when the item is no file or no copy was made.
-[[nodiscard]] qint64 CopyToTrash(const QFileInfo& item, const std::function<bool(const QString&)>& copy,
-                                 QString* place = nullptr);
+// Where a copy of a file, kept before the file is replaced, lies, to be taken back should the
+// replacement fail; and, when none could be kept, each place tried and why.
+struct CopieGardee
+{
+    QString chemin;           // the copy; empty when none was kept
+    bool enCorbeille = false; // a trash's item, its record in the "info" folder beside "files"
+    struct Refus
+    {
+        QString ou; // a trash, or the folder beside the file
+        bool corbeille = true;
+        cvxError pourquoi; // the system's words; kCorbeilleEchec alone: the trash would not take it
+    };
+    QList<Refus> refus;
+};
 
-// Takes an item CopyToTrash put into the trash out of it for good, its record first: the copy of a
-// file whose replacement then failed. place is where CopyToTrash said the item lies; empty, nothing.
-void RetirerDeLaCorbeille(const QString& place);
+// Keeps a copy of the file item, about to be replaced, whole, wherever it lives: in the trash of
+// its disk when that disk has one the user may use, else in the user's trash (a copy recorded with
+// the file's own place, as the trash keeps an item of another disk), else beside the file under a
+// name that says what it is ("films (before restore 2026-01-02 10-11-12).data"), unless aCote is
+// false. copy makes the copy as a new file at the path it is given (a database's through SQLite,
+// never by its bytes) and says why it could not. False when no place could keep it: then nothing of
+// a copy is left, and refus names each place and why.
+[[nodiscard]] bool GarderCopie(const QFileInfo& item, const std::function<cvxError(const QString&)>& copy,
+                               CopieGardee& gardee, bool aCote = true);
+
+// Takes a kept copy back for good (the replacement failed after it was made): the file first, then
+// its record, announced, so that a kill between leaves a record the next start's clean-up removes,
+// never a copy that no trash lists.
+void RetirerCopie(const CopieGardee& gardee);
 
 // A new random UUID, 36 characters in upper case without braces.
 [[nodiscard]] QString GenerateUUID();

@@ -57,6 +57,9 @@ CVX_TEXT(lsPrincipal, kDeplacementsVersLuiMeme,
          "%1 movie(s) are recorded as moved into this profile's own file (as %2), which no move does: %3. Nothing was "
          "deleted: each is still in this profile once, and the record no longer names them.")
 CVX_TEXT(lsPrincipal, kDeplacementsIllisibles, "The record of the moves in progress '%1' can't be read.")
+CVX_TEXT(lsPrincipal, kDeplacementsTenus,
+         "Another process holds '%1', the lock of the record of the moves in progress: nothing was changed. Try "
+         "again once it lets it go.")
 CVX_TEXT(lsPrincipal, kDeplacementsLien,
          "The record of the moves in progress '%1' is a link, not the program's own file: nothing was read "
          "through it.")

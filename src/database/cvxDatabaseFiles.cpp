@@ -122,26 +122,25 @@ bool checkedCopyBeside(const QFileInfo& source, const QString& target, QFileDevi
     return true;
 }
 
-// Why the current content of database could not be kept in the trash, its restore refused: a disk
-// with no room for the copy named by the folder the copy is made in, no usable trash by where the
-// trash would be.
-cvxError notKept(qint64 code, const cvxError& copyError, const QFileInfo& database)
+// Why no copy of the current content of the database could be kept, its restore refused: each place
+// tried, and why. Told as a full disk when every place was full.
+cvxError notKept(const Commun::CopieGardee& gardee)
 {
-    const bool full = copyError.code == QFileDevice::ResourceError || copyError.code == ENOSPC ||
-                      (copyError.code > 0 && (copyError.code & 0xff) == SQLITE_FULL);
-    if (full)
-        return {ENOSPC,
-                {},
-                lscvxDB::kPasDePlacePourLaCopie().arg(QDir::toNativeSeparators(database.absolutePath())),
-                qt_error_string(ENOSPC)};
-    const QString trash = QDir::toNativeSeparators(
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash"));
-    if (code == Commun::kCorbeilleAbsente)
-        return {code, {}, lscvxDB::kPasDeCorbeille().arg(trash), {}};
-    return {code,
-            {},
-            lscvxDB::kCopieNonGardee().arg(copyError.message.isEmpty() ? trash : copyError.message),
-            copyError.detail};
+    QStringList places;
+    bool full = !gardee.refus.isEmpty();
+    for (const Commun::CopieGardee::Refus& r : gardee.refus) {
+        const cvxError& why = r.pourquoi;
+        full = full && (why.code == QFileDevice::ResourceError || why.code == ENOSPC ||
+                        (why.code > 0 && (why.code & 0xff) == SQLITE_FULL));
+        const QString words = why.code == Commun::kCorbeilleEchec && why.message.isEmpty()
+                                  ? lscvxDB::kCorbeilleRefuse()
+                                  : (why.message.isEmpty() ? qt_error_string(int(why.code)) : why.message);
+        places << (r.corbeille ? lscvxDB::kCopieRefuseeCorbeille() : lscvxDB::kCopieRefuseeACote())
+                      .arg(QDir::toNativeSeparators(r.ou), words);
+    }
+    const qint64 code =
+        full ? ENOSPC : (gardee.refus.isEmpty() ? Commun::kCorbeilleEchec : gardee.refus.last().pourquoi.code);
+    return {code, {}, lscvxDB::kCopieNullePart().arg(places.join(QStringLiteral("; "))), {}};
 }
 
 } // namespace
@@ -404,26 +403,19 @@ bool cvxDatabase::RestoreSQLiteDatabase(const QString& backupPath, const QString
     // first, and what a kill leaves is the old content or the new. A rename over the file would
     // leave its journal and WAL beside the new one, which SQLite would play onto it. The backup is
     // checked under the read its copy takes. Under the write lock the replacement then holds, the
-    // current content goes into the trash first, as a whole database where it can be brought back:
-    // every commit of another program's is in that copy or in the restored file. When it can't be
-    // kept there, nothing is restored.
+    // current content is copied first, as a whole database where it can be brought back (a trash,
+    // else beside the profile): every commit of another program's is in that copy or in the restored
+    // file. When no copy can be kept anywhere, nothing is restored.
     const QString name = backup.fileName();
-    QString trashed;
+    Commun::CopieGardee kept;
     return cvxFileCopy::CopyOver(
         backup.absoluteFilePath(), database.absoluteFilePath(),
         [&name](sqlite3* db) { return unsoundFilmDatabase(db, name); },
-        [&database, &trashed](const cvxFileCopy::CopyOut& copyOut) {
-            cvxError copyError;
-            const qint64 code = Commun::CopyToTrash(
-                database,
-                [&copyOut, &copyError](const QString& copy) {
-                    copyError = copyOut(copy);
-                    return !copyError;
-                },
-                &trashed);
-            return code == Commun::kCorbeilleOK ? cvxError{} : notKept(code, copyError, database);
+        [&database, &kept](const cvxFileCopy::CopyOut& copyOut, bool holdsRows) {
+            // Nothing of a new file is left beside it: only a trash keeps it.
+            return Commun::GarderCopie(database, copyOut, kept, holdsRows) ? cvxError{} : notKept(kept);
         },
-        [&trashed] { Commun::RetirerDeLaCorbeille(trashed); }, error);
+        [&kept] { Commun::RetirerCopie(kept); }, error);
 }
 
 QString

@@ -323,7 +323,7 @@ bool holdsRows(sqlite3* holder, const QString& target)
 } // namespace
 
 bool CopyOver(const QString& source, const QString& target, const std::function<cvxError(sqlite3*)>& check,
-              const std::function<cvxError(const CopyOut&)>& keep, const std::function<void()>& forget, cvxError& error)
+              const Keep& keep, const std::function<void()>& forget, cvxError& error)
 {
     error = {};
     const std::unique_ptr<Connection> from = checkedSource(source, check, error);
@@ -343,12 +343,14 @@ bool CopyOver(const QString& source, const QString& target, const std::function<
     // and keeps it to the end. What keep copies is then what the copy replaces, with no other
     // program's commit between the two.
     int code = sqlite3_backup_step(copy, 0);
+    const bool locked = code == SQLITE_OK;
     bool kept = false;
     if (code == SQLITE_OK && keep) {
-        if ((error = keep([&to, &target](const QString& into) { return copyHeld(to.db(), target, into); }))) {
-            // A copy that can't be kept of a database that holds nothing (the new file a backup is
-            // opened over) loses nothing.
-            if (holdsRows(to.db(), target)) {
+        // A database that holds nothing (the new file a backup is opened over) has nothing to keep: a
+        // copy of it that can't be kept loses nothing.
+        const bool rows = holdsRows(to.db(), target);
+        if ((error = keep([&to, &target](const QString& into) { return copyHeld(to.db(), target, into); }, rows))) {
+            if (rows) {
                 (void)sqlite3_backup_finish(copy);
                 return false;
             }
@@ -371,10 +373,19 @@ bool CopyOver(const QString& source, const QString& target, const std::function<
         forget();
     const qint64 pages = from->Value("PRAGMA page_size");
     const qint64 targetPages = to.Value("PRAGMA page_size");
-    if ((code & 0xff) == SQLITE_READONLY && pages != targetPages && inWal(to.db()))
+    if ((code & 0xff) == SQLITE_READONLY && pages != targetPages && inWal(to.db())) {
         error = {code, {}, lscvxDB::kTaillesDePagesDifferentes().arg(pages).arg(targetPages), {}};
-    else
-        error = named(failure(code, {}, to.db()), target, false, to.db());
+        return false;
+    }
+    error = named(failure(code, {}, to.db()), target, false, to.db());
+    if (!locked)
+        return false;
+    // Its transaction rolled back: a disk that filled under it, or a write it refused, left the
+    // database as it was, which the words say beside the system's.
+    QString said = error.message;
+    if (said.endsWith(QLatin1Char('.')))
+        said.chop(1);
+    error.message = lscvxDB::kBaseInchangee().arg(said);
     return false;
 }
 

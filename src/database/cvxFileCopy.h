@@ -29,6 +29,9 @@ namespace cvxFileCopy {
 // Copies a database's content, as it stands under the write lock its replacement holds, into a new
 // file at the path it is given.
 using CopyOut = std::function<cvxError(const QString& into)>;
+// What keeps that content: the way to copy it, and whether it holds a row in any table (a new file
+// holds none, and has nothing to lose).
+using Keep = std::function<cvxError(const CopyOut& copyOut, bool holdsRows)>;
 
 // Replaces the content of the database in target with the database in source, in one transaction
 // on target. check is asked on the source's connection inside the transaction whose read the copy
@@ -36,12 +39,11 @@ using CopyOut = std::function<cvxError(const QString& into)>;
 // it answers ends the copy before target is touched. keep is called next, once target's write lock
 // is held and kept to the end of the copy, with the way to copy target's content as it then stands:
 // a refusal it answers ends the copy with target as it was (unless target holds no row: nothing is
-// lost), and when the copy fails after it, forget takes back what it made. False, with the reason in error, when target
-// was left as it was.
+// lost), and when the copy fails after it, forget takes back what it made. False, with the reason
+// in error, when target was left as it was; a failure once its lock was held says so in its words.
 [[nodiscard]] bool CopyOver(const QString& source, const QString& target,
-                            const std::function<cvxError(sqlite3*)>& check,
-                            const std::function<cvxError(const CopyOut&)>& keep, const std::function<void()>& forget,
-                            cvxError& error);
+                            const std::function<cvxError(sqlite3*)>& check, const Keep& keep,
+                            const std::function<void()>& forget, cvxError& error);
 
 // Starts the disk writes of a whole file without waiting for them, as a copy above leaves them.
 // False when the file could not be opened or its writes not started. For a file no connection has.

@@ -3,6 +3,7 @@
 #include "CommunTextes.h"
 #include "MPref2.h"
 #include "cvxFichierDeTravail.h"
+#include "cvxLockWait.h"
 #include "lsPrincipal.h"
 
 #include "MPref2Catalogue.h"
@@ -101,17 +102,18 @@ QList<cvxFilmTransferJournal::Entry> outOf(const QList<cvxFilmTransferJournal::E
 
 // Held around each read, change and write back of the record, on a file of its own beside it (the
 // record itself is replaced by a rename): two copies of the program on one settings folder never
-// write back what the other dropped, nor lose what it added. Where the disk refuses locks, the
+// write back what the other dropped, nor lose what it added. Its wait is bounded: a holder that
+// keeps it past the bound is told, and nothing is changed. Where the disk refuses locks, the
 // record is written as before, unheld.
 class RecordLock
 {
 public:
     explicit RecordLock(const QString& record)
-        : m_fd(::open(QFile::encodeName(record + QLatin1String(".lock")).constData(),
-                      O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+        : m_file(record + QLatin1String(".lock"))
+        , m_fd(::open(QFile::encodeName(m_file).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
     {
-        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
+        if (m_fd >= 0)
+            m_held = cvxLockWait::Held(cvxLockWait::Flock(m_fd, LOCK_EX));
     }
     ~RecordLock()
     {
@@ -121,8 +123,18 @@ public:
     RecordLock(const RecordLock&) = delete;
     RecordLock& operator=(const RecordLock&) = delete;
 
+    // Why the record must not be touched: another process holds its lock past the bound.
+    [[nodiscard]] cvxError Refusal() const
+    {
+        if (!m_held)
+            return {};
+        return {0, {}, Commun::LibelleDynamique(lsPrincipal::kDeplacementsTenus(), m_file), {}};
+    }
+
 private:
+    QString m_file;
     int m_fd;
+    bool m_held = false;
 };
 
 } // namespace
@@ -238,6 +250,8 @@ cvxError cvxFilmTransferJournal::Change(const std::function<bool()>& change)
     if (!Active())
         return {};
     const RecordLock lock(mFile);
+    if (cvxError held = lock.Refusal())
+        return held;
     if (const cvxError unread = Read())
         return unread;
     return change() ? Write() : cvxError{};
@@ -341,7 +355,7 @@ void cvxFilmTransferJournal::RemoveLeftByKilledBringIns()
     if (!Active())
         return;
     const RecordLock lock(mFile);
-    if (Read() || mMade.isEmpty())
+    if (lock.Refusal() || Read() || mMade.isEmpty())
         return;
     const QStringList profiles = MPref2::PreferencesGetProfilList();
     for (const Made& made : std::as_const(mMade)) {

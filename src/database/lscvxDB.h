@@ -52,15 +52,16 @@ CVX_TEXT(lscvxDB, kEmprunteursNonLus, "The borrowers could not be read: the menu
 CVX_TEXT(lscvxDB, kFilmIntrouvable, "This movie is no longer in the database")
 CVX_TEXT(lscvxDB, kIDPartage, "Several movies share this ID in the database: none of them was changed")
 CVX_TEXT(lscvxDB, kAfficheNonEnregistrable, "The poster could not be saved as JPEG")
-// A restore keeps the database's current content in the trash before it replaces it, or does not
-// restore; and what SQLite refuses of a restore, in words.
-CVX_TEXT(lscvxDB, kPasDePlacePourLaCopie,
-         "There is no room in %1 for the copy of the current database that the trash would keep: the database "
-         "has not been restored.")
-CVX_TEXT(lscvxDB, kPasDeCorbeille,
-         "There is no trash in which the current database could be kept (%1): the database has not been restored.")
-CVX_TEXT(lscvxDB, kCopieNonGardee,
-         "A copy of the current database could not be kept in the trash (%1): the database has not been restored.")
+// A restore keeps the database's current content (in a trash, or beside it) before it replaces it,
+// or does not restore; and what SQLite refuses of a restore, in words.
+CVX_TEXT(lscvxDB, kCopieNullePart,
+         "A copy of the current database could not be kept anywhere (%1): the database has not been restored.")
+// One place where that copy could not be kept, and why.
+CVX_TEXT(lscvxDB, kCopieRefuseeCorbeille, "the trash %1: %2")
+CVX_TEXT(lscvxDB, kCopieRefuseeACote, "beside it, in %1: %2")
+CVX_TEXT(lscvxDB, kCorbeilleRefuse, "the trash did not take it")
+// A restore that failed once the copy was kept: the transaction left the database as it was.
+CVX_TEXT(lscvxDB, kBaseInchangee, "%1: the database has not been restored, it is unchanged.")
 CVX_TEXT(lscvxDB, kTaillesDePagesDifferentes,
          "This backup can't replace the database while the database is in WAL mode: their pages are of different "
          "sizes (%1 and %2 bytes).")

@@ -16,7 +16,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -306,6 +305,31 @@ QString Preparer(const QString& parent, const QString& nom, Debut debut)
     return dossierDansLeLien(chemin, nom);
 }
 
+bool PreparerPrive(const QString& chemin)
+{
+    if (chemin.isEmpty())
+        return false;
+    const QString dossier = QDir::cleanPath(QFileInfo(chemin).absoluteFilePath());
+    QStringList manquants;
+    struct stat etat = {};
+    for (QString courant = dossier; ::lstat(QFile::encodeName(courant).constData(), &etat) != 0 && errno == ENOENT;) {
+        manquants.prepend(courant);
+        const QString dessus = QFileInfo(courant).absolutePath();
+        if (dessus == courant)
+            break;
+        courant = dessus;
+    }
+    for (const QString& manquant : std::as_const(manquants))
+        if (::mkdir(QFile::encodeName(manquant).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    const QByteArray nom = QFile::encodeName(dossier);
+    if (::stat(nom.constData(), &etat) != 0 || !S_ISDIR(etat.st_mode))
+        return false;
+    if (etat.st_uid == ::geteuid() && (etat.st_mode & 077) != 0)
+        (void)::chmod(nom.constData(), etat.st_mode & 07700);
+    return true;
+}
+
 cvxError ViderFichiers(int dossier)
 {
     return viderDossier(dossier, false);
@@ -347,21 +371,20 @@ cvxError RetirerSiSien(const QString& chemin, const std::function<bool(const str
     if (S_ISDIR(juge.st_mode) || !sien(juge))
         return refus(EEXIST, nom);
     // What stands at the name now moves aside in one step; only if that is the entry judged does it go.
-    // It is noted under its working name first, the folder held until then, so that a kill between
-    // leaves an item the next clean-up proves.
+    // It is noted under its working name first, that name held until the entry has gone, so that a
+    // kill between leaves an item the next clean-up proves and no clean-up takes it meanwhile.
     const QString travail = cvxFichierDeTravail::NomDeTravail(chemin);
     const QByteArray aside = QFile::encodeName(QFileInfo(travail).fileName());
-    int tenu = 0;
-    do
-        tenu = ::flock(dossier.fd(), LOCK_SH);
-    while (tenu != 0 && errno == EINTR);
+    struct stat ici = {};
+    cvxFichierDeTravail::Tenue tenue;
+    if (::fstat(dossier.fd(), &ici) == 0)
+        (void)tenue.Prendre(quint64(ici.st_dev), quint64(ici.st_ino), aside, false);
     cvxFichierDeTravail::NoterSousNom(entree.fd(), travail);
     if (::renameat2(dossier.fd(), nom.constData(), dossier.fd(), aside.constData(), RENAME_NOREPLACE) != 0) {
         const int numero = errno;
         cvxFichierDeTravail::Oublier(entree.fd());
         return refus(numero, nom);
     }
-    (void)::flock(dossier.fd(), LOCK_UN);
     struct stat deplace = {};
     if (::fstatat(dossier.fd(), aside.constData(), &deplace, AT_SYMLINK_NOFOLLOW) != 0 ||
         deplace.st_dev != juge.st_dev || deplace.st_ino != juge.st_ino) {

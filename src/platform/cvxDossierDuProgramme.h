@@ -33,6 +33,12 @@ enum class Debut
 // go. Empty when no folder can be had.
 [[nodiscard]] QString Preparer(const QString& parent, const QString& nom, Debut debut);
 
+// The folder at chemin, made where it is missing, with the parents it lacks, each for the person
+// alone (0700), whatever the umask: the program's own folder of settings and keys, where the locks
+// that keep its processes apart live. Found open to others and the person's, it is closed to them,
+// its owner's bits as they were. False when no folder can be had there.
+[[nodiscard]] bool PreparerPrive(const QString& chemin);
+
 // What tells an entry on disk from any other, read through a descriptor open on it: its device and
 // inode, when it was made (where the file system tells it) and the mount it is on (a bind mount
 // has its source's device: only the mount's own number tells it apart).

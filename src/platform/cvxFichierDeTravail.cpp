@@ -1,6 +1,7 @@
 #include "cvxFichierDeTravail.h"
 
 #include "cvxDossierDuProgramme.h"
+#include "cvxLockWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -51,13 +53,6 @@ int verrouiller(int descripteur, int mode)
         retour = ::flock(descripteur, mode);
     while (retour != 0 && errno == EINTR);
     return retour;
-}
-
-// Shared, so that items in the making don't wait for each other; over a network disk an exclusive
-// lock would need the descriptor open for writing.
-int tenir(int descripteur)
-{
-    return verrouiller(descripteur, LOCK_SH | LOCK_NB);
 }
 
 cvxError echec(const QString& chemin, int numero)
@@ -98,9 +93,9 @@ void direSansVerrou(const QString& dossier, int numero)
             return;
         dits.insert(dossier);
     }
-    qCWarning(lcFichiers).noquote() << "the file system of" << QDir::toNativeSeparators(dossier)
-                                    << "refuses locks (" + qt_error_string(numero) +
-                                           "): its working files are written unheld, and never cleaned up";
+    qCWarning(lcFichiers).noquote() << "the file that holds the working items refuses locks (" +
+                                           qt_error_string(numero) + "): those of"
+                                    << QDir::toNativeSeparators(dossier) << "are written unheld, and never cleaned up";
 }
 
 // The target's name as it stands in a working name: cut, when it is long, so that the whole name
@@ -134,34 +129,6 @@ QString cibleReelle(const QString& cible)
         info.setFile(info.symLinkTarget());
     return info.absoluteFilePath();
 }
-
-// The folder held against clean-ups while an item is made and locked in it.
-class DossierTenu
-{
-public:
-    explicit DossierTenu(const QString& dossier)
-        : m_descripteur(ouvrirDossier(dossier))
-    {
-        if (m_descripteur >= 0 && verrouiller(m_descripteur, LOCK_SH) != 0)
-            m_numero = errno;
-    }
-    ~DossierTenu()
-    {
-        if (m_descripteur >= 0)
-            ::close(m_descripteur);
-    }
-    DossierTenu(const DossierTenu&) = delete;
-    DossierTenu& operator=(const DossierTenu&) = delete;
-
-    // Why the folder, open, could not be held. A folder that can't be opened can't be cleaned up
-    // either: what its maker says of it then holds.
-    [[nodiscard]] int numero() const { return m_descripteur < 0 ? 0 : m_numero; }
-    [[nodiscard]] int descripteur() const { return m_descripteur; }
-
-private:
-    int m_descripteur = -1;
-    int m_numero = 0;
-};
 
 QString motif(const QString& nom)
 {
@@ -220,7 +187,7 @@ bool memeFichier(const QByteArray& a, const QByteArray& b)
 // the marker. One line per event, appended whole under the record's lock:
 //   "? fdev fino time name folder companion contents": an item is about to be made under that name
 //      in the folder of that device and inode (path given), at that time; written before the item
-//      exists, while its maker holds the folder, so that no moment leaves an item nothing names;
+//      exists, while its maker holds its name, so that no moment leaves an item nothing names;
 //   "x fdev fino name": it was not made after all;
 //   "+ dev ino birth token name fdev fino folder": it was made, with its own device, inode, birth
 //      and a random token also put in its extended attributes where the disk takes them;
@@ -241,6 +208,56 @@ QMutex gGarde;
 QString gDossier;
 // The size past which the record is written again: the bound, or twice what it held last time.
 qint64 gSeuil = kSeuil;
+
+// The holds of working names, beside the record: its own lock, apart from gGarde, which a note holds
+// while it asks whether a name is held.
+constexpr const char* kTenues = "holds";
+QMutex gGardeTenues;
+QByteArray gTenues; // the file's path; empty while no record is kept
+
+// The byte of the holds file for a name of a folder: the same in every process and every build
+// (FNV-1a), within what a lock's offset takes. Two names that draw one byte only hold each other off.
+off_t decalage(quint64 device, quint64 inode, const QByteArray& nom)
+{
+    quint64 h = 14695981039346656037ULL;
+    const auto melanger = [&h](const void* octets, size_t taille) {
+        for (size_t i = 0; i < taille; ++i) {
+            h ^= static_cast<const unsigned char*>(octets)[i];
+            h *= 1099511628211ULL;
+        }
+    };
+    melanger(&device, sizeof device);
+    melanger(&inode, sizeof inode);
+    melanger(nom.constData(), size_t(nom.size()));
+    return off_t(h & 0x3fffffffffffffffULL);
+}
+
+// The holds file, open for one holder, when it is a file of the person's that nobody else can open;
+// -1 otherwise, numero saying why: 0 where no record is kept (no clean-up removes anything then).
+int ouvrirTenues(int& numero)
+{
+    QByteArray chemin;
+    {
+        const QMutexLocker garde(&gGardeTenues);
+        chemin = gTenues;
+    }
+    numero = 0;
+    if (chemin.isEmpty())
+        return -1;
+    const int fichier = ::open(chemin.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fichier < 0) {
+        numero = errno == ENOENT ? 0 : errno;
+        return -1;
+    }
+    struct stat etat = {};
+    if (::fstat(fichier, &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_uid != ::geteuid() ||
+        (etat.st_mode & 077) != 0) {
+        ::close(fichier);
+        numero = EPERM;
+        return -1;
+    }
+    return fichier;
+}
 
 using Cle = std::pair<quint64, quint64>;
 
@@ -352,21 +369,16 @@ bool existe(const QByteArray& chemin, struct stat& etat)
     return ::lstat(chemin.constData(), &etat) == 0;
 }
 
-// Whether a maker holds the folder: from its announce to its item's own lock, it does.
-bool dossierTenu(const QByteArray& dossier)
+// Whether a maker holds that name of the folder: from before its announce until its item has gone
+// or taken its place, it does. Where the holds can't tell, the note stays.
+bool nomTenu(quint64 device, quint64 inode, const QByteArray& nom)
 {
-    const int d = ::open(dossier.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (d < 0)
-        return false; // gone: nothing can be made there any more
-    const bool libre = ::flock(d, LOCK_EX | LOCK_NB) == 0;
-    const bool tenu = !libre && errno == EWOULDBLOCK;
-    ::close(d);
-    // A disk that refuses locks can't tell: the note stays.
-    return tenu || (!libre && errno != EWOULDBLOCK);
+    cvxFichierDeTravail::Tenue essai;
+    return essai.Prendre(device, inode, nom, true) != cvxFichierDeTravail::Tenue::Issue::Tenue;
 }
 
 // Keeps only what may still need cleaning: an item noted that is still there as it was made, an
-// item announced that is there or whose folder a maker holds, an entry not yet whole.
+// item announced that is there or whose name a maker holds, an entry not yet whole.
 void garderUtile(Registre& registre)
 {
     for (auto it = registre.notes.begin(); it != registre.notes.end();) {
@@ -375,19 +387,20 @@ void garderUtile(Registre& registre)
         const bool utile = it->dossier.isEmpty() ||
                            (existe(it->dossier + '/' + it->nom, etat)
                                 ? quint64(etat.st_dev) == it.key().first && quint64(etat.st_ino) == it.key().second
-                                : dossierTenu(it->dossier));
+                                : nomTenu(it->dossierDevice, it->dossierInode, it->nom));
         it = utile ? std::next(it) : registre.notes.erase(it);
     }
     for (auto it = registre.annonces.begin(); it != registre.annonces.end();) {
         struct stat etat = {};
         struct stat sien = {};
         bool utile = false;
-        const QByteArray entree = it->dossier + '/' + deHex(it.key().split(' ')[2]);
-        if (existe(entree, etat))
+        const QList<QByteArray> champs = it.key().split(' ');
+        const QByteArray nom = deHex(champs[2]);
+        if (existe(it->dossier + '/' + nom, etat))
             utile = it->compagnon.isEmpty() || !existe(it->compagnon, sien) ||
                     (etat.st_size == 0 && !it->contenu.isEmpty());
         else
-            utile = dossierTenu(it->dossier);
+            utile = nomTenu(champs[0].toULongLong(), champs[1].toULongLong(), nom);
         it = utile ? std::next(it) : registre.annonces.erase(it);
     }
 }
@@ -448,20 +461,41 @@ void fermer()
 }
 
 // The record's lock is its open description's, as flock's is, but a lock of the file's bytes: the
-// items' own flock locks are counted apart from it, and a note takes two of these for each item.
+// items' holds are counted apart from it. Only the person's processes can open the record, and each
+// holds it for a note or a rewrite; a wait for it is bounded all the same. A holder that keeps it
+// past the bound costs one bound: until the record is had again, it is tried once, not waited for,
+// and what the program makes meanwhile goes unnoted (so no clean-up removes it), which the log says.
+bool gRegistreGarde = false;
+
 int verrouillerRegistre(int fichier, short type)
 {
-    struct flock verrou = {};
-    verrou.l_type = type;
-    verrou.l_whence = SEEK_SET;
-    int retour = 0;
-    do
-        retour = ::fcntl(fichier, F_OFD_SETLKW, &verrou);
-    while (retour != 0 && errno == EINTR);
+    const int attente = type == F_UNLCK || gRegistreGarde ? 0 : cvxLockWait::kBoundMs;
+    int numero = cvxLockWait::Ofd(fichier, type, 0, 0, attente);
     // A kernel without such locks (before 3.15): the file's flock.
-    if (retour != 0 && errno == EINVAL)
-        retour = verrouiller(fichier, type == F_UNLCK ? LOCK_UN : LOCK_EX);
-    return retour;
+    if (numero == EINVAL)
+        numero = type == F_UNLCK ? (verrouiller(fichier, LOCK_UN) == 0 ? 0 : errno)
+                                 : cvxLockWait::Flock(fichier, LOCK_EX, attente);
+    if (type == F_UNLCK)
+        return numero == 0 ? 0 : -1;
+    if (cvxLockWait::Held(numero) && !gRegistreGarde) {
+        gRegistreGarde = true;
+        // The holder's number, where the kernel tells it (a lock of a process's own, not of a description).
+        struct flock qui = {};
+        qui.l_type = F_WRLCK;
+        qui.l_whence = SEEK_SET;
+        const QString holder = ::fcntl(fichier, F_OFD_GETLK, &qui) == 0 && qui.l_type != F_UNLCK && qui.l_pid > 0
+                                   ? QStringLiteral(" (process %1)").arg(qui.l_pid)
+                                   : QString();
+        qCWarning(lcFichiers).noquote() << QDir::toNativeSeparators(gDossier + QLatin1Char('/') + QLatin1String(kNom))
+                                        << "is held by another process of this user" + holder << "past"
+                                        << cvxLockWait::kBoundMs
+                                        << "ms: what the program makes is not noted, nor cleaned up, until it lets go";
+    } else if (numero == 0 && gRegistreGarde) {
+        gRegistreGarde = false;
+        qCInfo(lcFichiers).noquote() << QDir::toNativeSeparators(gDossier + QLatin1Char('/') + QLatin1String(kNom))
+                                     << "was let go";
+    }
+    return numero == 0 ? 0 : -1;
 }
 
 void relacher(int fichier)
@@ -595,6 +629,14 @@ Dossier dossierDe(int descripteur, const QString& chemin)
 {
     struct stat etat = {};
     if (descripteur < 0 || ::fstat(descripteur, &etat) != 0)
+        return {};
+    return {quint64(etat.st_dev), quint64(etat.st_ino), QFile::encodeName(QFileInfo(chemin).absoluteFilePath())};
+}
+
+Dossier dossierDe(const QString& chemin)
+{
+    struct stat etat = {};
+    if (::stat(QFile::encodeName(chemin).constData(), &etat) != 0)
         return {};
     return {quint64(etat.st_dev), quint64(etat.st_ino), QFile::encodeName(QFileInfo(chemin).absoluteFilePath())};
 }
@@ -739,6 +781,78 @@ void direReste(const QString& chemin, const QString& pourquoi)
 
 } // namespace
 
+cvxFichierDeTravail::Tenue::~Tenue()
+{
+    Relacher();
+}
+
+cvxFichierDeTravail::Tenue::Tenue(Tenue&& autre) noexcept
+    : m_descripteur(std::exchange(autre.m_descripteur, -1))
+    , m_refus(std::exchange(autre.m_refus, 0))
+{
+}
+
+cvxFichierDeTravail::Tenue& cvxFichierDeTravail::Tenue::operator=(Tenue&& autre) noexcept
+{
+    if (this != &autre) {
+        Relacher();
+        m_descripteur = std::exchange(autre.m_descripteur, -1);
+        m_refus = std::exchange(autre.m_refus, 0);
+    }
+    return *this;
+}
+
+cvxFichierDeTravail::Tenue::Issue
+cvxFichierDeTravail::Tenue::Prendre(quint64 device, quint64 inode, const QByteArray& nom, bool exclusive, bool attendre)
+{
+    Relacher();
+    m_refus = 0;
+    int numero = 0;
+    // A description of its own for each holder: a lock of another one in this process meets it.
+    const int fichier = registre::ouvrirTenues(numero);
+    if (fichier < 0) {
+        m_refus = numero;
+        return numero == 0 ? Issue::SansRegistre : Issue::Refusee;
+    }
+    const off_t ou = registre::decalage(device, inode, nom);
+    numero = cvxLockWait::Ofd(fichier, exclusive ? F_WRLCK : F_RDLCK, ou, 1,
+                              attendre && !exclusive ? cvxLockWait::kBoundMs : 0);
+    if (numero != 0) {
+        ::close(fichier);
+        if (cvxLockWait::Held(numero))
+            return Issue::Occupee;
+        m_refus = numero;
+        return Issue::Refusee;
+    }
+    m_descripteur = fichier;
+    return Issue::Tenue;
+}
+
+void cvxFichierDeTravail::Tenue::Relacher()
+{
+    // Closing the description lets its lock go.
+    if (m_descripteur >= 0)
+        ::close(m_descripteur);
+    m_descripteur = -1;
+}
+
+namespace {
+
+// A maker's hold of the name nom in the folder ici, taken before the item exists; the log says once
+// where the holds refuse locks, and the maker goes on unheld.
+cvxFichierDeTravail::Tenue::Issue tenir(cvxFichierDeTravail::Tenue& tenue, const registre::Dossier& ici,
+                                        const QByteArray& nom, const QString& dossier, bool attendre)
+{
+    if (!ici.connu())
+        return cvxFichierDeTravail::Tenue::Issue::SansRegistre;
+    const cvxFichierDeTravail::Tenue::Issue issue = tenue.Prendre(ici.device, ici.inode, nom, false, attendre);
+    if (issue == cvxFichierDeTravail::Tenue::Issue::Refusee)
+        direSansVerrou(dossier, tenue.Refus());
+    return issue;
+}
+
+} // namespace
+
 cvxError cvxFichierDeTravail::RenommerAvecSonFichier(const QString& dossier, const QString& fichier,
                                                      const QString& nouveauDossier, const QString& nouveauNom)
 {
@@ -855,6 +969,10 @@ void cvxFichierDeTravail::Registre(const QString& dossierDeDonnees)
         dossierDeDonnees.isEmpty() ? QString() : QDir(dossierDeDonnees).filePath(QStringLiteral("Cinovaxel_items"));
     if (!dossier.isEmpty())
         (void)::mkdir(QFile::encodeName(dossier).constData(), 0700);
+    {
+        const QMutexLocker garde(&registre::gGardeTenues);
+        registre::gTenues = dossier.isEmpty() ? QByteArray() : QFile::encodeName(dossier) + '/' + registre::kTenues;
+    }
     const QMutexLocker garde(&registre::gGarde);
     registre::fermer();
     registre::gDossier = dossier;
@@ -872,6 +990,7 @@ cvxError cvxFichierDeTravail::Ouvrir(const QString& cible, Mode mode, Lien lien)
     if (m_descripteur >= 0)
         ::close(m_descripteur);
     m_descripteur = -1;
+    m_tenue.Relacher();
     m_item.clear();
     m_mode = mode;
     const bool suivre = lien == Lien::Suivre;
@@ -891,32 +1010,36 @@ cvxError cvxFichierDeTravail::Ouvrir(const QString& cible, Mode mode, Lien lien)
     const QString dossier = actuelle.absolutePath();
     if (mode == Mode::Seul)
         RetirerRestes(dossier, {actuelle.fileName()});
-    const DossierTenu tenu(dossier);
-    if (tenu.numero() != 0)
-        direSansVerrou(dossier, tenu.numero());
-    const registre::Dossier ici = registre::dossierDe(tenu.descripteur(), dossier);
+    const registre::Dossier ici = registre::dossierDe(dossier);
     QString chemin;
     int descripteur = -1;
     int numero = 0;
+    Tenue tenue;
     for (int essai = 0; essai < 16 && descripteur < 0; ++essai) {
         chemin = NomDeTravail(reelle);
-        // Announced before it exists: no kill leaves it unnamed in the record.
-        registre::annoncer(ici, registre::nomDe(chemin));
+        const QByteArray nom = registre::nomDe(chemin);
+        // Held, then announced, before it exists: no clean-up removes it in the making, and no kill
+        // leaves it unnamed in the record. A name held already is a clean-up's at work on a
+        // leftover of that name: another one is drawn.
+        numero = EEXIST;
+        if (tenir(tenue, ici, nom, dossier, false) == Tenue::Issue::Occupee)
+            continue;
+        registre::annoncer(ici, nom);
         // A new file only: a leftover of that name is never written into.
         descripteur =
             ::open(QFile::encodeName(chemin).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (descripteur >= 0)
             break;
         numero = errno;
-        registre::renoncer(ici, registre::nomDe(chemin));
+        registre::renoncer(ici, nom);
+        tenue.Relacher();
         if (numero != EEXIST)
             break;
     }
     if (descripteur < 0)
         return erreurSysteme(numero);
     registre::noter(descripteur, chemin, ici);
-    if (tenu.numero() == 0 && tenir(descripteur) != 0)
-        direSansVerrou(dossier, errno);
+    m_tenue = std::move(tenue);
     struct stat actuel
     {
     };
@@ -928,11 +1051,11 @@ cvxError cvxFichierDeTravail::Ouvrir(const QString& cible, Mode mode, Lien lien)
     const int ecriture = ::dup(descripteur);
     if (ecriture < 0 ||
         !m_fichier.open(ecriture, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        const int numero = errno;
+        const int refus = errno;
         if (ecriture >= 0)
             ::close(ecriture);
         Abandonner();
-        return erreurSysteme(numero);
+        return erreurSysteme(refus);
     }
     return {};
 }
@@ -967,6 +1090,7 @@ cvxError cvxFichierDeTravail::mettreEnPlace(bool remplacer)
         return erreur;
     }
     registre::oublier(m_descripteur);
+    m_tenue.Relacher();
     m_chemin.clear();
     ::close(m_descripteur);
     m_descripteur = -1;
@@ -977,8 +1101,10 @@ void cvxFichierDeTravail::Abandonner()
 {
     m_fichier.close();
     m_fichier.Oublier();
-    if (!m_chemin.isEmpty() && ::unlink(QFile::encodeName(m_chemin).constData()) == 0)
+    if (!m_chemin.isEmpty() && ::unlink(QFile::encodeName(m_chemin).constData()) == 0) {
         registre::oublier(m_descripteur);
+        m_tenue.Relacher();
+    }
     m_chemin.clear();
 }
 
@@ -999,33 +1125,28 @@ cvxError cvxFichierDeTravail::Creer(const QString& item, const std::function<boo
 {
     const QString chemin = QFileInfo(item).absoluteFilePath();
     const QString dossier = QFileInfo(chemin).absolutePath();
-    const DossierTenu tenu(dossier);
-    if (tenu.numero() != 0) {
-        if (sansVerrou == SansVerrou::Refuser)
-            return echec(dossier, tenu.numero());
-        direSansVerrou(dossier, tenu.numero());
-    }
-    const registre::Dossier ici = registre::dossierDe(tenu.descripteur(), dossier);
-    registre::annoncer(ici, registre::nomDe(chemin));
+    const registre::Dossier ici = registre::dossierDe(dossier);
+    const QByteArray nom = registre::nomDe(chemin);
+    Tenue tenue;
+    // The name is the caller's: one held by a clean-up at work on it is waited for, within the bound.
+    const Tenue::Issue issue = tenir(tenue, ici, nom, dossier, true);
+    if (issue == Tenue::Issue::Occupee)
+        return echec(chemin, EWOULDBLOCK);
+    if (issue == Tenue::Issue::Refusee && sansVerrou == SansVerrou::Refuser)
+        return echec(dossier, tenue.Refus());
+    registre::annoncer(ici, nom);
     if (!creer()) {
-        registre::renoncer(ici, registre::nomDe(chemin));
+        registre::renoncer(ici, nom);
         return {};
     }
     const int descripteur = ouvrir(chemin);
     if (descripteur < 0)
         return echec(chemin, errno);
     registre::noter(descripteur, chemin, ici);
-    if (tenu.numero() == 0 && tenir(descripteur) != 0) {
-        const int numero = errno;
-        if (sansVerrou == SansVerrou::Refuser) {
-            ::close(descripteur);
-            return echec(chemin, numero);
-        }
-        direSansVerrou(dossier, numero);
-    }
     if (m_descripteur >= 0)
         ::close(m_descripteur);
     m_descripteur = descripteur;
+    m_tenue = std::move(tenue);
     m_item = chemin;
     return {};
 }
@@ -1039,6 +1160,7 @@ cvxError cvxFichierDeTravail::Poser(const QString& cible, Place place, Mode mode
     if (cvxError erreur = renommer(m_item, cible, place == Place::Remplacer))
         return erreur;
     registre::oublier(m_descripteur);
+    m_tenue.Relacher();
     m_item.clear();
     ::close(m_descripteur);
     m_descripteur = -1;
@@ -1076,11 +1198,8 @@ void retirerProuves(const QString& dossier, const std::function<bool(const QStri
     const int dossierTenu = ouvrirDossier(dossier);
     if (dossierTenu < 0)
         return;
-    // A run making an item here holds the folder from its announce until its item is locked and
-    // noted: it is left to a later clean-up. Where the disk refuses locks nothing can tell a killed
-    // run's item from a running one's.
     cvxDossierDuProgramme::Identite ici;
-    if (verrouiller(dossierTenu, LOCK_EX | LOCK_NB) != 0 || !cvxDossierDuProgramme::Identifier(dossierTenu, ici)) {
+    if (!cvxDossierDuProgramme::Identifier(dossierTenu, ici)) {
         ::close(dossierTenu);
         return;
     }
@@ -1096,6 +1215,13 @@ void retirerProuves(const QString& dossier, const std::function<bool(const QStri
     const bool registreLu = !restes.empty() && registre::lire(notes);
     for (const QByteArray& reste : restes) {
         const QString chemin = QDir(dossier).filePath(QFile::decodeName(reste));
+        // A run making or writing this item holds its name from before it existed: the hold is
+        // refused to a clean-up while it goes, and went with a killed run. It is kept until the
+        // item has gone. Where the holds refuse locks nothing can tell a killed run's item from a
+        // running one's.
+        cvxFichierDeTravail::Tenue controle;
+        if (controle.Prendre(ici.device, ici.inode, reste, true) != cvxFichierDeTravail::Tenue::Issue::Tenue)
+            continue;
         struct stat etat = {};
         if (::fstatat(dossierTenu, reste.constData(), &etat, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(etat.st_mode))
             continue;
@@ -1104,9 +1230,8 @@ void retirerProuves(const QString& dossier, const std::function<bool(const QStri
             ::openat(dossierTenu, reste.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (descripteur < 0)
             continue;
-        // The lock of a run that is still going is refused; a killed run's went with it.
         cvxDossierDuProgramme::Identite item;
-        if (verrouiller(descripteur, LOCK_EX | LOCK_NB) != 0 || !cvxDossierDuProgramme::Identifier(descripteur, item)) {
+        if (!cvxDossierDuProgramme::Identifier(descripteur, item)) {
             ::close(descripteur);
             continue;
         }
@@ -1166,9 +1291,12 @@ void regler(const QByteArray& cle, const registre::Annonce& annonce)
     if (dossier < 0)
         return;
     struct stat ici = {};
-    // Another folder under that path now, or a maker still at work there: nothing is touched.
+    // Another folder under that path now, or a maker still at work on that name: nothing is touched.
+    cvxFichierDeTravail::Tenue controle;
     if (::fstat(dossier, &ici) != 0 || quint64(ici.st_dev) != champs[0].toULongLong() ||
-        quint64(ici.st_ino) != champs[1].toULongLong() || verrouiller(dossier, LOCK_EX | LOCK_NB) != 0) {
+        quint64(ici.st_ino) != champs[1].toULongLong() ||
+        controle.Prendre(quint64(ici.st_dev), quint64(ici.st_ino), nom, true) !=
+            cvxFichierDeTravail::Tenue::Issue::Tenue) {
         ::close(dossier);
         return;
     }
@@ -1248,16 +1376,23 @@ cvxFichierDeTravail::Annonce::Annonce(const QString& chemin, const QString& comp
                                       const QString& lienDe)
 {
     const QString dossier = QFileInfo(chemin).absolutePath();
-    m_dossier = ouvrirDossier(dossier);
-    if (m_dossier < 0 || verrouiller(m_dossier, LOCK_SH) != 0)
+    const int ouvert = ouvrirDossier(dossier);
+    const registre::Dossier ici = registre::dossierDe(ouvert, dossier);
+    if (!ici.connu()) {
+        if (ouvert >= 0)
+            ::close(ouvert);
         return;
-    const registre::Dossier ici = registre::dossierDe(m_dossier, dossier);
+    }
     m_device = ici.device;
     m_inode = ici.inode;
     m_nom = registre::nomDe(chemin);
+    // Held against the start's clean-up of an entry of that name, which holds it a moment: past the
+    // bound the entry is announced all the same.
+    (void)m_tenue.Prendre(m_device, m_inode, m_nom, false, true);
     struct stat etat = {};
-    const bool deja = lienDe.isEmpty() ? ::fstatat(m_dossier, m_nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) == 0
+    const bool deja = lienDe.isEmpty() ? ::fstatat(ouvert, m_nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) == 0
                                        : ::lstat(QFile::encodeName(lienDe).constData(), &etat) == 0;
+    ::close(ouvert);
     const registre::Cle existante =
         deja && S_ISREG(etat.st_mode) ? registre::Cle{quint64(etat.st_dev), quint64(etat.st_ino)} : registre::Cle{0, 0};
     registre::annoncer(ici, m_nom, QFile::encodeName(QFileInfo(compagnon).absoluteFilePath()), contenu, existante);
@@ -1267,6 +1402,4 @@ cvxFichierDeTravail::Annonce::~Annonce()
 {
     if (!m_nom.isEmpty())
         registre::ajouter(registre::ligneRenonce(m_device, m_inode, m_nom));
-    if (m_dossier >= 0)
-        ::close(m_dossier);
 }

@@ -12,17 +12,52 @@
 //
 // The one writer for "write beside, then rename", and the working items other operations make
 // beside their target. A working item is named ".~cvx-<target's name>.<random letters and
-// digits>", a name no person gives a file, and is held under a lock that ends with the process:
-// a clean-up removes only such names, only those no running process holds, and only those the
-// program's record of what it made names (a name alone is no proof in a folder others can write,
-// see Registre). The folder itself
-// is held while an item is made and locked, and a clean-up needs it to itself: no clean-up ever
-// finds an item made but not yet held. Where the file system refuses locks, items are made and
-// files written all the same, unheld, and the log says so; a clean-up there removes nothing, as it
-// can't tell a killed run's item from a running one's.
+// digits>", a name no person gives a file, and its name is held (Tenue) from before the item exists
+// until it has gone or taken its target's place, by a lock that ends with the process: a clean-up
+// removes only such names, only those no running process holds, and only those the program's
+// record of what it made names (a name alone is no proof in a folder others can write, see
+// Registre). The holds are locks of a file beside that record, which only the person can open: no
+// one else can take one, so no one else can keep the program waiting or a clean-up away. Where that
+// file refuses locks, items are made and files written all the same, unheld, and the log says so; a
+// clean-up then removes nothing, as it can't tell a killed run's item from a running one's.
 class cvxFichierDeTravail
 {
 public:
+    // A working name of a folder held against clean-ups: a lock of the holds file beside the
+    // record (a byte drawn from the folder's device and inode and the name), which only the
+    // person's own processes can open. Taken before the item of that name exists, let go once it
+    // has gone or taken its target's place, or when this goes.
+    class Tenue
+    {
+    public:
+        enum class Issue
+        {
+            Tenue,
+            Occupee,      // another holds it: a clean-up at work on that very name, or a maker
+            SansRegistre, // no record is kept, so no clean-up removes anything: nothing to hold
+            Refusee       // the holds file refuses locks (Refus says why): unheld
+        };
+        Tenue() = default;
+        ~Tenue();
+        Tenue(Tenue&& autre) noexcept;
+        Tenue& operator=(Tenue&& autre) noexcept;
+        Tenue(const Tenue&) = delete;
+        Tenue& operator=(const Tenue&) = delete;
+
+        // Holds nom in the folder of that device and inode: shared with other makers, or, for a
+        // clean-up, alone and only if nobody holds it now. A maker waits within the bound where
+        // attendre says so; a clean-up never waits.
+        [[nodiscard]] Issue Prendre(quint64 device, quint64 inode, const QByteArray& nom, bool exclusive,
+                                    bool attendre = false);
+        void Relacher();
+        // Why the holds file refused the lock.
+        [[nodiscard]] int Refus() const { return m_refus; }
+
+    private:
+        int m_descripteur = -1;
+        int m_refus = 0;
+    };
+
     cvxFichierDeTravail() = default;
     // Removes a working file that Ouvrir made and that never took its target's place.
     ~cvxFichierDeTravail();
@@ -82,9 +117,10 @@ public:
     };
     // Makes the item at chemin (a working name, NomDeTravail) with creer, which answers whether it
     // made it (when not, its own error tells why), and holds it until this object goes. The item is
-    // noted in the record before creer runs, so that no kill leaves it unproven. Where the file
-    // system refuses locks, goes on unheld or answers why, as sansVerrou says; creer is not called
-    // when the folder could not be held and that is refused.
+    // held and noted in the record before creer runs, so that no kill leaves it unproven and no
+    // clean-up removes it in the making. Where the holds refuse locks, goes on unheld or answers
+    // why, as sansVerrou says; creer is not called when the name could not be held and that is
+    // refused.
     [[nodiscard]] cvxError Creer(const QString& chemin, const std::function<bool()>& creer,
                                  SansVerrou sansVerrou = SansVerrou::Continuer);
     enum class Place
@@ -133,9 +169,9 @@ public:
     static void RetirerTousRestes(const QString& dossier);
 
     // Notes the file open as descripteur, one the program placed and judged its own, under the
-    // working name chemin it is about to take in its folder (which the caller holds, flock'ed,
-    // until it took it): a kill after that step leaves an item the next clean-up proves. Oublier
-    // says it went.
+    // working name chemin it is about to take in its folder (whose name the caller holds, Tenue,
+    // until the item has gone): a kill after that step leaves an item the next clean-up proves.
+    // Oublier says it went.
     static void NoterSousNom(int descripteur, const QString& chemin);
     static void Oublier(int descripteur);
 
@@ -145,7 +181,7 @@ public:
 
     // Notes, before another part makes it, an entry that is whole only beside its companion (the
     // trash's record of an item, which the trash makes before it moves the item in), and holds its
-    // folder while this lives. Should the run be killed meanwhile, RetirerRestesDuRegistre removes
+    // name while this lives. Should the run be killed meanwhile, RetirerRestesDuRegistre removes
     // the entry where it stands without its companion (made by this user since, or the very file
     // that stood there when announced), and writes contenu into it where it stands empty beside
     // it: such an entry is whole or absent.
@@ -159,7 +195,7 @@ public:
         Annonce& operator=(const Annonce&) = delete;
 
     private:
-        int m_dossier = -1;
+        Tenue m_tenue;
         quint64 m_device = 0;
         quint64 m_inode = 0;
         QByteArray m_nom;
@@ -196,6 +232,7 @@ private:
     [[nodiscard]] cvxError mettreEnPlace(bool remplacer);
 
     int m_descripteur = -1;
+    Tenue m_tenue; // the item's name, from its making on
     Sortie m_fichier;
     QString m_chemin;
     QString m_item; // the item Creer made

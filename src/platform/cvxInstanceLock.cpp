@@ -1,5 +1,6 @@
 #include "cvxInstanceLock.h"
 
+#include "cvxDossierDuProgramme.h"
 #include "cvxSystemLog.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@ bool cvxInstanceLock::tryLock(const QString& settingsFolder)
     mLock = std::make_unique<QLockFile>(path);
     // The lock lives as long as the program: age says nothing, only a dead owner makes it stale.
     mLock->setStaleLockTime(0);
-    if (!settingsFolder.isEmpty() && QDir().mkpath(settingsFolder) && mLock->tryLock(0))
+    if (!settingsFolder.isEmpty() && cvxDossierDuProgramme::PreparerPrive(settingsFolder) && mLock->tryLock(0))
         return true;
     if (mLock->error() != QLockFile::LockFailedError)
         cvxSystemLog::error(QStringLiteral("Cannot create the instance lock %1").arg(path));

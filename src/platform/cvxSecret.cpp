@@ -1,5 +1,6 @@
 #include "cvxSecret.h"
 
+#include "cvxDossierDuProgramme.h"
 #include "cvxSystemLog.h"
 
 #include <QByteArray>
@@ -110,7 +111,7 @@ KeyState readKey(const QString& path, Key& key)
 KeyState createKey(const QString& path, Key& key)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (!cvxDossierDuProgramme::PreparerPrive(folder)) {
         cvxSystemLog::error(QStringLiteral("Cannot create the folder %1 for the secret key").arg(folder));
         return KeyState::Unusable;
     }

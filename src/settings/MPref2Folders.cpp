@@ -133,7 +133,8 @@ cvxError PreferencesInit(const QImage& logo, const QString& programFolder)
     const QString data = PreferencesFolderOf(programFolder);
 
     detail::Folders f;
-    f.preference = data.isEmpty() ? QString() : ensureFolder(QFileInfo(data).absolutePath(), "Cinovaxel_prefs");
+    // The person's alone: the locks that keep the program's processes apart live there.
+    f.preference = data.isEmpty() || !cvxDossierDuProgramme::PreparerPrive(data) ? QString() : data;
     cvxFichierDeTravail::Registre(f.preference);
     // What a killed run left, wherever it wrote, goes before this one writes anything.
     cvxFichierDeTravail::RetirerRestesDuRegistre();

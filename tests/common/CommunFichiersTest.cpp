@@ -183,9 +183,9 @@ TEST(GenerateUUID, RandomVersion4InUpperCase)
 // The trash's record of a copy, killed at each rename of its making in turn: what the kill
 // left is a working record, which the next one removes, and no record that names nothing.
 namespace {
-bool plainCopy(const QString& source, const QString& copy)
+cvxError plainCopy(const QString& source, const QString& copy)
 {
-    return QFile::copy(source, copy);
+    return QFile::copy(source, copy) ? cvxError{} : cvxError{EIO, {}, QStringLiteral("not copied"), {}};
 }
 } // namespace
 
@@ -194,7 +194,9 @@ CVX_TEST_CHILD(CopyToTrashChild)
     cvxTest::useParentsItemRecord();
     qputenv("XDG_DATA_HOME", qgetenv("CVX_TRASH_DATA"));
     const QString file = qEnvironmentVariable("CVX_TRASH_FILE");
-    (void)Commun::CopyToTrash(QFileInfo(file), [&file](const QString& copy) { return plainCopy(file, copy); });
+    Commun::CopieGardee kept;
+    (void)Commun::GarderCopie(
+        QFileInfo(file), [&file](const QString& copy) { return plainCopy(file, copy); }, kept);
 }
 
 TEST(CopyToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
@@ -220,8 +222,10 @@ TEST(CopyToTrash, NextTrashingRemovesTheRecordAKilledOneLeft)
     EXPECT_TRUE(left.first().startsWith(QLatin1String(".~cvx-p.data.trashinfo."))) << left.first().toStdString();
     EXPECT_EQ(cvxTest::readFile(file), QByteArray("films"));
 
-    ASSERT_EQ(Commun::CopyToTrash(QFileInfo(file), [&file](const QString& copy) { return plainCopy(file, copy); }),
-              Commun::kCorbeilleOK);
+    Commun::CopieGardee kept;
+    ASSERT_TRUE(Commun::GarderCopie(
+        QFileInfo(file), [&file](const QString& copy) { return plainCopy(file, copy); }, kept));
+    EXPECT_EQ(kept.chemin, info.chopped(4) + QStringLiteral("files/p - 1.data"));
     EXPECT_EQ(workingRecords(), QStringList());
     // The record of this one names the file's own place.
     const QByteArray record = cvxTest::readFile(info + QStringLiteral("/p - 1.data.trashinfo"));

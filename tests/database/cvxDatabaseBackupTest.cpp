@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 using namespace cvxDatabaseTest;
 
@@ -124,11 +125,13 @@ TEST(cvxDatabaseBackup, RestoreFromTheDatabaseItselfIsRefused)
     EXPECT_EQ(filesIn(cvxTest::dataDir() + QLatin1String("/Trash/files")), QStringList());
 }
 
-// With no trash to keep the current content in, nothing is restored, and nothing lands in the
-// current folder (where Qt's move to a trash it can't use would put it).
-TEST(cvxDatabaseBackup, RestoreWithoutAUsableTrashIsRefusedAndLeavesNothingInTheCurrentFolder)
+// With no trash to keep the current content in, it is kept beside the database under a name that
+// says what it is, and the restore is done; nothing lands in the current folder (where Qt's move to
+// a trash it can't use would put it).
+TEST(cvxDatabaseBackup, RestoreWithoutAUsableTrashKeepsTheCopyBesideAndLeavesNothingInTheCurrentFolder)
 {
     const QString path = collection(QStringLiteral("db/films.data"));
+    const QString restored = dump(path);
     const QString folder = cvxTest::tempPath(QStringLiteral("backups"));
     QDir().mkpath(folder);
     const QString backup = QDir(folder).filePath(cvxDatabase::BackupSQLiteDatabase(path, folder, QStringLiteral("P")));
@@ -141,37 +144,48 @@ TEST(cvxDatabaseBackup, RestoreWithoutAUsableTrashIsRefusedAndLeavesNothingInThe
     const QString here = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(work));
     cvxError dbError{99, {}, {}, {}};
-    const bool restored = cvxDatabase::RestoreSQLiteDatabase(backup, path, dbError);
+    const bool done = cvxDatabase::RestoreSQLiteDatabase(backup, path, dbError);
     QDir::setCurrent(here);
 
-    EXPECT_FALSE(restored);
-    EXPECT_EQ(dbError.message.toStdString(), "There is no trash in which the current database could be kept (" +
-                                                 cvxTest::dataDir().toStdString() +
-                                                 "/Trash): the database has not been restored.");
-    EXPECT_EQ(dump(path), current);
+    EXPECT_TRUE(done) << dbError.text().toStdString();
+    EXPECT_EQ(dump(path), restored);
     EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
-    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList{QStringLiteral("films.data")});
+    const QStringList beside =
+        QDir(QFileInfo(path).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    ASSERT_EQ(beside.size(), 2) << beside.join(u' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^films \\(before restore \\d{4}-\\d\\d-\\d\\d "
+                                                  "\\d\\d-\\d\\d-\\d\\d\\)\\.data$"))
+                    .match(beside.first())
+                    .hasMatch())
+        << beside.first().toStdString();
+    EXPECT_EQ(dump(QFileInfo(path).dir().filePath(beside.first())), current);
 }
 
 // A new catalogue that a backup is opened over holds nothing of the person's: with no trash to keep
-// it in, the backup still takes its place.
+// it in, the backup takes its place and no copy of it is left beside. Once it holds a row, it is
+// kept beside.
 TEST(cvxDatabaseBackup, ANewEmptyDatabaseIsReplacedWithoutAUsableTrash)
 {
     const QString source = collection(QStringLiteral("source/films.data"));
     const QString path = newFilmDatabase(QStringLiteral("new/films.data"));
     ASSERT_TRUE(cvxTest::writeFile(cvxTest::dataDir() + QStringLiteral("/Trash"), "not a folder"));
+    const QDir folder = QFileInfo(path).dir();
 
     cvxError dbError{99, {}, {}, {}};
     EXPECT_TRUE(cvxDatabase::RestoreSQLiteDatabase(source, path, dbError)) << dbError.message.toStdString();
     EXPECT_EQ(sqliteShell(path, QStringLiteral("SELECT count(*) FROM films; SELECT count(*) FROM emprunteurs;")),
               QStringLiteral("2\n1\n"));
+    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("films.data")});
 
-    // Once it holds a row, it is kept or not replaced.
     sqliteShell(path, QStringLiteral("DELETE FROM films; DELETE FROM affiches; DELETE FROM emprunteurs;"
                                      "INSERT INTO films (TitreVF) VALUES ('Alone');"));
-    EXPECT_FALSE(cvxDatabase::RestoreSQLiteDatabase(source, path, dbError));
-    EXPECT_EQ(sqliteShell(path, QStringLiteral("SELECT TitreVF FROM films;")), QStringLiteral("Alone\n"));
+    EXPECT_TRUE(cvxDatabase::RestoreSQLiteDatabase(source, path, dbError)) << dbError.message.toStdString();
+    EXPECT_EQ(sqliteShell(path, QStringLiteral("SELECT count(*) FROM films;")), QStringLiteral("2\n"));
+    const QStringList kept = folder.entryList({QStringLiteral("films (before restore *).data")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << folder.entryList(QDir::Files).join(u' ').toStdString();
+    EXPECT_EQ(sqliteShell(folder.filePath(kept.first()), QStringLiteral("SELECT TitreVF FROM films;")),
+              QStringLiteral("Alone\n"));
 }
 
 TEST(cvxDatabaseBackup, FailedRestoreKeepsTheCurrentDatabase)
@@ -262,7 +276,9 @@ TEST(cvxDatabaseBackup, InPlaceBackupNeverWritesOverATakenName)
 }
 
 // The restore and the copy beside the file of the test below, on a small disk of their own: a
-// profile of CVX_FULLDISK_BYTES random bytes, restored from CVX_FULLDISK_BACKUP.
+// profile of CVX_FULLDISK_BYTES random bytes, restored from CVX_FULLDISK_BACKUP; the user's trash a
+// file when CVX_FULLDISK_NO_TRASH is set. Paths are told from "<disk>" and "<data>", the user's data
+// folder.
 CVX_TEST_CHILD(FullDiskChild)
 {
     const QString disk = qEnvironmentVariable("CVX_FULLDISK_FOLDER");
@@ -271,10 +287,19 @@ CVX_TEST_CHILD(FullDiskChild)
     sqliteShell(path, QStringLiteral("INSERT INTO films (TitreVF, Commentaires, Sortie, PretEnCours, FilmVu) VALUES "
                                      "('big', hex(randomblob(%1)), 'NON', 'NON', 'NON');")
                           .arg(qEnvironmentVariable("CVX_FULLDISK_BYTES")));
+    if (!qEnvironmentVariable("CVX_FULLDISK_NO_TRASH").isEmpty()) {
+        ASSERT_TRUE(cvxTest::writeFile(cvxTest::dataDir() + QStringLiteral("/Trash"), "not a folder"));
+    }
     QStringList said;
     cvxError dbError;
-    EXPECT_FALSE(cvxDatabase::RestoreSQLiteDatabase(qEnvironmentVariable("CVX_FULLDISK_BACKUP"), path, dbError));
-    said << QStringLiteral("restore: %1 %2").arg(dbError.code).arg(dbError.text());
+    const bool restored =
+        cvxDatabase::RestoreSQLiteDatabase(qEnvironmentVariable("CVX_FULLDISK_BACKUP"), path, dbError);
+    said << (restored ? QStringLiteral("restore: done")
+                      : QStringLiteral("restore: %1 %2")
+                            .arg(dbError.code)
+                            .arg(dbError.text()
+                                     .replace(disk, QStringLiteral("<disk>"))
+                                     .replace(cvxTest::dataDir(), QStringLiteral("<data>"))));
     // The trash of that disk, and the user's, where a copy of the profile would have gone.
     QStringList trashed;
     for (const QString& trash : QDir(disk).entryList({QStringLiteral(".Trash*")}, QDir::Dirs | QDir::Hidden))
@@ -285,38 +310,45 @@ CVX_TEST_CHILD(FullDiskChild)
     ASSERT_EQ(connectFile(db, path), cvxDatabase::DBOk) << db.LastError().text().toStdString();
     said << QStringLiteral("beside: ") + db.BackupDatabase().text();
     db.CloseDatabase();
-    // The database is untouched by both.
     said << QStringLiteral("films: ") + sqliteShell(path, QStringLiteral("SELECT TitreVF FROM films;")).trimmed();
     ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_FULLDISK_REPORT"), said.join(u'\n').toUtf8()));
 }
 
-// A restore or a backup that meets a full disk says so, and leaves the database as it was: a profile
-// whose copy for the trash finds no room is not restored, even from a smaller backup that would fit,
-// and a backup too big for the disk leaves no copy of the profile in the trash.
+// A restore or a backup that meets a full disk says so: a profile whose copy finds no room on its
+// own disk is kept in the user's trash, on another, and restored; one whose copy finds room nowhere
+// is not restored, each place named with its reason, even from a smaller backup that would fit; and
+// a backup too big for the disk leaves the database unchanged, says so, and no copy in the trash.
 TEST(cvxDatabaseBackup, FullDiskIsToldAsSuch)
 {
     const QString small = newFilmDatabase(QStringLiteral("small.data"));
-    sqliteShell(small, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('other');"));
+    sqliteShell(small, QStringLiteral("INSERT INTO films (TitreVF, Sortie, PretEnCours, FilmVu) VALUES "
+                                      "('other', 'NON', 'NON', 'NON');"));
     const QString big = newFilmDatabase(QStringLiteral("big.data"));
     sqliteShell(big, QStringLiteral("INSERT INTO films (TitreVF, Commentaires) VALUES ('other', "
                                     "hex(randomblob(1000000)));"));
     const QString disk = cvxTest::tempPath(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
+    // The child is root of its namespace, or root itself: its trash on that disk is root's.
+    const QString diskTrash = QStringLiteral("<disk>/.Trash-0");
     const struct
     {
         const char* name;
         QString backup;
         const char* bytes; // of the profile, in random bytes written as twice as many digits
-        std::string restore;
-        const char* beside; // what the in-place backup then tells
+        bool noTrash;
+        QString told;
     } cases[] = {
-        // Over half the disk: its copy can't fit beside it.
-        {"no room for the copy", small, "150000",
-         "restore: 28 There is no room in " + disk.toStdString() +
-             " for the copy of the current database that the trash would keep: the database has not been "
-             "restored.\rNo space left on device",
-         "WARNING : The backup could not be performed\rNo space left on device"},
-        {"no room for the backup", big, "60000", "restore: 4 No space left on device", ""},
+        // Over half the disk: its copy can't fit beside it, nor in that disk's trash.
+        {"no room for the copy on its disk", small, "150000", false,
+         "restore: done\ntrash: films.data\nbeside: \nfilms: other"},
+        {"no room for the copy anywhere", small, "150000", true,
+         "restore: 4 A copy of the current database could not be kept anywhere (the trash " + diskTrash +
+             ": No space left on device; the trash <data>/Trash: Not a directory; beside it, in <disk>: No space "
+             "left on device): the database has not been restored.\ntrash: \n"
+             "beside: WARNING : The backup could not be performed\rNo space left on device\nfilms: big"},
+        {"no room for the backup", big, "60000", false,
+         "restore: 4 No space left on device: the database has not been restored, it is unchanged.\ntrash: \n"
+         "beside: \nfilms: big"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,9 +357,112 @@ TEST(cvxDatabaseBackup, FullDiskIsToldAsSuch)
         cvxTest::setChildVariable("CVX_FULLDISK_BACKUP", c.backup);
         cvxTest::setChildVariable("CVX_FULLDISK_BYTES", QString::fromLatin1(c.bytes));
         cvxTest::setChildVariable("CVX_FULLDISK_REPORT", report);
+        cvxTest::setChildVariable("CVX_FULLDISK_NO_TRASH", c.noTrash ? QStringLiteral("1") : QString());
         const cvxTest::ProgramRun child = cvxTest::runChildOnSmallDisk("FullDiskChild", disk, 512 * 1024);
         ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
-        EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(report)).toStdString(),
-                  c.restore + "\ntrash: \nbeside: " + c.beside + "\nfilms: big");
+        EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(report)).toStdString(), c.told.toStdString());
+    }
+}
+
+// The restore of the test below, as a user who can't write the top of the disk the profile is on: a
+// profile of three films (and CVX_CLOSED_BYTES random bytes) in "db" on that disk, restored from
+// CVX_CLOSED_BACKUP; the user's trash a file when CVX_CLOSED_NO_TRASH is set. What the restore kept,
+// and its films, read by the sqlite3 shell, go to CVX_CLOSED_REPORT, paths named from "<disk>" and
+// "<data>", the user's data folder.
+CVX_TEST_CHILD(ClosedDiskChild)
+{
+    const QString disk = qEnvironmentVariable("CVX_CLOSED_FOLDER");
+    const QString path = disk + QStringLiteral("/db/films.data");
+    ASSERT_FALSE(cvxDatabase::CreateSQLiteDatabase(path));
+    sqliteShell(path, QStringLiteral("INSERT INTO films (TitreVF, Commentaires) VALUES ('old 1', "
+                                     "hex(randomblob(%1))), ('old 2', ''), ('old 3', '');")
+                          .arg(qEnvironmentVariable("CVX_CLOSED_BYTES")));
+    if (!qEnvironmentVariable("CVX_CLOSED_NO_TRASH").isEmpty()) {
+        ASSERT_TRUE(cvxTest::writeFile(cvxTest::dataDir() + QStringLiteral("/Trash"), "not a folder"));
+    }
+    const auto named = [&disk](QString text) {
+        return text.replace(disk, QStringLiteral("<disk>")).replace(cvxTest::dataDir(), QStringLiteral("<data>"));
+    };
+    const auto films = [](const QString& database) {
+        return sqliteShell(database, QStringLiteral("SELECT group_concat(TitreVF, ', ') FROM films;")).trimmed();
+    };
+    QStringList said;
+    cvxError dbError;
+    const bool restored = cvxDatabase::RestoreSQLiteDatabase(qEnvironmentVariable("CVX_CLOSED_BACKUP"), path, dbError);
+    said << QStringLiteral("restore: ") + (restored ? QStringLiteral("done") : named(dbError.text()));
+    // Every copy of a database made anywhere the restore may keep one, and what its record names.
+    QStringList places{disk + QStringLiteral("/db"), cvxTest::dataDir() + QStringLiteral("/Trash/files")};
+    for (const QString& trash : QDir(disk).entryList({QStringLiteral(".Trash*")}, QDir::Dirs | QDir::Hidden)) {
+        places << disk + u'/' + trash + QStringLiteral("/files");
+        for (const QString& user : QDir(disk + u'/' + trash).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            places << disk + u'/' + trash + u'/' + user + QStringLiteral("/files");
+    }
+    for (const QString& place : places) {
+        for (const QString& name : QDir(place).entryList(QDir::Files | QDir::Hidden)) {
+            const QString copy = place + u'/' + name;
+            if (copy == path)
+                continue;
+            said << QStringLiteral("kept: ") + named(copy) + QStringLiteral(" (") + films(copy) + u')';
+            const QByteArray record =
+                cvxTest::readFile(place + QStringLiteral("/../info/") + name + QStringLiteral(".trashinfo"));
+            for (const QByteArray& line : record.split('\n'))
+                if (line.startsWith("Path="))
+                    said << QStringLiteral("  from ") + named(QUrl::fromPercentEncoding(line.mid(5)));
+        }
+    }
+    said << QStringLiteral("profile: ") + films(path);
+    ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_CLOSED_REPORT"), said.join(u'\n').toUtf8()));
+}
+
+// A profile on a second disk whose top folder the user can't write (a data disk root mounted, a
+// share): the trash the user has there, if any, keeps the old content; else the user's own trash,
+// with a record that names the profile's place whole; else a copy beside it, under a name that says
+// what it is. Only when none can keep it is the restore refused, each place named with its reason.
+// Each copy is read by the sqlite3 shell. Run by a user who is not root, it is that user's case; run
+// by root, root without its powers over files.
+TEST(cvxDatabaseBackup, AProfileOnADiskWhoseTopCantBeWrittenIsRestoredKeepingItsContent)
+{
+    const QString backup = newFilmDatabase(QStringLiteral("backup.data"));
+    sqliteShell(backup, QStringLiteral("INSERT INTO films (TitreVF) VALUES ('new 1'), ('new 2');"));
+    const QString disk = cvxTest::tempPath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QString dated = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d");
+    const struct
+    {
+        const char* name;
+        const char* setup;
+        bool noTrash;
+        const char* bytes;
+        QString told; // a pattern
+    } cases[] = {
+        {"in the user's trash", "", false, "10",
+         "restore: done\nkept: <data>/Trash/files/films\\.data \\(old 1, old 2, old 3\\)\n"
+         "  from <disk>/db/films\\.data\nprofile: new 1, new 2"},
+        {"in the disk's trash", " && mkdir \"$DISK/.Trash\" && chmod 1777 \"$DISK/.Trash\"", false, "10",
+         "restore: done\nkept: <disk>/\\.Trash/0/files/films\\.data \\(old 1, old 2, old 3\\)\n"
+         "  from (<disk>/)?db/films\\.data\nprofile: new 1, new 2"},
+        {"beside it", "", true, "10",
+         "restore: done\nkept: <disk>/db/films \\(before restore " + dated +
+             "\\)\\.data \\(old 1, old 2, old 3\\)\nprofile: new 1, new 2"},
+        {"nowhere", "", true, "150000",
+         "restore: A copy of the current database could not be kept anywhere \\(the trash <disk>/\\.Trash-0: "
+         "Permission denied; the trash <data>/Trash: Not a directory; beside it, in <disk>/db: No space left on "
+         "device\\): the database has not been restored\\.\nprofile: old 1, old 2, old 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString report = cvxTest::tempPath(QStringLiteral("closed.txt"));
+        cvxTest::setChildVariable("CVX_CLOSED_FOLDER", disk);
+        cvxTest::setChildVariable("CVX_CLOSED_BACKUP", backup);
+        cvxTest::setChildVariable("CVX_CLOSED_BYTES", QString::fromLatin1(c.bytes));
+        cvxTest::setChildVariable("CVX_CLOSED_REPORT", report);
+        cvxTest::setChildVariable("CVX_CLOSED_NO_TRASH", c.noTrash ? QStringLiteral("1") : QString());
+        const cvxTest::ProgramRun child = cvxTest::runChildOnClosedDisk(
+            "ClosedDiskChild", disk, 512 * 1024, QStringLiteral("mkdir \"$DISK/db\"") + QString::fromLatin1(c.setup));
+        ASSERT_EQ(child.exitCode, 0) << child.output.toStdString() << child.errors.toStdString();
+        const QString told = QString::fromUtf8(cvxTest::readFile(report));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A") + c.told + QStringLiteral("\\z")).match(told).hasMatch())
+            << told.toStdString();
+        QFile::remove(report);
     }
 }

@@ -2,7 +2,10 @@
 
 #include "cvxChildProcess.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
+#include "cvxWaitFor.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,4 +71,48 @@ TEST(FilmTransferJournal, TwoCopiesMovingAtOnceLoseNoEntryOfEachOther)
         kept.insert(move.toObject()[u"film"].toInteger());
     EXPECT_EQ(kept.size(), expected.size());
     EXPECT_EQ(kept, expected);
+}
+
+// A move whose record's lock another process keeps: told within the bound, nothing changed.
+CVX_TEST_CHILD(MoveBesideAHeldRecordChild)
+{
+    cvxFilmTransferJournal record(qEnvironmentVariable("CVX_RECORD"));
+    cvxFilmTransferJournal::Entry entry;
+    entry.source = sqliteFile(QStringLiteral("source.db"));
+    entry.target = sqliteFile(QStringLiteral("target.db"));
+    entry.film = 7;
+    entry.newFilm = 10007;
+    const cvxError refused = record.Add(entry);
+    ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_REPORT"), refused.text().toUtf8()));
+}
+
+// The record's lock held by a process that never lets it go (a stuck copy of the program on the same
+// settings folder, flock(1)): a move's note of itself waits within its bound, then says what holds it
+// and changes nothing.
+TEST(FilmTransferJournal, ALockHeldPastItsBoundIsToldAndChangesNothing)
+{
+    const QString record = cvxTest::tempPath(QStringLiteral("Cinovaxel_Moves.json"));
+    const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
+    cvxTest::Process holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), record + QStringLiteral(".lock"), QStringLiteral("sh"),
+                                           QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 600")});
+    QByteArray said;
+    ASSERT_TRUE(cvxTest::waitFor([&] {
+        said += holder.readAllStandardOutput();
+        return said.contains("held") || holder.state() == QProcess::NotRunning;
+    }));
+    ASSERT_TRUE(said.contains("held")) << holder.readAllStandardError().toStdString();
+
+    const std::vector<cvxTest::ChildEnd> ends =
+        cvxTest::runChildren("MoveBesideAHeldRecordChild",
+                             {{{QStringLiteral("CVX_RECORD"), record}, {QStringLiteral("CVX_REPORT"), report}}}, 60000);
+    ASSERT_EQ(ends.size(), size_t(1));
+    EXPECT_TRUE(ends[0].ended) << "still waiting at the deadline";
+    EXPECT_TRUE(ends[0].normal) << ends[0].output.toStdString() << ends[0].errors.toStdString();
+    EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(report)).toStdString(),
+              "Another process holds '" + record.toStdString() +
+                  ".lock', the lock of the record of the moves in progress: nothing was changed. Try again once it "
+                  "lets it go.");
+    EXPECT_FALSE(QFileInfo::exists(record));
+    EXPECT_EQ(holder.state(), QProcess::Running);
 }

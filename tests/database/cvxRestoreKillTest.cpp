@@ -13,6 +13,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace cvxDatabaseTest;
 
@@ -227,6 +230,43 @@ QStringList oursLeft(const QString& profileFolder, const QList<LookAlike>& plant
     return left;
 }
 
+// A profile of 30 films and a backup of 50, for a child's restore, with the person's look-alikes
+// planted beside the profile and in the trash.
+struct KilledRestore
+{
+    QString old = databaseWith(QStringLiteral("old.data"), 30);
+    QString backup = databaseWith(QStringLiteral("backups/backup.data"), 50);
+    QString folder = cvxTest::tempPath(QStringLiteral("profile"));
+    QString database = folder + QStringLiteral("/films.data");
+    QList<LookAlike> planted;
+
+    KilledRestore()
+    {
+        childEnvironment(database, backup);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        planted = plantLookAlikes(folder);
+    }
+
+    // The child killed right before each step of its restore in turn, then a start's clean-up:
+    // nothing the restore made is left, beside the profile or in the trash, where an entry is whole
+    // or absent; nothing of the person's goes; the profile holds one of the counts. The runs killed.
+    int killedAtEveryStep(const char* child, const QStringList& counts)
+    {
+        return cvxTest::killAtEveryStep(
+            child,
+            [&] {
+                (void)QFile::remove(database);
+                ASSERT_TRUE(QFile::copy(old, database));
+            },
+            [&] {
+                const QString count = filmCount(database);
+                EXPECT_TRUE(counts.contains(count)) << count.toStdString();
+                EXPECT_EQ(oursLeft(folder, planted), QStringList());
+                expectLookAlikesKept(planted);
+            });
+    }
+};
+
 } // namespace
 
 // kill -9 right before each call of a restore that makes, renames or removes an entry, then what a
@@ -234,31 +274,38 @@ QStringList oursLeft(const QString& profileFolder, const QList<LookAlike>& plant
 // entry is whole or absent, and nothing of the person's with names like ours goes.
 TEST(RestoreKill, AStartAfterAKilledRestoreLeavesNothingOfOursAndAllOfThePersons)
 {
-    const QString old = databaseWith(QStringLiteral("old.data"), 30);
-    const QString backup = databaseWith(QStringLiteral("backups/backup.data"), 50);
-    const QString folder = cvxTest::tempPath(QStringLiteral("profile"));
-    const QString database = folder + QStringLiteral("/films.data");
-    childEnvironment(database, backup);
-    const QString trash = cvxTest::dataDir() + QStringLiteral("/Trash");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QList<LookAlike> planted = plantLookAlikes(folder);
+    KilledRestore scene;
     // An earlier copy in the trash: the restore's copy then takes a free name of its own.
-    ASSERT_TRUE(QFile::copy(old, trash + QStringLiteral("/files/films.data")));
+    const QString trash = cvxTest::dataDir() + QStringLiteral("/Trash");
+    ASSERT_TRUE(QFile::copy(scene.old, trash + QStringLiteral("/files/films.data")));
     ASSERT_TRUE(cvxTest::writeFile(trash + QStringLiteral("/info/films.data.trashinfo"),
                                    "[Trash Info]\nPath=/earlier/films.data\nDeletionDate=2026-01-01T00:00:00\n"));
-    const int killed = cvxTest::killAtEveryStep(
-        "RestoreKillChild",
-        [&] {
-            (void)QFile::remove(database);
-            ASSERT_TRUE(QFile::copy(old, database));
-        },
-        [&] {
-            const QString count = filmCount(database);
-            EXPECT_TRUE(count == QStringLiteral("30") || count == QStringLiteral("50")) << count.toStdString();
-            EXPECT_EQ(oursLeft(folder, planted), QStringList());
-            expectLookAlikesKept(planted);
-        });
-    EXPECT_GE(killed, 20);
+    EXPECT_GE(scene.killedAtEveryStep("RestoreKillChild", {QStringLiteral("30"), QStringLiteral("50")}), 20);
+}
+
+// A restore whose replacement fails once its copy is in the trash: no file of this process may grow
+// past CVX_KILL_RESTORE_LIMIT bytes, which holds the copy of the profile and not the backup.
+CVX_TEST_CHILD(TakeBackKillChild)
+{
+    (void)std::signal(SIGXFSZ, SIG_IGN);
+    const rlim_t limit = qEnvironmentVariable("CVX_KILL_RESTORE_LIMIT").toULongLong();
+    const struct rlimit bound = {limit, limit};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &bound), 0);
+    const cvxError dbError = childRestore();
+    EXPECT_EQ(dbError.message.toStdString(), "File too large: the database has not been restored, it is unchanged.");
+}
+
+// A restore whose replacement fails after its copy was kept takes that copy back out of the trash:
+// killed right before each of its steps (the take-back's too), then what a start cleans, the trash
+// holds the copy whole with its record or nothing of it, never a copy no trash lists; the profile is
+// as it was, and nothing of the person's goes.
+TEST(RestoreKill, AKilledTakeBackLeavesTheTrashWholeAfterAStart)
+{
+    KilledRestore scene;
+    ASSERT_LT(QFileInfo(scene.old).size() + 32768, QFileInfo(scene.backup).size());
+    qputenv("CVX_KILL_RESTORE_LIMIT", QByteArray::number(QFileInfo(scene.old).size() + 16384));
+    cvxTest::atTestEnd([] { qunsetenv("CVX_KILL_RESTORE_LIMIT"); });
+    EXPECT_GE(scene.killedAtEveryStep("TakeBackKillChild", {QStringLiteral("30")}), 20);
 }
 
 // The trash fills its record of the restore's copy once the copy is in: a kill right before that
@@ -341,7 +388,7 @@ TEST(RestoreKill, NextRestoreRemovesOnlyWhatNobodyHolds)
 }
 
 // A restore's working copy is held from the moment it can be seen: a clean-up that runs while the
-// restore is slowed down between making the copy and locking it leaves the copy alone.
+// restore is slowed down with its copy made leaves the copy alone.
 TEST(RestoreKill, AWorkingCopyIsHeldBeforeAnyCleanUpSeesIt)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
@@ -353,9 +400,9 @@ TEST(RestoreKill, AWorkingCopyIsHeldBeforeAnyCleanUpSeesIt)
     qputenv("CVX_KILL_RESTORE_REPORT", QFile::encodeName(report));
 
     cvxTest::Process child;
-    // Every lock the child takes waits two seconds first.
-    child.start(strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("delay_enter=2000000"),
-                                              "RestoreReportChild"));
+    // Every hold of a working name the child takes waits two seconds first.
+    child.start(strace, cvxTest::stracedChild(QStringLiteral("fcntl"), QStringLiteral("delay_enter=2000000"),
+                                              "RestoreReportChild", {cvxTest::itemHoldsFile()}));
     ASSERT_TRUE(child.waitForStarted());
     const auto copyMade = [&] {
         return !hiddenBeside(database).filter(QStringLiteral(".~cvx-")).isEmpty();
@@ -369,9 +416,9 @@ TEST(RestoreKill, AWorkingCopyIsHeldBeforeAnyCleanUpSeesIt)
     EXPECT_EQ(filmCount(database), QStringLiteral("50"));
 }
 
-// Where the file system refuses the locks of working items, no working copy of the profile stands
-// beside it to be left open to a clean-up: the restore goes through SQLite's own locks, is done, and
-// leaves nothing beside the profile.
+// Where the holds of working items refuse locks, no working copy of the profile stands beside it to
+// be left open to a clean-up: the restore goes through SQLite's own locks, is done, and leaves
+// nothing beside the profile.
 TEST(RestoreKill, LocksOfWorkingItemsRefusedLeaveNothingBeside)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
@@ -382,8 +429,9 @@ TEST(RestoreKill, LocksOfWorkingItemsRefusedLeaveNothingBeside)
     const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
     qputenv("CVX_KILL_RESTORE_REPORT", QFile::encodeName(report));
 
-    const cvxTest::ProgramRun run = cvxTest::execute(
-        strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"), "RestoreReportChild"));
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("fcntl"), QStringLiteral("error=ENOLCK"),
+                                                       "RestoreReportChild", {cvxTest::itemHoldsFile()}));
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(cvxTest::readFile(report), QByteArray("ok"));
     EXPECT_EQ(filmCount(database), QStringLiteral("50"));
@@ -392,8 +440,8 @@ TEST(RestoreKill, LocksOfWorkingItemsRefusedLeaveNothingBeside)
 
 // The restore's writes go through SQLite's journal: a sync of the profile or its journal that the
 // disk does not confirm, or a write it refuses, leaves the database byte for byte, nothing beside it
-// and nothing in the trash, and is told in the system's words. Refused for the trash's copy of the
-// profile, they refuse the restore.
+// and nothing in the trash, and is told in the system's words, with the database said unchanged.
+// Refused for each copy of the profile (in the trash, then beside it), they refuse the restore.
 TEST(RestoreKill, AWriteTheDiskRefusesLeavesTheDatabaseByteForByte)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
@@ -403,16 +451,16 @@ TEST(RestoreKill, AWriteTheDiskRefusesLeavesTheDatabaseByteForByte)
         const char* call;
         const char* folder;
         bool profileOnly;
-        const char* told;
+        const char* told; // "<trash>" and "<folder>" stand for the trash's path and the profile's folder
     } cases[] = {
-        {"fdatasync", "synced", true, "Input/output error"},
-        {"pwrite64", "written", true, "Input/output error"},
+        {"fdatasync", "synced", true, "Input/output error: the database has not been restored, it is unchanged."},
+        {"pwrite64", "written", true, "Input/output error: the database has not been restored, it is unchanged."},
         {"fdatasync", "copysynced", false,
-         "A copy of the current database could not be kept in the trash (Input/output error): the database has not "
-         "been restored."},
+         "A copy of the current database could not be kept anywhere (the trash <trash>: Input/output error; beside "
+         "it, in <folder>: Input/output error): the database has not been restored."},
         {"pwrite64", "copywritten", false,
-         "A copy of the current database could not be kept in the trash (Input/output error): the database has not "
-         "been restored."},
+         "A copy of the current database could not be kept anywhere (the trash <trash>: Input/output error; beside "
+         "it, in <folder>: Input/output error): the database has not been restored."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -429,9 +477,15 @@ TEST(RestoreKill, AWriteTheDiskRefusesLeavesTheDatabaseByteForByte)
             cvxTest::execute(strace, cvxTest::stracedChild(QLatin1String(c.call), QStringLiteral("error=EIO"),
                                                            "RestoreReportChild", only));
         EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-        EXPECT_EQ(cvxTest::readFile(report).toStdString(), c.told);
+        EXPECT_EQ(QString::fromUtf8(cvxTest::readFile(report)).toStdString(),
+                  QString::fromLatin1(c.told)
+                      .replace(QStringLiteral("<trash>"), cvxTest::dataDir() + QStringLiteral("/Trash"))
+                      .replace(QStringLiteral("<folder>"), QFileInfo(database).absolutePath())
+                      .toStdString());
         EXPECT_EQ(cvxTest::runProgram(QStringLiteral("md5sum"), {database}).left(32).toStdString(), before);
         EXPECT_EQ(hiddenBeside(database), QStringList());
+        EXPECT_EQ(QFileInfo(database).dir().entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral("films.data"), QStringLiteral("report.txt")}));
         EXPECT_EQ(QDir(cvxTest::dataDir() + QStringLiteral("/Trash/files")).entryList(QDir::Files | QDir::Hidden),
                   QStringList());
     }

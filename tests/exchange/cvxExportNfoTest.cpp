@@ -1,6 +1,7 @@
 #include "cvxChildProcess.h"
 #include "cvxExportTestSupport.h"
 #include "cvxExportWriters.h"
+#include "cvxLeftItems.h"
 
 #include <QStandardPaths>
 
@@ -532,6 +533,7 @@ TEST(ExportNfo, APictureGoneOrChangedLeavesTheRecord)
 // The export run of the test below, each film in a folder of its own.
 CVX_TEST_CHILD(ExportNfoOwnFoldersChild)
 {
+    cvxTest::useParentsItemRecord();
     cvxExportOptions o = options(qEnvironmentVariable("CVX_EXPORT_DB"), qEnvironmentVariable("CVX_EXPORT_FOLDER"));
     o.format = cvxExportOptions::Format::MediaCenter;
     o.xbmcInclureAffiches = true;
@@ -540,17 +542,18 @@ CVX_TEST_CHILD(ExportNfoOwnFoldersChild)
     EXPECT_EQ(out.films, 5);
 }
 
-// Where the disk refuses locks, an export that writes each film into a folder of its own says so
-// once for the run.
+// Where the holds of working files refuse locks (their file on a disk that refuses them), an export
+// that writes each film into a folder of its own says so once for the run.
 TEST(ExportNfo, WhereLocksAreRefusedTheRunSaysSoOnce)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     cvxTest::setChildVariable("CVX_EXPORT_DB", seededDatabase());
     cvxTest::setChildVariable("CVX_EXPORT_FOLDER", cvxTest::tempPath(QStringLiteral("unheld/")));
+    cvxTest::shareItemRecordWithChildren();
     const cvxTest::ProgramRun run =
-        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"),
-                                                       "ExportNfoOwnFoldersChild"));
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("fcntl"), QStringLiteral("error=ENOLCK"),
+                                                       "ExportNfoOwnFoldersChild", {cvxTest::itemHoldsFile()}));
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(run.errors.count("refuses locks"), 1) << run.errors.toStdString();
 }

@@ -2,7 +2,10 @@
 #include "cvxChildProcess.h"
 #include "cvxLeftItems.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
+#include "cvxWaitFor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -11,10 +14,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -233,6 +239,7 @@ TEST(WorkingFiles, AnItemMadeTakesItsPlaceOrLeavesBothAsTheyWere)
 // outcome goes into the folder's "report".
 CVX_TEST_CHILD(WorkingFilesUnheldChild)
 {
+    cvxTest::useParentsItemRecord();
     const QString folder = qEnvironmentVariable("CVX_WORKING_FOLDER");
     QStringList report;
     cvxFichierDeTravail made;
@@ -248,9 +255,6 @@ CVX_TEST_CHILD(WorkingFilesUnheldChild)
     ASSERT_TRUE(cvxTest::writeFile(folder + QStringLiteral("/report"), report.join(u'\n').toUtf8()));
 }
 
-// Some network file systems refuse every lock. Items are still made and files written there, and
-// the log says so; only what must never stand unheld is refused. A clean-up there can't tell a
-// killed run's item from a running one's, and removes nothing.
 // A person's file or folder renamed never takes the place of an entry of the new name: an empty
 // folder is what rename(2) would replace without a word.
 TEST(WorkingFiles, ARenameNeverGoesOverWhatHasTheName)
@@ -316,19 +320,26 @@ TEST(WorkingFiles, ARenameOnADiskWithoutNoReplaceStillRenamesFolders)
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("file"))));
 }
 
+// Some network file systems refuse every lock, and the holds' file may lie on one (a settings
+// folder on a share). Items are still made and files written, and the log says so; only what must
+// never stand unheld is refused. A clean-up then can't tell a killed run's item from a running
+// one's, and removes nothing.
 TEST(WorkingFiles, WhereLocksAreRefusedItemsAreMadeUnheldAndNothingIsCleanedUp)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     const QString folder = cvxTest::tempPath(QStringLiteral("nolocks"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    // A killed run's, which the record proves: only the holds could tell it from a running one's.
     const QString leftover = QStringLiteral(".~cvx-a.xml.AbC12xyz");
-    ASSERT_TRUE(cvxTest::writeFile(folder + u'/' + leftover, "killed"));
+    ASSERT_TRUE(cvxTest::leaveItem(folder + u'/' + leftover, false, "killed"));
     cvxTest::setChildVariable("CVX_WORKING_FOLDER", folder);
+    cvxTest::shareItemRecordWithChildren();
 
+    // The holds' file refuses every lock, as some network disks do.
     const cvxTest::ProgramRun run =
-        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"),
-                                                       "WorkingFilesUnheldChild"));
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("fcntl"), QStringLiteral("error=ENOLCK"),
+                                                       "WorkingFilesUnheldChild", {cvxTest::itemHoldsFile()}));
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(cvxTest::readFile(folder + QStringLiteral("/report")), QByteArray("made\nrefused\nwritten"));
     EXPECT_EQ(cvxTest::readFile(folder + QStringLiteral("/a.xml")), QByteArray("written"));
@@ -388,6 +399,7 @@ TEST(WorkingFiles, AFolderCleanUpRemovesEveryUnheldWorkingItem)
 // then into three folders outside any run.
 CVX_TEST_CHILD(WorkingFilesSeriesChild)
 {
+    cvxTest::useParentsItemRecord();
     const QString folder = qEnvironmentVariable("CVX_WORKING_FOLDER");
     const auto write = [&folder](const char* part) {
         for (int n = 1; n <= 3; ++n) {
@@ -412,9 +424,10 @@ TEST(WorkingFiles, WhereLocksAreRefusedARunSaysSoOnce)
     const QString folder = cvxTest::tempPath(QStringLiteral("series"));
     ASSERT_TRUE(QDir().mkpath(folder));
     cvxTest::setChildVariable("CVX_WORKING_FOLDER", folder);
+    cvxTest::shareItemRecordWithChildren();
     const cvxTest::ProgramRun run =
-        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"),
-                                                       "WorkingFilesSeriesChild"));
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("fcntl"), QStringLiteral("error=ENOLCK"),
+                                                       "WorkingFilesSeriesChild", {cvxTest::itemHoldsFile()}));
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(run.errors.count("refuses locks"), 4) << run.errors.toStdString();
     EXPECT_EQ(run.errors.count("series/run"), 1) << run.errors.toStdString();
@@ -550,4 +563,97 @@ TEST(WorkingFiles, TheRecordStaysBoundedAndStillProvesWhatItNoted)
     // Once nothing is left to clean, the record holds next to nothing.
     cvxFichierDeTravail::RetirerRestesDuRegistre();
     EXPECT_LT(QFileInfo(record).size(), 512) << cvxTest::readFile(record).toStdString();
+}
+
+namespace {
+
+// A program of the test's holding a lock that a process of another user, or a stuck one of the
+// person's, could hold: it says "held" once it has it, and keeps it until the test ends it.
+struct Holder
+{
+    cvxTest::Process process;
+    QByteArray said;
+
+    Holder(const QString& program, const QStringList& arguments)
+    {
+        process.start(program, arguments);
+        (void)cvxTest::waitFor([this] {
+            said += process.readAllStandardOutput();
+            return said.contains("held") || process.state() == QProcess::NotRunning;
+        });
+    }
+    [[nodiscard]] bool holds() const { return said.contains("held") && process.state() == QProcess::Running; }
+};
+
+} // namespace
+
+// Holds the record of made items (CVX_HELD_RECORD) with a lock of the kind the program takes on it.
+CVX_TEST_CHILD(RecordHolderChild)
+{
+    const int fd = ::open(QFile::encodeName(qEnvironmentVariable("CVX_HELD_RECORD")).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    struct flock verrou = {};
+    verrou.l_type = F_WRLCK;
+    verrou.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &verrou), 0);
+    std::puts("held");
+    (void)std::fflush(stdout);
+    for (;;)
+        (void)::pause();
+}
+
+// What the test below runs beside the locks others hold: a file written on its own and files of a
+// run (an export's posters), an item made, the folder's clean-up and the start's, in CVX_HELD_FOLDER.
+CVX_TEST_CHILD(WritesBesideHeldLocksChild)
+{
+    cvxTest::useParentsItemRecord();
+    const QString folder = qEnvironmentVariable("CVX_HELD_FOLDER");
+    ASSERT_FALSE(cvxFichierDeTravail::Ecrire(folder + QStringLiteral("/alone.xml"), "alone"));
+    {
+        const cvxFichierDeTravail::Serie serie;
+        for (int n = 0; n < 20; ++n)
+            ASSERT_FALSE(cvxFichierDeTravail::Ecrire(folder + QStringLiteral("/poster%1.jpg").arg(n), "jpg",
+                                                     cvxFichierDeTravail::Mode::EnSerie));
+    }
+    cvxFichierDeTravail made;
+    const QString item = cvxFichierDeTravail::NomDeTravail(folder + QStringLiteral("/backup.data"));
+    ASSERT_FALSE(made.Creer(item, [&item] { return QDir().mkdir(item); }));
+    cvxFichierDeTravail::RetirerTousRestes(folder);
+    cvxFichierDeTravail::RetirerRestesDuRegistre();
+}
+
+// A lock that anyone who may read a folder can take on it (flock -x), and the record's own held by
+// a process that never lets go: no wait of the program's outlasts its bound. Its writes, its items
+// and its clean-ups all end while both are still held, and the log says what holds the record. What
+// keeps its own processes apart lies where only the person can open it, as stat(1) reads it.
+TEST(WorkingFiles, NoWaitOutlastsItsBoundBesideLocksOthersHold)
+{
+    const QString folder = cvxTest::tempPath(QStringLiteral("held"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString record = cvxTest::keepItemRecord();
+    cvxTest::shareItemRecordWithChildren();
+    cvxTest::setChildVariable("CVX_HELD_RECORD", record + QStringLiteral("/record"));
+
+    Holder onFolder(QStringLiteral("flock"), {QStringLiteral("-x"), QStringLiteral("-o"), folder, QStringLiteral("sh"),
+                                              QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 600")});
+    ASSERT_TRUE(onFolder.holds()) << onFolder.said.toStdString();
+    Holder onRecord(QCoreApplication::applicationFilePath(), cvxTest::childArguments("RecordHolderChild"));
+    ASSERT_TRUE(onRecord.holds()) << onRecord.said.toStdString();
+
+    const std::vector<cvxTest::ChildEnd> ends =
+        cvxTest::runChildren("WritesBesideHeldLocksChild", {{{QStringLiteral("CVX_HELD_FOLDER"), folder}}}, 60000);
+    ASSERT_EQ(ends.size(), size_t(1));
+    EXPECT_TRUE(ends[0].ended) << "still waiting at the deadline";
+    EXPECT_TRUE(ends[0].normal) << ends[0].output.toStdString() << ends[0].errors.toStdString();
+    EXPECT_TRUE(ends[0].errors.contains("is held by another process")) << ends[0].errors.toStdString();
+    EXPECT_TRUE(onFolder.holds() && onRecord.holds()) << "a holder let go before the writes ended";
+    EXPECT_EQ(cvxTest::readFile(folder + QStringLiteral("/alone.xml")), QByteArray("alone"));
+    EXPECT_EQ(cvxTest::readFile(folder + QStringLiteral("/poster19.jpg")), QByteArray("jpg"));
+
+    const QByteArray owner = QByteArray::number(::geteuid());
+    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a %u %F"),
+                                                           record + QStringLiteral("/holds")}),
+              "600 " + owner + " regular empty file\n");
+    EXPECT_EQ(cvxTest::runProgram(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a %u"), record}),
+              "700 " + owner + '\n');
 }

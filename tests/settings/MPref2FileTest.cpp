@@ -543,21 +543,24 @@ TEST_F(SettingsFile, AStartAfterAKilledWriteLeavesNothingOfOursAndAllOfThePerson
     EXPECT_GE(killed, 5);
 }
 
-// Some network file systems refuse every lock. A first start writes its settings there all the
-// same, and the log says that its working file went unheld; a clean-up there can't tell a killed
-// run's working file from a running one's, and leaves it.
+// Some network file systems refuse every lock, and the settings folder, where the holds of working
+// files are, may lie on one. A first start writes its settings there all the same, and the log says
+// that its working file went unheld; a clean-up there can't tell a killed run's working file from a
+// running one's, and leaves it.
 TEST_F(SettingsFile, WhereLocksAreRefusedTheSettingsAreWrittenAndItIsLogged)
 {
     const QDir folder(MPref2::PreferencesGetPreferencesFolder());
     ASSERT_FALSE(QFileInfo::exists(settingsFile()));
+    // A killed write's, which the record proves: only the holds could tell it from a running one's.
     const QString leftover = folder.filePath(QStringLiteral(".~cvx-Cinovaxel_Preferences.xml.AbC12345"));
-    ASSERT_TRUE(cvxTest::writeFile(leftover, "<?xml"));
+    ASSERT_TRUE(cvxTest::leaveItem(leftover, false, "<?xml"));
 
     const QString report = childEnvironment();
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
-    const cvxTest::ProgramRun run = cvxTest::execute(
-        strace, cvxTest::stracedChild(QStringLiteral("flock"), QStringLiteral("error=ENOLCK"), "SettingsWriteChild"));
+    const cvxTest::ProgramRun run =
+        cvxTest::execute(strace, cvxTest::stracedChild(QStringLiteral("fcntl"), QStringLiteral("error=ENOLCK"),
+                                                       "SettingsWriteChild", {cvxTest::itemHoldsFile()}));
     EXPECT_EQ(cvxTest::readFile(report), QByteArray("ok")) << run.errors.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(cvxTest::runProgram(QStringLiteral("xmllint"),

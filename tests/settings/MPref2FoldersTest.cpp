@@ -1,7 +1,9 @@
 #include "MPref2.h"
 #include "MPref2TestSupport.h"
+#include "cvxInstanceLock.h"
 #include "cvxLeftItems.h"
 #include "cvxLinkRacer.h"
+#include "cvxSecret.h"
 #include "cvxSystemLog.h"
 
 #include <QDir>
@@ -10,6 +12,10 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace cvxSettingsTest;
 
@@ -309,4 +315,60 @@ TEST(Folders, AStartRacedByALinkSwappedForTheTemporaryFolderLosesNothingOfWhatIt
         }
         ASSERT_EQ(siens(cible), siensAuDepart()) << "after " << departs << " starts";
     }
+}
+
+// The folders the program makes for the person's settings and key, and the config folder above them
+// when it is missing, are theirs alone whatever the umask (022 here): the locks that keep the
+// program's own processes apart live there, where no other user can take them. A settings folder an
+// earlier version left open to others is closed to them. Read by stat(1).
+TEST(Folders, TheSettingsFolderIsThePersonsAloneWhateverTheUmask)
+{
+    const mode_t before = ::umask(022);
+    cvxTest::atTestEnd([before] { (void)::umask(before); });
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    cvxTest::atTestEnd([config] { qputenv("XDG_CONFIG_HOME", config); });
+    const auto mode = [](const QString& path) {
+        return cvxTest::runProgram(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"), path})
+            .trimmed();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        const char* made; // below the fresh config folder
+    } makers[] = {
+        {"the instance lock",
+         [] {
+             cvxInstanceLock lock;
+             (void)lock.tryLock(MPref2::PreferencesFolderOf());
+         },
+         "Cinovaxel_prefs"},
+        {"the settings", [] { initStore(); }, "Cinovaxel_prefs/Cinovaxel_items"},
+        {"the key", [] { (void)cvxSecret::protect(QStringLiteral("secret")); }, "Cinovaxel"},
+    };
+    int n = 0;
+    for (const auto& m : makers) {
+        SCOPED_TRACE(m.name);
+        const QString fresh = cvxTest::tempPath(QStringLiteral("fresh%1/config").arg(++n));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(fresh));
+        m.make();
+        QString path = fresh;
+        EXPECT_EQ(mode(path), QByteArray("700")) << path.toStdString();
+        for (const QString& part : QString::fromLatin1(m.made).split(u'/')) {
+            path += u'/' + part;
+            EXPECT_EQ(mode(path), QByteArray("700")) << path.toStdString();
+        }
+    }
+
+    const QString earlier = cvxTest::tempPath(QStringLiteral("earlier/config"));
+    ASSERT_TRUE(QDir().mkpath(earlier + QStringLiteral("/Cinovaxel_prefs")));
+    ASSERT_TRUE(QFile::setPermissions(earlier + QStringLiteral("/Cinovaxel_prefs"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(earlier));
+    initStore();
+    EXPECT_EQ(mode(earlier + QStringLiteral("/Cinovaxel_prefs")), QByteArray("700"));
+    // Above it, the person's folder stays as they made it.
+    EXPECT_EQ(mode(earlier), QByteArray("755"));
 }

@@ -127,6 +127,21 @@ ProgramRun runChildOnSmallDisk(const char* name, const QString& folder, qint64 b
     return execute(QStringLiteral("unshare"), arguments);
 }
 
+ProgramRun runChildOnClosedDisk(const char* name, const QString& folder, qint64 bytes, const QString& setup)
+{
+    QStringList arguments{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
+    if (::geteuid() != 0)
+        arguments << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+    arguments << QStringLiteral("sh") << QStringLiteral("-c")
+              << QStringLiteral("mount -t tmpfs -o size=\"$1\" cvxtest \"$2\" && DISK=\"$2\" && eval \"$3\" && "
+                                "chmod 0555 \"$2\" && shift 3 && "
+                                "exec setpriv --inh-caps=-all --ambient-caps=-all --bounding-set=-all \"$@\"")
+              << QStringLiteral("sh") << QString::number(bytes) << folder
+              << (setup.isEmpty() ? QStringLiteral(":") : setup) << QCoreApplication::applicationFilePath()
+              << childArguments(name);
+    return execute(QStringLiteral("unshare"), arguments);
+}
+
 PastItsTimeBound runChildPastItsTimeBound(const char* name, int seconds)
 {
     const QString ctest = QStandardPaths::findExecutable(QStringLiteral("ctest"));

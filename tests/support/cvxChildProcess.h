@@ -62,6 +62,11 @@ bool registerChild(const char* name, void (*body)());
 // Runs the child with a filesystem of its own of that many bytes mounted on the (empty) folder: a
 // tmpfs in a mount namespace of the child's, gone with it. Writes there end as on a full disk.
 [[nodiscard]] ProgramRun runChildOnSmallDisk(const char* name, const QString& folder, qint64 bytes);
+// The same with the disk's top folder closed to the child's writes, as on a data disk that root
+// mounted: setup (shell commands, the folder in "$DISK") runs first as the disk's owner, then the top
+// is made 0555 and the child runs without the powers that would pass over that (setpriv).
+[[nodiscard]] ProgramRun runChildOnClosedDisk(const char* name, const QString& folder, qint64 bytes,
+                                              const QString& setup = {});
 
 // Runs the child as CTest runs a test of that time bound, which the child outlives: CTest kills it,
 // and each process below it, at the bound, as it ends a test of the suite. The child finds in

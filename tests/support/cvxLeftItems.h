@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,18 @@ inline QString keepItemRecord()
     QDir().mkpath(data);
     cvxFichierDeTravail::Registre(data);
     return data + QStringLiteral("/Cinovaxel_items");
+}
+
+// The file beside that record in which the program holds the working names it makes: made as the
+// program makes it (the person's alone), for a test's strace to refuse or slow the locks of those
+// holds, and nothing else (strace's -P).
+inline QString itemHoldsFile()
+{
+    const QString holds = keepItemRecord() + QStringLiteral("/holds");
+    const int made = ::open(QFile::encodeName(holds).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (made >= 0)
+        ::close(made);
+    return holds;
 }
 
 // A child of the test has data folders of its own: what it makes is noted in its parent's record,
