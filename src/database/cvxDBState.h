@@ -30,12 +30,16 @@ struct cvxDBState
     bool connectionLost = false;
     // The last of those failures was a server that did not answer in time.
     bool noAnswer = false;
+    // Since it was last opened, the connection met its server silent.
+    bool lostToSilence = false;
     // The last failure was the user's Stop of the wait for the server's answer.
     bool stoppedByUser = false;
     // The waits of a connection opened again for what was left of a step; 0 for the usual ones.
     int waitBound = 0;
     // How long a statement waits for a row another client holds, in all its tries.
     int heldRowSeconds = 0;
+    // The statement that failed read a table another client locked.
+    bool heldTable = false;
     // The session's lock wait is heldRowSeconds (true) or none, the statement tried again in
     // slices; unknown on a connection just opened.
     std::optional<bool> serverWaitsForRows;

@@ -53,8 +53,7 @@ void cvxDatabase::ReadIDOnce(qint64 filmID, bool withPoster, const std::function
         return;
     QSqlQuery& query = readIdQuery;
     query.bindValue(0, filmID);
-    if (!query.exec()) {
-        SetError(query.lastError());
+    if (!ExecWaiting(query, [](QSqlQuery& q) { return q.exec(); })) {
         // A lost server connection leaves the statement unusable: prepare it again next time.
         ForgetPreparedStatements();
         return;

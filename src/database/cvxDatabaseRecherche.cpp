@@ -134,10 +134,8 @@ void cvxDatabase::FillListOnce(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable*
     }
     for (const QVariant& value : statement.values)
         query.addBindValue(value);
-    if (!query.exec()) {
-        SetError(query.lastError());
+    if (!ExecWaiting(query, [](QSqlQuery& q) { return q.exec(); }))
         return;
-    }
 
     const bool sortWithoutArticles = settings.sortWithoutArticles;
     const cvxListCellForms& forms = settings.forms;
@@ -210,10 +208,8 @@ std::optional<QHash<qint64, cvxDatabase::FilmFlags>> cvxDatabase::ReadFilmFlagsO
         }
         for (const qint64 id : chunk)
             query.addBindValue(id);
-        if (!query.exec()) {
-            SetError(query.lastError());
+        if (!ExecWaiting(query, [](QSqlQuery& q) { return q.exec(); }))
             return std::nullopt;
-        }
         while (query.next())
             flags.insert(query.value(0).toLongLong(),
                          {filmState(query.value(1), query.value(2), query.value(3)), isOui(query.value(2))});

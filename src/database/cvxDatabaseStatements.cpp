@@ -143,8 +143,12 @@ bool cvxDatabase::ServerWaitsForRows(bool waits)
 {
     if (serverWaitsForRows == waits)
         return true;
+    // A table another client locked (LOCK TABLES ... WRITE) holds a statement up as a row does:
+    // the server gives up on it as early, and it is told as what another client holds, not as a
+    // server that did not answer.
     QSqlQuery lockWait(db);
-    if (!lockWait.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(waits ? heldRowSeconds : 0))) {
+    const int seconds = waits ? heldRowSeconds : 0;
+    if (!lockWait.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1").arg(seconds))) {
         const QSqlError error = lockWait.lastError();
         qCWarning(lcDatabase) << "lock wait not set" << error.text();
         // The first statement of the operation met the server silent or gone: the operation's.
@@ -165,6 +169,10 @@ bool cvxDatabase::ExecWaiting(QSqlQuery& query, const std::function<bool(QSqlQue
     // paints and takes Stop. Otherwise the server waits (a schema change meets the server's own
     // short-lived locks on its statistics).
     const bool sliced = !IsSQLite() && serverWaitsForRows == false;
+    // A row another client holds holds up only a write; a read, only a table it locked.
+    const cvxBusyWait::For held = query.lastQuery().trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+                                      ? cvxBusyWait::For::HeldTable
+                                      : cvxBusyWait::For::HeldRow;
     QElapsedTimer waited;
     while (!exec(query)) {
         // Only the statement is undone by the server: it may be tried again in its transaction.
@@ -172,16 +180,18 @@ bool cvxDatabase::ExecWaiting(QSqlQuery& query, const std::function<bool(QSqlQue
         if (heldRow && !waited.isValid())
             waited.start();
         if (!heldRow || waited.elapsed() >= heldRowSeconds * 1000LL ||
-            !cvxBusyWait::GiveTurn(call.get(), cvxBusyWait::For::HeldRow, waited.elapsed())) {
+            !cvxBusyWait::GiveTurn(call.get(), held, waited.elapsed())) {
             if (waited.isValid())
-                cvxBusyWait::WaitOver(cvxBusyWait::For::HeldRow);
+                cvxBusyWait::WaitOver(held);
+            heldTable = held == cvxBusyWait::For::HeldTable;
             SetError(query.lastError());
+            heldTable = false;
             return false;
         }
         cvxBusyWait::SleepSlice();
     }
     if (waited.isValid())
-        cvxBusyWait::WaitOver(cvxBusyWait::For::HeldRow);
+        cvxBusyWait::WaitOver(held);
     // A file whose lock came at a later try of its wait is no longer waited for once the statement
     // is through: its wait window goes now, not at the next turn of the event loop, so that what
     // the command does next (the edit window's close after OK) is not taken for input during a

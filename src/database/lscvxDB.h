@@ -34,12 +34,17 @@ CVX_TEXT(lscvxDB, kServeurSansReponse, "The MySQL server did not answer within %
 // The wait window of a wait outside a run that lasts, by what it waits for.
 CVX_TEXT(lscvxDB, kAttenteServeur, "Waiting for the MySQL server to answer…")
 CVX_TEXT(lscvxDB, kAttenteFilmTenu, "Waiting for a movie another connection to the MySQL server holds…")
+CVX_TEXT(lscvxDB, kAttenteTableTenue, "Waiting for the movies' table another connection to the MySQL server has locked…")
 CVX_TEXT(lscvxDB, kAttenteFichierTenu, "Waiting for the database file another program holds…")
-// A server that did not answer in an earlier command, and did not answer a short look again.
+// A server that did not answer earlier in the same command, which is not asked again.
 CVX_TEXT(lscvxDB, kServeurToujoursMuet, "The MySQL server is still not answering")
 // A write that waited for a row another connection to the server holds (SELECT ... FOR UPDATE).
 CVX_TEXT(lscvxDB, kFilmTenu,
          "Another connection to the MySQL server holds this movie: it was not changed. Try again once it lets it go.")
+// A read that waited for a table another connection to the server locked (LOCK TABLES ... WRITE).
+CVX_TEXT(lscvxDB, kTableTenue,
+         "Another connection to the MySQL server has locked the movies' table: it could not be read. Try again once "
+         "it lets it go.")
 // Asked of a connection while one of its own statements waits (what the wait's turn ran).
 CVX_TEXT(lscvxDB, kConnexionDansUnAppel,
          "The database is still busy with another request of the program: try again once it is done.")

@@ -580,10 +580,10 @@ int rows(Window1* window)
 
 // With the server paused, a read outside a run (a click on a film, a letter typed in the quick
 // search) paints a wait window with Stop once it has waited half a second, Stop ends the wait and
-// the box says it was stopped, not timed out; the next command is told at once that the server is
-// still silent, without a wait; the quick search keeps its text and the list it had; once the
-// server answers again the command reads as usual.
-TEST_P(ServerWait, AReadWaitsInAWindowWithStopAndTheNextIsToldAtOnce)
+// the box says it was stopped, not timed out; the next command asks the server again and, the
+// server still silent, waits once more in the same window with Stop; the quick search keeps its
+// text and the list it had; once the server answers again the command reads as usual.
+TEST_P(ServerWait, AReadWaitsInAWindowWithStopAndTheNextWaitsAgain)
 {
     const ReadCase& c = GetParam();
     // The quick search types its film's title: "Film " first, which every film holds.
@@ -610,13 +610,13 @@ TEST_P(ServerWait, AReadWaitsInAWindowWithStopAndTheNextIsToldAtOnce)
     }
     untilIdle();
     {
-        CommandWatch next(false);
+        CommandWatch next(true);
         c.command(window, 2);
-        const qint64 took = next.clock.elapsed();
-        EXPECT_LT(took, 1000) << "the next command waited for the silent server again";
-        EXPECT_LT(next.waitShown, 0) << "a wait window for a server known silent";
+        EXPECT_GE(next.waitShown, 400) << "the next command was refused without asking the server";
+        EXPECT_LT(next.waitShown, 2000) << "no wait window within two seconds";
+        ASSERT_GE(next.stopped, 0) << "Stop never pressed";
         ASSERT_EQ(next.boxes.size(), 1) << next.boxes.join(u'|').toStdString();
-        EXPECT_TRUE(next.boxes.first().contains(QStringLiteral("still not answering")))
+        EXPECT_TRUE(next.boxes.first().contains(QStringLiteral("Process cancelled by user")))
             << next.boxes.first().toStdString();
     }
     if (c.command == typeInQuickSearch) {
@@ -691,52 +691,64 @@ TEST_F(ServerRestart, TheEditsOKOnARowAnotherClientHoldsWaitsInAWindowWithStop)
 }
 
 // On a server paused while the edit window is open, Stop in the wait of OK is told as the Stop and
-// the window stays; a second OK is told at once that the server is still not answering, as every
-// other command after a silent server is, not as a connection lost at the transaction's start.
-TEST_F(ServerRestart, TheEditsSecondOKOnASilentServerIsToldItIsStillSilent)
+// the window stays; a second OK, a command of its own, asks the server again and, the server still
+// silent, waits once more with Stop, told as the Stop again, not as a connection lost at the
+// transaction's start nor as a server known silent; the server then answers, and a third OK saves.
+TEST_F(ServerRestart, TheEditsSecondOKOnASilentServerWaitsAgainWithStop)
 {
     QStringList first;
     QStringList second;
-    qint64 secondTook = -1;
+    qint64 secondWait = -1;
+    QStringList third;
     bool done = false;
+    bool opened = false;
+    QPointer<WEdition> edit;
     const cvxTest::ShowWatch edits([&](QWidget* shown) {
-        auto* edit = qobject_cast<WEdition*>(shown);
-        if (!edit || done)
-            return;
-        done = true;
-        QTimer::singleShot(0, edit, [&, edit] {
-            edit->EFTitreVF->setText(QStringLiteral("Changed"));
-            if (!server.pause())
-                return;
-            {
+        if (auto* e = qobject_cast<WEdition*>(shown); e && !opened) {
+            opened = true;
+            edit = e;
+            // Each OK from the window's own loop, as the user clicks it, once the one before is over.
+            QTimer::singleShot(0, e, [&] {
+                edit->EFTitreVF->setText(QStringLiteral("Changed"));
+                if (!server.pause())
+                    return;
                 const CommandWatch seen(true);
                 QTest::mouseClick(edit->PBOk, Qt::LeftButton);
                 first = seen.boxes;
-            }
-            if (edit->isVisible()) {
-                const CommandWatch seen(false);
-                QTest::mouseClick(edit->PBOk, Qt::LeftButton);
-                second = seen.boxes;
-                secondTook = seen.clock.elapsed();
-            }
-            if (edit->isVisible())
-                edit->PBAnnuler->click();
-        });
+                QTimer::singleShot(100, edit, [&] {
+                    {
+                        const CommandWatch seen(true);
+                        QTest::mouseClick(edit->PBOk, Qt::LeftButton);
+                        second = seen.boxes;
+                        secondWait = seen.waitShown;
+                    }
+                    server.resume();
+                    QTimer::singleShot(100, edit, [&] {
+                        const CommandWatch seen(false);
+                        QTest::mouseClick(edit->PBOk, Qt::LeftButton);
+                        third = seen.boxes;
+                        done = true;
+                        if (edit && edit->isVisible())
+                            edit->PBAnnuler->click();
+                    });
+                });
+            });
+        }
     });
     clickFilm(window, 1);
     QTest::mouseClick(cvxButtonEditer(window), Qt::LeftButton, {}, QPoint(10, 10));
-    ASSERT_TRUE(done) << "the edit window never showed";
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 30000));
+    ASSERT_TRUE(opened) << "the edit window never showed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, 30000));
     server.resume();
 
     ASSERT_EQ(first.size(), 1) << first.join(u'|').toStdString();
     EXPECT_TRUE(first.first().contains(QStringLiteral("Process cancelled by user"))) << first.first().toStdString();
+    EXPECT_GE(secondWait, 400) << "the second OK was refused without asking the server";
     ASSERT_EQ(second.size(), 1) << second.join(u'|').toStdString();
-    EXPECT_TRUE(second.first().contains(QStringLiteral("still not answering"))) << second.first().toStdString();
-    EXPECT_FALSE(second.first().contains(QStringLiteral("Lost connection"))) << second.first().toStdString();
-    EXPECT_LT(secondTook, 2000) << "the second OK waited for the silent server again";
+    EXPECT_TRUE(second.first().contains(QStringLiteral("Process cancelled by user"))) << second.first().toStdString();
+    EXPECT_TRUE(third.isEmpty()) << third.join(u'|').toStdString();
     EXPECT_EQ(server.query(QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;"), kBase),
-              QStringLiteral("Film 2"));
+              QStringLiteral("Changed"));
 }
 
 // The Menu key opens the list's menu under the current row, wherever the mouse pointer is.
