@@ -10,7 +10,7 @@
 namespace cvxTest {
 
 // Another client of a MySQL server that holds one row FOR UPDATE inside a transaction of its own,
-// until Release or its end.
+// or a table locked, until Release or its end.
 class RowHolder
 {
 public:
@@ -43,7 +43,25 @@ public:
         return {};
     }
 
-    // Ends the transaction and the connection.
+    // Locks the table for writing, as LOCK TABLES ... WRITE does: no other client reads or writes
+    // it until Release. Empty once it is, or what went wrong.
+    [[nodiscard]] QString LockTable(const cvxProfileDatabase& d, const QString& table)
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
+        other.setHostName(d.host);
+        other.setPort(int(d.port));
+        other.setUserName(d.user);
+        other.setPassword(d.password);
+        other.setDatabaseName(d.base);
+        if (!other.open())
+            return other.lastError().text();
+        QSqlQuery lock(other);
+        if (!lock.exec(QStringLiteral("LOCK TABLES %1 WRITE").arg(table)))
+            return lock.lastError().text();
+        return {};
+    }
+
+    // Ends the transaction (or the table's lock) and the connection.
     void Release()
     {
         if (!QSqlDatabase::contains(m_name))
