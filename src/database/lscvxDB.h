@@ -50,9 +50,6 @@ CVX_TEXT(lscvxDB, kConnexionDansUnAppel,
          "The database is still busy with another request of the program: try again once it is done.")
 // A SQLite file that another program (a sqlite3 shell, a backup) holds beyond the wait for it.
 CVX_TEXT(lscvxDB, kFichierTenu, "Another program holds the database file. Try again once it lets it go.")
-// The reads of the film list's menu that failed; the menu then shows what the list's rows hold.
-CVX_TEXT(lscvxDB, kNoteNonLue, "The movie's rating could not be read: the menu ticks none.")
-CVX_TEXT(lscvxDB, kEmprunteursNonLus, "The borrowers could not be read: the menu's \"Lend today to\" is off.")
 // A film's read and write that found it no longer there, or its ID on more than one row.
 CVX_TEXT(lscvxDB, kFilmIntrouvable, "This movie is no longer in the database")
 CVX_TEXT(lscvxDB, kIDPartage, "Several movies share this ID in the database: none of them was changed")

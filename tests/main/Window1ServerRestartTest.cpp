@@ -839,8 +839,8 @@ TEST_F(ServerRestart, TheCountsASilentServerLeftUnknownComeBackOnceItAnswers)
 }
 
 // With the server paused, the list menu's reads of what its rows don't show (the borrowers, a
-// film's rating) wait in a wait window with Stop from half a second on; Stop ends them, and the
-// menu then shows, its failure told once.
+// film's rating) wait in a wait window with Stop from half a second on; Stop ends them, told once
+// as the Stop, and the menu does not open on what it could not read.
 TEST_F(ServerRestart, TheListsMenuReadsOfASilentServerWaitInAWindowWithStop)
 {
     clickFilm(window, 1);
@@ -854,12 +854,13 @@ TEST_F(ServerRestart, TheListsMenuReadsOfASilentServerWaitInAWindowWithStop)
         },
         [](const QAction*) { return false; });
     server.resume();
-    EXPECT_NE(outline, QStringLiteral("<no menu>"));
+    EXPECT_EQ(outline, QStringLiteral("<no menu>"));
     EXPECT_GE(seen.waitShown, 400);
     EXPECT_LT(seen.waitShown, 2000) << "no wait window within two seconds";
     ASSERT_GE(seen.stopped, 0) << "Stop never pressed: the wait window's events were not handled";
     EXPECT_LT(seen.told - seen.stopped, 1500) << seen.stopped << " " << seen.told;
-    EXPECT_EQ(seen.boxes.size(), 1) << seen.boxes.join(u'|').toStdString();
+    ASSERT_EQ(seen.boxes.size(), 1) << seen.boxes.join(u'|').toStdString();
+    EXPECT_EQ(seen.boxes.first(), QStringLiteral("Process cancelled by user"));
 }
 
 // The server stops answering as Mark as seen's wait window goes, its films all written: what the
