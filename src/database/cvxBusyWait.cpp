@@ -170,8 +170,8 @@ void OwnWaitWindow(ShowWait show)
 
 bool GiveTurn(Call* call, For what, qint64 waitedMilliseconds)
 {
-    // A row or table another client holds is not waited for in front of the user uninvited either.
-    if ((what == For::HeldRow || what == For::HeldTable) && OwnAccord())
+    // A row another client holds is not waited for in front of the user uninvited either.
+    if (what == For::HeldRow && OwnAccord())
         return false;
     // The wait's window shows once it lasts, and its guard gives the turn from then on.
     if (ownWaitFor(what)) {

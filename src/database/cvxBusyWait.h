@@ -103,8 +103,6 @@ enum class For
 {
     HeldFile,
     HeldRow,
-    // A table another client of a server locked, which holds up a read.
-    HeldTable,
     Server,
 };
 

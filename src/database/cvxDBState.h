@@ -38,8 +38,6 @@ struct cvxDBState
     int waitBound = 0;
     // How long a statement waits for a row another client holds, in all its tries.
     int heldRowSeconds = 0;
-    // The statement that failed read a table another client locked.
-    bool heldTable = false;
     // The session's lock wait is heldRowSeconds (true) or none, the statement tried again in
     // slices; unknown on a connection just opened.
     std::optional<bool> serverWaitsForRows;

@@ -55,7 +55,7 @@ qint64 cvxDatabase::CountAll()
     if (!Reconnect())
         return 0;
     QSqlQuery query(db);
-    if (!Exec(query, QLatin1String("SELECT count(*) FROM ") + Table(cvxDBSchema::kFilms)))
+    if (!query.exec(QLatin1String("SELECT count(*) FROM ") + Table(cvxDBSchema::kFilms)))
         return 0;
     return firstInteger(query);
 }
@@ -117,7 +117,7 @@ void cvxDatabase::MySQLDBStats(qint64& filmsData, qint64& filmsIndex, qint64& po
                                      "WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ?"));
         query.addBindValue(db.databaseName());
         query.addBindValue(QString(dbPrefix + QLatin1String(table.table)));
-        if (!ExecWaiting(query, [](QSqlQuery& q) { return q.exec(); }) || !query.next())
+        if (!query.exec() || !query.next())
             continue;
         table.data = query.value(0).toLongLong();
         table.index = query.value(1).toLongLong();

@@ -159,9 +159,13 @@ void cvxDatabase::SetError(const QSqlError& given)
         lostToSilence = true;
     }
     // 1205 ER_LOCK_WAIT_TIMEOUT: only the statement is undone; the write's rollback ends the rest.
-    if (!IsSQLite() && dbErrorCode == 1205)
+    // Outside a write's transaction it held up a read, which a row another client holds never
+    // does: a table it locked did.
+    if (!IsSQLite() && dbErrorCode == 1205) {
+        const bool read = readTransaction || !cvxServerWait::InTransaction(db);
         dbErrorMessage =
-            (heldTable ? lscvxDB::kTableTenue() : lscvxDB::kFilmTenu()) + QLatin1String("\r\n") + dbErrorMessage;
+            (read ? lscvxDB::kTableTenue() : lscvxDB::kFilmTenu()) + QLatin1String("\r\n") + dbErrorMessage;
+    }
     TellStopped(byUser);
     qCDebug(lcDatabase) << "error" << dbErrorCode << dbErrorMessage;
 }

@@ -53,7 +53,8 @@ void cvxDatabase::ReadIDOnce(qint64 filmID, bool withPoster, const std::function
         return;
     QSqlQuery& query = readIdQuery;
     query.bindValue(0, filmID);
-    if (!ExecWaiting(query, [](QSqlQuery& q) { return q.exec(); })) {
+    if (!query.exec()) {
+        SetError(query.lastError());
         // A lost server connection leaves the statement unusable: prepare it again next time.
         ForgetPreparedStatements();
         return;

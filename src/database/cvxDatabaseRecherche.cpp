@@ -134,8 +134,10 @@ void cvxDatabase::FillListOnce(QList<cvxFilmListRow>* rowsOut, cvxFilmListTable*
     }
     for (const QVariant& value : statement.values)
         query.addBindValue(value);
-    if (!ExecWaiting(query, [](QSqlQuery& q) { return q.exec(); }))
+    if (!query.exec()) {
+        SetError(query.lastError());
         return;
+    }
 
     const bool sortWithoutArticles = settings.sortWithoutArticles;
     const cvxListCellForms& forms = settings.forms;
@@ -208,8 +210,10 @@ std::optional<QHash<qint64, cvxDatabase::FilmFlags>> cvxDatabase::ReadFilmFlagsO
         }
         for (const qint64 id : chunk)
             query.addBindValue(id);
-        if (!ExecWaiting(query, [](QSqlQuery& q) { return q.exec(); }))
+        if (!query.exec()) {
+            SetError(query.lastError());
             return std::nullopt;
+        }
         while (query.next())
             flags.insert(query.value(0).toLongLong(),
                          {filmState(query.value(1), query.value(2), query.value(3)), isOui(query.value(2))});

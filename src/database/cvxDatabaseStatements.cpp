@@ -143,12 +143,15 @@ bool cvxDatabase::ServerWaitsForRows(bool waits)
 {
     if (serverWaitsForRows == waits)
         return true;
-    // A table another client locked (LOCK TABLES ... WRITE) holds a statement up as a row does:
-    // the server gives up on it as early, and it is told as what another client holds, not as a
-    // server that did not answer.
+    // A table another client locked (LOCK TABLES ... WRITE) holds up reads too, and the server
+    // gives up on it as early as on a row, so that it is told as what another client holds, not as
+    // a server that did not answer. Its wait stays the server's: a statement's table is taken at
+    // its prepare too, and a read refused at once would fail behind a change that only waits for
+    // the read before it (a DROP, an ALTER).
     QSqlQuery lockWait(db);
-    const int seconds = waits ? heldRowSeconds : 0;
-    if (!lockWait.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1").arg(seconds))) {
+    if (!lockWait.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %2")
+                           .arg(waits ? heldRowSeconds : 0)
+                           .arg(heldRowSeconds))) {
         const QSqlError error = lockWait.lastError();
         qCWarning(lcDatabase) << "lock wait not set" << error.text();
         // The first statement of the operation met the server silent or gone: the operation's.
@@ -169,29 +172,27 @@ bool cvxDatabase::ExecWaiting(QSqlQuery& query, const std::function<bool(QSqlQue
     // paints and takes Stop. Otherwise the server waits (a schema change meets the server's own
     // short-lived locks on its statistics).
     const bool sliced = !IsSQLite() && serverWaitsForRows == false;
-    // A row another client holds holds up only a write; a read, only a table it locked.
-    const cvxBusyWait::For held = query.lastQuery().trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
-                                      ? cvxBusyWait::For::HeldTable
-                                      : cvxBusyWait::For::HeldRow;
+    // The bound counts from the statement's start: a table lock the server waited for already
+    // took it whole.
+    QElapsedTimer statement;
+    statement.start();
     QElapsedTimer waited;
     while (!exec(query)) {
         // Only the statement is undone by the server: it may be tried again in its transaction.
         const bool heldRow = sliced && query.lastError().nativeErrorCode().toLongLong() == 1205;
         if (heldRow && !waited.isValid())
             waited.start();
-        if (!heldRow || waited.elapsed() >= heldRowSeconds * 1000LL ||
-            !cvxBusyWait::GiveTurn(call.get(), held, waited.elapsed())) {
+        if (!heldRow || statement.elapsed() >= heldRowSeconds * 1000LL ||
+            !cvxBusyWait::GiveTurn(call.get(), cvxBusyWait::For::HeldRow, waited.elapsed())) {
             if (waited.isValid())
-                cvxBusyWait::WaitOver(held);
-            heldTable = held == cvxBusyWait::For::HeldTable;
+                cvxBusyWait::WaitOver(cvxBusyWait::For::HeldRow);
             SetError(query.lastError());
-            heldTable = false;
             return false;
         }
         cvxBusyWait::SleepSlice();
     }
     if (waited.isValid())
-        cvxBusyWait::WaitOver(held);
+        cvxBusyWait::WaitOver(cvxBusyWait::For::HeldRow);
     // A file whose lock came at a later try of its wait is no longer waited for once the statement
     // is through: its wait window goes now, not at the next turn of the event loop, so that what
     // the command does next (the edit window's close after OK) is not taken for input during a

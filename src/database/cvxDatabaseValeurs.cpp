@@ -73,9 +73,11 @@ std::optional<QStringList> cvxDatabase::DistinctValuesOnce(const QString& column
     QSqlQuery query(db);
     query.setForwardOnly(true);
     QStringList values;
-    // A pick list that could not be read is no empty one: the caller tells the user.
-    if (!Exec(query, DistinctValuesStatement(name, base)))
+    if (!query.exec(DistinctValuesStatement(name, base))) {
+        // A pick list that could not be read is no empty one: the caller tells the user.
+        SetError(query.lastError());
         return std::nullopt;
+    }
     while (query.next()) {
         const QString value = query.value(0).toString();
         if (!value.isEmpty())

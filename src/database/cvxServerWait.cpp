@@ -376,6 +376,12 @@ QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call)
                      QStringLiteral("2013"));
 }
 
+bool InTransaction(const QSqlDatabase& connection)
+{
+    const MYSQL* client = clientOf(connection);
+    return client && (client->server_status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
 bool WaitingForAnswer()
 {
     return answering;

@@ -40,6 +40,9 @@ void Forget(const cvxBusyWait::Call& call);
 // its own again once open (Install).
 [[nodiscard]] QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call);
 
+// The server last said the connection is inside a transaction.
+[[nodiscard]] bool InTransaction(const QSqlDatabase& connection);
+
 // The turn under way on this thread is given by a wait for a server's answer (not a held file's or
 // row's): what the turn answers decides whether a silent server is waited for on.
 [[nodiscard]] bool WaitingForAnswer();

@@ -34,7 +34,6 @@ CVX_TEXT(lscvxDB, kServeurSansReponse, "The MySQL server did not answer within %
 // The wait window of a wait outside a run that lasts, by what it waits for.
 CVX_TEXT(lscvxDB, kAttenteServeur, "Waiting for the MySQL server to answer…")
 CVX_TEXT(lscvxDB, kAttenteFilmTenu, "Waiting for a movie another connection to the MySQL server holds…")
-CVX_TEXT(lscvxDB, kAttenteTableTenue, "Waiting for the movies' table another connection to the MySQL server has locked…")
 CVX_TEXT(lscvxDB, kAttenteFichierTenu, "Waiting for the database file another program holds…")
 // A server that did not answer earlier in the same command, which is not asked again.
 CVX_TEXT(lscvxDB, kServeurToujoursMuet, "The MySQL server is still not answering")

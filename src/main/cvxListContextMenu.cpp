@@ -208,11 +208,12 @@ void FromRows(const QList<cvxFilmListRow::State>& dots, State& state)
     }
 }
 
-std::optional<cvxError> ReadFilms(cvxDatabase& db, const QList<qint64>& ids, const QString& borrowerTable,
-                                  State& state)
+std::optional<cvxError> ReadFilms(cvxDatabase& db, const QList<qint64>& ids, const QString& borrowerTable, State& state)
 {
     // A read of the user's command: it waits once, and its end is told once.
-    const auto failed = [&db] { return db.HeldAsBefore() ? cvxError{} : db.SQLError(); };
+    const auto failed = [&db] {
+        return db.HeldAsBefore() ? cvxError{} : db.SQLError();
+    };
     if (ids.size() == 1) {
         const cvxDBRecord& rec = db.ReadID(ids.first(), false);
         if (db.errorCode() == 0)

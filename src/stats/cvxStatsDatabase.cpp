@@ -66,9 +66,9 @@ std::optional<cvxStatsResult> cvxStatsDatabase::CountStatistic(const cvxStatsReq
     bool ok = query.prepare(sql);
     for (const QVariant& v : selection.values)
         query.addBindValue(v);
-    if (!ok)
+    ok = ok && query.exec();
+    if (!ok) {
         SetError(query.lastError());
-    if (!ok || !ExecWaiting(query, [](QSqlQuery& q) { return q.exec(); })) {
         failed.erreur = LastError();
         return failed;
     }

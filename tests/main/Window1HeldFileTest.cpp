@@ -986,8 +986,8 @@ TEST_F(HeldFile, ACommandWaitsOnceAndTellsItsEndOnceWhereverItIsAskedFrom)
         {"MultipleEditFromTheListMenu", "Multiple edit", nullptr, &WEditionMultiple::staticMetaObject},
         {"CoverFromTheListMenu", "Cover", nullptr, &WJaquette::staticMetaObject},
         {"LookupFromTheListMenu", "Internet", nullptr, &WRechercheInternet::staticMetaObject},
-        {"CoverFromTheToolbar", nullptr,
-         [](Window1* w) { QTest::mouseClick(cvxButtonJaquette(w), Qt::LeftButton); }, &WJaquette::staticMetaObject},
+        {"CoverFromTheToolbar", nullptr, [](Window1* w) { QTest::mouseClick(cvxButtonJaquette(w), Qt::LeftButton); },
+         &WJaquette::staticMetaObject},
         {"CoverByItsKey", nullptr,
          [](Window1* w) { QTest::keyClick(w->windowHandle(), Qt::Key_J, Qt::ControlModifier); },
          &WJaquette::staticMetaObject},
@@ -1028,7 +1028,8 @@ TEST_F(HeldFile, ACommandWaitsOnceAndTellsItsEndOnceWhereverItIsAskedFrom)
                 if (stop)
                     c.give(window);
             }
-            ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 4 * cvxBusyWait::kMilliseconds));
+            ASSERT_TRUE(
+                QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 4 * cvxBusyWait::kMilliseconds));
             runWhatTheRunLeftQueued();
             holder.Release();
 

@@ -157,7 +157,9 @@ void Window1::_CreateControls0()
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->isModal() && !qobject_cast<WWaitUpdate*>(w))
                     givenIn << w;
-            return [userWaits, givenIn] { return userWaits(givenIn); };
+            return [userWaits, givenIn] {
+                return userWaits(givenIn);
+            };
         },
         [userWaits] { return userWaits({}); });
     // A wait outside a run that lasts paints a wait window with Stop, as a run's wait does.

@@ -143,10 +143,9 @@ void WWaitUpdate::appliquer()
 void WWaitUpdate::ShowLongWaits(QWidget* over)
 {
     cvxBusyWait::OwnWaitWindow([over = QPointer<QWidget>(over)](cvxBusyWait::For what) -> std::function<void()> {
-        const QString waiting = what == cvxBusyWait::For::Server      ? lscvxDB::kAttenteServeur()
-                                : what == cvxBusyWait::For::HeldRow   ? lscvxDB::kAttenteFilmTenu()
-                                : what == cvxBusyWait::For::HeldTable ? lscvxDB::kAttenteTableTenue()
-                                                                      : lscvxDB::kAttenteFichierTenu();
+        const QString waiting = what == cvxBusyWait::For::Server    ? lscvxDB::kAttenteServeur()
+                                : what == cvxBusyWait::For::HeldRow ? lscvxDB::kAttenteFilmTenu()
+                                                                    : lscvxDB::kAttenteFichierTenu();
         // Not the instance: a caller may hold that one, hidden, for a run of its own.
         QPointer<WWaitUpdate> wait = new WWaitUpdate(over);
         wait->Init(0, waiting, 0);
