@@ -173,6 +173,11 @@ void SleepSlice();
 // good's, a job window's worker). The next command asks the server again, and waits once.
 void MarkSilent(const QString& server);
 [[nodiscard]] bool KnownSilent(const QString& server);
+// A table of the MySQL database (host:port/base) that another client locked held a statement up
+// in the command under way until the server gave up: the rest of the command meets it at once.
+// Marked and known as KnownSilent is.
+void MarkLocked(const QString& base);
+[[nodiscard]] bool KnownLocked(const QString& base);
 
 // A connection whose server had kept silent has connected to it again: told to WhenAnswersAgain's
 // function, from the event loop.

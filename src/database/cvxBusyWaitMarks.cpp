@@ -30,16 +30,19 @@ struct Known
 {
     QSet<QString> files;
     QSet<QString> servers;
+    // The MySQL databases (host:port/base) a table of which another client locked.
+    QSet<QString> locked;
     // The end of the command that found them, known once the GUI thread found one.
     CommandOver over;
     // Told when a connection whose server kept silent connects again.
     std::function<void()> answersAgain;
 
-    [[nodiscard]] bool empty() const { return files.isEmpty() && servers.isEmpty(); }
+    [[nodiscard]] bool empty() const { return files.isEmpty() && servers.isEmpty() && locked.isEmpty(); }
     void endCommand()
     {
         files.clear();
         servers.clear();
+        locked.clear();
         over = nullptr;
     }
 };
@@ -163,6 +166,21 @@ bool KnownSilent(const QString& server)
         return false;
     const QMutexLocker locker(&heldLock());
     return known().servers.contains(server);
+}
+
+void MarkLocked(const QString& base)
+{
+    if (!onGuiThread() && turns().empty())
+        return;
+    mark(&Known::locked, base);
+}
+
+bool KnownLocked(const QString& base)
+{
+    if (!onGuiThread() && turns().empty())
+        return false;
+    const QMutexLocker locker(&heldLock());
+    return known().locked.contains(base);
 }
 
 void Answered()

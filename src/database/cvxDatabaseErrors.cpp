@@ -161,10 +161,15 @@ void cvxDatabase::SetError(const QSqlError& given)
     // 1205 ER_LOCK_WAIT_TIMEOUT: only the statement is undone; the write's rollback ends the rest.
     // Outside a write's transaction it held up a read, which a row another client holds never
     // does: a table it locked did.
+    tableLocked = false;
     if (!IsSQLite() && dbErrorCode == 1205) {
         const bool read = readTransaction || !cvxServerWait::InTransaction(db);
-        dbErrorMessage =
-            (read ? lscvxDB::kTableTenue() : lscvxDB::kFilmTenu()) + QLatin1String("\r\n") + dbErrorMessage;
+        // Refused at once, the command having met the lock: its words were told then.
+        if (dbErrorMessage != lscvxDB::kTableTenue())
+            dbErrorMessage =
+                (read ? lscvxDB::kTableTenue() : lscvxDB::kFilmTenu()) + QLatin1String("\r\n") + dbErrorMessage;
+        if (read)
+            NoteTableLocked();
     }
     TellStopped(byUser);
     qCDebug(lcDatabase) << "error" << dbErrorCode << dbErrorMessage;
@@ -188,6 +193,9 @@ bool cvxDatabase::FailureLasts()
         return true;
     if (IsSQLite())
         return diskFailed || fileBusy;
+    // A table another client locked fails every film after.
+    if (tableLocked)
+        return true;
     if (!connectionLost)
         return false;
     // Closed: opening it again has already failed.

@@ -175,6 +175,11 @@ bool cvxDatabase::Reconnect()
     heldAtStart = KnownAtStart();
     if (!db.isValid())
         return false;
+    // A table another client locked, met in this command: not waited for again.
+    if (!IsSQLite() && cvxBusyWait::KnownLocked(LockKey())) {
+        failedFirst = QSqlError(QString(), lscvxDB::kTableTenue(), QSqlError::StatementError, QStringLiteral("1205"));
+        return false;
+    }
     if (!db.isOpen())
         return Open();
     // A connection an earlier failure lost (a Stop shut its socket, the server timed it out) is
@@ -191,7 +196,7 @@ bool cvxDatabase::Reconnect()
 bool cvxDatabase::Open()
 {
     // A server silent before in this command is not asked again: it would wait as long again.
-    if (!IsSQLite() && KnownAtStart()) {
+    if (!IsSQLite() && cvxBusyWait::KnownSilent(db.hostName() + u':' + QString::number(db.port()))) {
         heldAtStart = true;
         return false;
     }

@@ -177,9 +177,13 @@ bool cvxDatabase::ExecWaiting(QSqlQuery& query, const std::function<bool(QSqlQue
     QElapsedTimer statement;
     statement.start();
     QElapsedTimer waited;
-    while (!exec(query)) {
+    for (QElapsedTimer attempt;; cvxBusyWait::SleepSlice()) {
+        attempt.start();
+        if (exec(query))
+            break;
+        const bool refused = query.lastError().nativeErrorCode().toLongLong() == 1205;
         // Only the statement is undone by the server: it may be tried again in its transaction.
-        const bool heldRow = sliced && query.lastError().nativeErrorCode().toLongLong() == 1205;
+        const bool heldRow = sliced && refused;
         if (heldRow && !waited.isValid())
             waited.start();
         if (!heldRow || statement.elapsed() >= heldRowSeconds * 1000LL ||
@@ -187,9 +191,12 @@ bool cvxDatabase::ExecWaiting(QSqlQuery& query, const std::function<bool(QSqlQue
             if (waited.isValid())
                 cvxBusyWait::WaitOver(cvxBusyWait::For::HeldRow);
             SetError(query.lastError());
+            // Refused once the server had waited its whole bound, where a row another client holds
+            // is refused at once while the turn is given: a table it locked.
+            if (!IsSQLite() && refused && sliced && attempt.elapsed() >= heldRowSeconds * 1000LL - 500)
+                NoteTableLocked();
             return false;
         }
-        cvxBusyWait::SleepSlice();
     }
     if (waited.isValid())
         cvxBusyWait::WaitOver(cvxBusyWait::For::HeldRow);

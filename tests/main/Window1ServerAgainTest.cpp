@@ -192,7 +192,7 @@ protected:
             relay->stall(true);
             return true;
         case Fault::LockedTable:
-            return locker.LockTable(direct, QStringLiteral("p_films")).isEmpty();
+            return locker.LockTables(direct, {QStringLiteral("p_films")}).isEmpty();
         }
         return false;
     }

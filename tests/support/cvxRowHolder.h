@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 namespace cvxTest {
 
@@ -29,13 +30,8 @@ public:
     // Empty once the row is held, or what went wrong.
     [[nodiscard]] QString Hold(const cvxProfileDatabase& d, const QString& table, qint64 id)
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
-        other.setHostName(d.host);
-        other.setPort(int(d.port));
-        other.setUserName(d.user);
-        other.setPassword(d.password);
-        other.setDatabaseName(d.base);
-        if (!other.open() || !other.transaction())
+        QSqlDatabase other = connect(d);
+        if (!other.isOpen() || !other.transaction())
             return other.lastError().text();
         QSqlQuery hold(other);
         if (!hold.exec(QStringLiteral("SELECT * FROM %1 WHERE ID = %2 FOR UPDATE").arg(table).arg(id)))
@@ -43,20 +39,16 @@ public:
         return {};
     }
 
-    // Locks the table for writing, as LOCK TABLES ... WRITE does: no other client reads or writes
-    // it until Release. Empty once it is, or what went wrong.
-    [[nodiscard]] QString LockTable(const cvxProfileDatabase& d, const QString& table)
+    // Locks the tables for writing, as LOCK TABLES ... WRITE does: no other client reads or writes
+    // them until Release. Empty once it is, or what went wrong.
+    [[nodiscard]] QString LockTables(const cvxProfileDatabase& d, const QStringList& tables)
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
-        other.setHostName(d.host);
-        other.setPort(int(d.port));
-        other.setUserName(d.user);
-        other.setPassword(d.password);
-        other.setDatabaseName(d.base);
-        if (!other.open())
+        QSqlDatabase other = connect(d);
+        if (!other.isOpen())
             return other.lastError().text();
         QSqlQuery lock(other);
-        if (!lock.exec(QStringLiteral("LOCK TABLES %1 WRITE").arg(table)))
+        if (!lock.exec(QStringLiteral("LOCK TABLES ") + tables.join(QStringLiteral(" WRITE, ")) +
+                       QStringLiteral(" WRITE")))
             return lock.lastError().text();
         return {};
     }
@@ -73,6 +65,19 @@ public:
     }
 
 private:
+    // Its own connection to the profile's database, open unless lastError says why.
+    [[nodiscard]] QSqlDatabase connect(const cvxProfileDatabase& d) const
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
+        other.setHostName(d.host);
+        other.setPort(int(d.port));
+        other.setUserName(d.user);
+        other.setPassword(d.password);
+        other.setDatabaseName(d.base);
+        (void)other.open();
+        return other;
+    }
+
     QString m_name;
 };
 
