@@ -150,8 +150,9 @@ void cvxDatabase::SetError(const QSqlError& given)
         }
     }
     // Refused at once by Open: the server was silent before in this command, and told then. What
-    // the connection last said is an earlier statement's: told as still silent.
-    if (!IsSQLite() && heldAtStart && !db.isOpen()) {
+    // the connection last said is an earlier statement's: told as still silent. A table found locked
+    // is refused as such.
+    if (!IsSQLite() && heldAtStart && !db.isOpen() && dbErrorCode != 1205) {
         dbErrorCode = 2013;
         dbErrorMessage = lscvxDB::kServeurToujoursMuet();
         connectionLost = true;
