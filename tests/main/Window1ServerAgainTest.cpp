@@ -14,6 +14,7 @@
 #include "cvxShowWatch.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTextField.h"
+#include "cvxWaitFor.h"
 #include "cvxWindow1Start.h"
 
 #include <QAbstractEventDispatcher>
@@ -108,27 +109,13 @@ private:
     cvxTest::ShowWatch mWatch;
 };
 
-// Runs `then` once the program has waited for the user: the command before it is over.
-void whenIdle(std::function<void()> then)
-{
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(
-        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
-        [connection, then = std::move(then)] {
-            if (!*connection)
-                return;
-            QObject::disconnect(*connection);
-            *connection = {};
-            then();
-        },
-        Qt::QueuedConnection);
-}
+using cvxTest::whenResting;
 
 // The same, from the main window's own loop.
 void untilIdle()
 {
     QEventLoop loop;
-    whenIdle([&loop] { loop.quit(); });
+    whenResting([&loop] { loop.quit(); });
     loop.exec();
 }
 
@@ -265,15 +252,15 @@ TEST_P(ServerAgain, TheEditWindowsOKSavesOnceTheServerAnswers)
         opened = true;
         edit = shown;
         // Each OK a command of its own, given from the window's loop once the one before is over.
-        whenIdle([&] {
+        whenResting([&] {
             edit->EFTitreVF->setText(QStringLiteral("Film 1 bis"));
             if (!take())
                 return;
             ok(first, stop);
-            whenIdle([&] {
+            whenResting([&] {
                 ok(again, true);
                 giveBack();
-                whenIdle([&] {
+                whenResting([&] {
                     ok(last, false);
                     done = true;
                     if (edit && edit->isVisible())
@@ -316,7 +303,7 @@ TEST_P(ServerAgain, StatisticsAfterAWaitCountsOnceTheServerAnswersAndWaitsAgainW
         Given given{0, {}, QStringLiteral("-")};
         const cvxTest::ShowWatch opens([&](QWidget* w) {
             if (auto* stats = qobject_cast<WStatistiques*>(w))
-                whenIdle([&given, stats = QPointer<WStatistiques>(stats)] {
+                whenResting([&given, stats = QPointer<WStatistiques>(stats)] {
                     if (!stats)
                         return;
                     given.shown = stats->STNombreFilms->text();
@@ -378,12 +365,12 @@ TEST_P(ServerAgain, TheLookupsNextMovesOnceTheServerAnswers)
         auto* lookup = qobject_cast<WRechercheInternet*>(w);
         if (!lookup)
             return;
-        whenIdle([&, lookup = QPointer<WRechercheInternet>(lookup)] {
+        whenResting([&, lookup = QPointer<WRechercheInternet>(lookup)] {
             if (!lookup || !take())
                 return;
             next(lookup, first, GetParam().atTheWait == AtTheWait::Stop);
             giveBack();
-            whenIdle([&, lookup] {
+            whenResting([&, lookup] {
                 if (!lookup)
                     return;
                 next(lookup, answered, false);

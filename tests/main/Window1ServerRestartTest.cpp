@@ -21,6 +21,7 @@
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
+#include "cvxWaitFor.h"
 #include "cvxWidgetGrab.h"
 #include "cvxWindow1Parts.h"
 
@@ -708,14 +709,16 @@ TEST_F(ServerRestart, TheEditsSecondOKOnASilentServerWaitsAgainWithStop)
             opened = true;
             edit = e;
             // Each OK from the window's own loop, as the user clicks it, once the one before is over.
-            QTimer::singleShot(0, e, [&] {
+            cvxTest::whenResting([&] {
                 edit->EFTitreVF->setText(QStringLiteral("Changed"));
                 if (!server.pause())
                     return;
-                const CommandWatch seen(true);
-                QTest::mouseClick(edit->PBOk, Qt::LeftButton);
-                first = seen.boxes;
-                QTimer::singleShot(100, edit, [&] {
+                {
+                    const CommandWatch seen(true);
+                    QTest::mouseClick(edit->PBOk, Qt::LeftButton);
+                    first = seen.boxes;
+                }
+                cvxTest::whenResting([&] {
                     {
                         const CommandWatch seen(true);
                         QTest::mouseClick(edit->PBOk, Qt::LeftButton);
@@ -723,7 +726,7 @@ TEST_F(ServerRestart, TheEditsSecondOKOnASilentServerWaitsAgainWithStop)
                         secondWait = seen.waitShown;
                     }
                     server.resume();
-                    QTimer::singleShot(100, edit, [&] {
+                    cvxTest::whenResting([&] {
                         const CommandWatch seen(false);
                         QTest::mouseClick(edit->PBOk, Qt::LeftButton);
                         third = seen.boxes;
