@@ -13,7 +13,7 @@ struct sqlite3;
 // turn between two slices: on the GUI thread its window paints, and on any thread its Stop ends the
 // wait at once. Once a wait is over and the file still held, the rest of the user's command meets
 // it at once instead of waiting again (KnownHeld), until the program waits for the user again
-// (EndCommandsWhen) or another run starts (ForgetHeld).
+// where the command was given (EndCommandsWhen) or another run starts (ForgetHeld).
 // Why it waits so, and not otherwise: docs/decisions/film-run.md.
 namespace cvxBusyWait {
 
@@ -168,26 +168,33 @@ void SleepSlice();
 [[nodiscard]] bool KnownHeld(const QString& file);
 
 // The MySQL server (host:port) let a connection wait out its whole timeout in the command under
-// way: the rest of the command meets it at once instead of waiting as long again. Marked and known
-// on the GUI thread, and by a worker's run (the delete for good's, a job window's worker).
+// way, or the user stopped waiting for it: the rest of the command meets it at once instead of
+// waiting as long again. Marked and known on the GUI thread, and by a worker's run (the delete for
+// good's, a job window's worker). The next command asks the server again, and waits once.
 void MarkSilent(const QString& server);
 [[nodiscard]] bool KnownSilent(const QString& server);
+// A table of the MySQL database (host:port/base) that another client locked held a statement up
+// in the command under way until the server gave up: the rest of the command meets it at once.
+// Marked and known as KnownSilent is.
+void MarkLocked(const QString& base);
+[[nodiscard]] bool KnownLocked(const QString& base);
 
-// A server silent in an earlier command, not heard since: it is asked again only briefly, and the
-// user told at once that it is still silent. Known so on the same threads as KnownSilent.
-[[nodiscard]] bool SilentBefore(const QString& server);
-// The server answered: it is no longer silent. A server that was is told to WhenAnswersAgain's
+// A connection whose server had kept silent has connected to it again: told to WhenAnswersAgain's
 // function, from the event loop.
-void Answered(const QString& server);
+void Answered();
 void WhenAnswersAgain(std::function<void()> told);
 
 // A run over films starts: it waits once for a file, even one found held before it, and for a
-// server, even one silent before.
+// server, even one found silent before.
 void ForgetHeld();
 
-// On the GUI thread, once: each time its event loop is about to wait and userWaits answers true
-// (no window of a command is up), the command is over and the files found held are forgotten; the
-// servers found silent are silent before (SilentBefore) until they answer.
-void EndCommandsWhen(const std::function<bool()>& userWaits);
+// What tells, each time the GUI thread's event loop is about to wait, that the command under way
+// is over: the files it found held and the servers it found silent are then forgotten.
+using CommandOver = std::function<bool()>;
+// On the GUI thread, once. givenIn is asked on that thread as a command first finds a file held or
+// a server silent, and answers that command's end (the program waits for the user again in the
+// window the command was given in, its end told). A command whose first find was a worker's ends
+// by anyOver.
+void EndCommandsWhen(std::function<CommandOver()> givenIn, CommandOver anyOver);
 
 } // namespace cvxBusyWait

@@ -24,24 +24,41 @@ using detail::turns;
 namespace {
 
 // What the command under way found held, by the GUI thread or a worker of the command: the
-// SQLite files by their canonical path, and the MySQL servers by host:port.
+// SQLite files by their canonical path, and the MySQL servers by host:port. Nothing of it outlives
+// the command: the next one asks the file and the server again.
 struct Known
 {
     QSet<QString> files;
     QSet<QString> servers;
-    // Silent in an earlier command, and not heard since.
-    QSet<QString> serversBefore;
-    // Told when one of those answers again.
+    // The MySQL databases (host:port/base) a table of which another client locked.
+    QSet<QString> locked;
+    // The end of the command that found them, known once the GUI thread found one.
+    CommandOver over;
+    // Told when a connection whose server kept silent connects again.
     std::function<void()> answersAgain;
 
-    // The command is over: its files are waited for again, its servers looked at again.
+    [[nodiscard]] bool empty() const { return files.isEmpty() && servers.isEmpty() && locked.isEmpty(); }
     void endCommand()
     {
         files.clear();
-        serversBefore.unite(servers);
         servers.clear();
+        locked.clear();
+        over = nullptr;
     }
 };
+
+// How the windows tell a command's end (EndCommandsWhen).
+struct CommandEnds
+{
+    std::function<CommandOver()> givenIn;
+    CommandOver anyOver;
+};
+
+CommandEnds& ends()
+{
+    static CommandEnds told;
+    return told;
+}
 
 Known& known()
 {
@@ -62,11 +79,26 @@ QString key(const QString& file)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
+// The first find of a command on the GUI thread notes where the command was given, before it is
+// noted itself: its end is the user's return there.
+void mark(QSet<QString> Known::*set, const QString& key)
+{
+    bool first = false;
+    {
+        const QMutexLocker locker(&heldLock());
+        first = known().empty() && !known().over;
+    }
+    CommandOver over = first && onGuiThread() && ends().givenIn ? ends().givenIn() : CommandOver();
+    const QMutexLocker locker(&heldLock());
+    Known& k = known();
+    if (!k.over && k.empty())
+        k.over = std::move(over);
+    (k.*set).insert(key);
+}
+
 void markHeld(const QString& file)
 {
-    const QString k = key(file);
-    const QMutexLocker locker(&heldLock());
-    known().files.insert(k);
+    mark(&Known::files, key(file));
 }
 
 // Another connection takes no read of the file: a program holds it in a write (its lock pending or
@@ -123,8 +155,7 @@ void MarkSilent(const QString& server)
 {
     if (!onGuiThread() && turns().empty())
         return;
-    const QMutexLocker locker(&heldLock());
-    known().servers.insert(server);
+    mark(&Known::servers, server);
 }
 
 bool KnownSilent(const QString& server)
@@ -137,23 +168,27 @@ bool KnownSilent(const QString& server)
     return known().servers.contains(server);
 }
 
-bool SilentBefore(const QString& server)
+void MarkLocked(const QString& base)
+{
+    if (!onGuiThread() && turns().empty())
+        return;
+    mark(&Known::locked, base);
+}
+
+bool KnownLocked(const QString& base)
 {
     if (!onGuiThread() && turns().empty())
         return false;
     const QMutexLocker locker(&heldLock());
-    return known().serversBefore.contains(server);
+    return known().locked.contains(base);
 }
 
-void Answered(const QString& server)
+void Answered()
 {
     std::function<void()> told;
     {
         const QMutexLocker locker(&heldLock());
-        Known& k = known();
-        if (!k.serversBefore.remove(server) && !k.servers.remove(server))
-            return;
-        told = k.answersAgain;
+        told = known().answersAgain;
     }
     // Not inside the operation that found it answering.
     if (told && QCoreApplication::instance())
@@ -169,22 +204,29 @@ void WhenAnswersAgain(std::function<void()> told)
 void ForgetHeld()
 {
     const QMutexLocker locker(&heldLock());
-    Known& k = known();
-    k.files.clear();
-    k.servers.clear();
-    k.serversBefore.clear();
+    known().endCommand();
 }
 
-void EndCommandsWhen(const std::function<bool()>& userWaits)
+void EndCommandsWhen(std::function<CommandOver()> givenIn, CommandOver anyOver)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     static QMetaObject::Connection watch;
     if (!dispatcher || watch)
         return;
-    watch = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [userWaits] {
+    ends() = CommandEnds{std::move(givenIn), std::move(anyOver)};
+    watch = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] {
+        CommandOver over;
+        {
+            const QMutexLocker locker(&heldLock());
+            if (known().empty())
+                return;
+            over = known().over ? known().over : ends().anyOver;
+        }
+        // Asked outside the lock: it looks at the windows.
+        if (!over || !over())
+            return;
         const QMutexLocker locker(&heldLock());
-        if ((!known().files.isEmpty() || !known().servers.isEmpty()) && userWaits())
-            known().endCommand();
+        known().endCommand();
     });
 }
 

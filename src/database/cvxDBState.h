@@ -30,6 +30,10 @@ struct cvxDBState
     bool connectionLost = false;
     // The last of those failures was a server that did not answer in time.
     bool noAnswer = false;
+    // The last failure was a table another client of the server locked, beyond the server's wait.
+    bool tableLocked = false;
+    // Since it was last opened, the connection met its server silent.
+    bool lostToSilence = false;
     // The last failure was the user's Stop of the wait for the server's answer.
     bool stoppedByUser = false;
     // The waits of a connection opened again for what was left of a step; 0 for the usual ones.

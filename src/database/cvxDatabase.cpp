@@ -95,5 +95,18 @@ bool cvxDatabase::KnownAtStart() const
     // A read the program started by itself does not wait either: its failure is told nowhere.
     if (IsSQLite())
         return cvxBusyWait::KnownHeld(dbFilePath) || cvxBusyWait::OwnAccord();
-    return db.isValid() && cvxBusyWait::KnownSilent(db.hostName() + u':' + QString::number(db.port()));
+    return db.isValid() && (cvxBusyWait::KnownSilent(db.hostName() + u':' + QString::number(db.port())) ||
+                            cvxBusyWait::KnownLocked(LockKey()));
+}
+
+QString cvxDatabase::LockKey() const
+{
+    return db.hostName() + u':' + QString::number(db.port()) + u'/' + db.databaseName();
+}
+
+void cvxDatabase::NoteTableLocked()
+{
+    tableLocked = true;
+    if (cvxBusyWait::TurnGiven())
+        cvxBusyWait::MarkLocked(LockKey());
 }

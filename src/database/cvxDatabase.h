@@ -94,7 +94,7 @@ public:
     // A request refused inside a call is told the same way: the call's own end tells its failure.
     [[nodiscard]] bool HeldAsBefore() const
     {
-        return ((fileBusy || noAnswer) && heldAtStart) || dbErrorCode == kCodeInsideCall;
+        return ((fileBusy || noAnswer || tableLocked) && heldAtStart) || dbErrorCode == kCodeInsideCall;
     }
     // The last failure was the user's Stop of its wait: for a held file, a held row or the MySQL
     // server's answer; errorMessage then says so.
@@ -232,6 +232,11 @@ protected:
     bool Open();
     // Met at the start of an operation: the file held, or the server silent, in this command.
     [[nodiscard]] bool KnownAtStart() const;
+    // The MySQL database as the command's marks know it: host:port/base.
+    [[nodiscard]] QString LockKey() const;
+    // A statement failed on a table another client locked (1205 after the server's own wait): the
+    // rest of the command meets it at once.
+    void NoteTableLocked();
     // The pick-list statement over one of our columns of one of our tables.
     [[nodiscard]] QString DistinctValuesStatement(const QString& name, const char* base) const;
     // After a read failed because the MySQL server dropped the connection (it restarted, or timed

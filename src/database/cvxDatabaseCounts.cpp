@@ -75,8 +75,8 @@ bool cvxDatabase::DBCount(qint64& films, qint64& posters, qint64& loans, qint64&
         {"SELECT sum(Taille) FROM ", cvxDBSchema::kAffiches, posterBytes},
     };
     // A figure that cannot be read leaves the caller's alone, and is no 0: the first failure is
-    // what errorCode and errorMessage tell. A held file, a Stop or a silent server ends the count
-    // there, told as it was met.
+    // what errorCode and errorMessage tell. A held file, a Stop, a silent server or a locked table
+    // ends the count there, told as it was met.
     std::optional<std::pair<qint64, QString>> first;
     for (const auto& step : steps) {
         if (!Reconnect()) {
@@ -85,7 +85,7 @@ bool cvxDatabase::DBCount(qint64& films, qint64& posters, qint64& loans, qint64&
             step.result = firstInteger(query);
             continue;
         }
-        if (fileBusy || stoppedByUser || noAnswer)
+        if (fileBusy || stoppedByUser || noAnswer || tableLocked)
             return false;
         if (!first)
             first.emplace(dbErrorCode, dbErrorMessage);

@@ -39,7 +39,6 @@ void cvxDatabase::ClearError()
     failedFirst.reset();
     (void)cvxServerWait::TakeStopped();
     (void)cvxBusyWait::TakeStoppedByUser();
-    (void)cvxServerWait::TakeStillSilent();
     stoppedByUser = false;
     dbErrorCode = 0;
     dbErrorMessage.clear();
@@ -93,9 +92,8 @@ void cvxDatabase::SetError(const QSqlError& given)
         failedFirst.reset();
     }
     // The run's Stop ended the wait for the server's answer: as a server that did not answer, told
-    // as stopped. A server silent before that did not answer a short look either: still silent.
+    // as stopped.
     const bool byUser = cvxBusyWait::TakeStoppedByUser();
-    const bool stillSilent = !IsSQLite() && cvxServerWait::TakeStillSilent();
     const bool stopped = !IsSQLite() && cvxServerWait::TakeStopped();
     const cvxError failure = cvxDBConnection::errorOf(error, IsSQLite());
     dbErrorCode = failure.code;
@@ -135,35 +133,45 @@ void cvxDatabase::SetError(const QSqlError& given)
         if (waitBound > 0)
             waited = std::min(waited, waitBound);
         noAnswer = dbErrorCode == 2013 && operationClock.isValid() && operationClock.elapsed() >= waited * 1000 - 500;
-        if ((stopped || stillSilent) && !noAnswer) {
+        if (stopped && !noAnswer) {
             noAnswer = true;
             waited = std::max(1, int((operationClock.elapsed() + 999) / 1000));
         }
         // A server that let a connection wait out its connect timeout, or a run's statement its
         // answer timeout, or that the user stopped waiting for: the rest of the command neither
-        // connects again nor waits on it; later commands look at it briefly until it answers.
+        // connects again nor waits on it; the next command asks it again.
         if (noAnswer) {
-            if (!db.isOpen() || stopped || stillSilent || cvxBusyWait::TurnGiven())
+            lostToSilence = true;
+            if (!db.isOpen() || stopped || cvxBusyWait::TurnGiven())
                 cvxBusyWait::MarkSilent(db.hostName() + u':' + QString::number(db.port()));
-            // The client's own words tell a lost connection, which the Stop or the short look made.
-            if (stillSilent)
-                dbErrorMessage = lscvxDB::kServeurToujoursMuet();
-            else
-                dbErrorMessage = Commun::LibelleDynamique(lscvxDB::kServeurSansReponse(), QString::number(waited)) +
-                                 QLatin1String("\r\n") + dbErrorMessage;
+            // The client's own words tell a lost connection, which the Stop made.
+            dbErrorMessage = Commun::LibelleDynamique(lscvxDB::kServeurSansReponse(), QString::number(waited)) +
+                             QLatin1String("\r\n") + dbErrorMessage;
         }
     }
     // Refused at once by Open: the server was silent before in this command, and told then. What
-    // the connection last said is an earlier statement's: told as still silent, as a short look is.
-    if (!IsSQLite() && heldAtStart && !db.isOpen()) {
+    // the connection last said is an earlier statement's: told as still silent. A table found locked
+    // is refused as such.
+    if (!IsSQLite() && heldAtStart && !db.isOpen() && dbErrorCode != 1205) {
         dbErrorCode = 2013;
         dbErrorMessage = lscvxDB::kServeurToujoursMuet();
         connectionLost = true;
         noAnswer = true;
+        lostToSilence = true;
     }
     // 1205 ER_LOCK_WAIT_TIMEOUT: only the statement is undone; the write's rollback ends the rest.
-    if (!IsSQLite() && dbErrorCode == 1205)
-        dbErrorMessage = lscvxDB::kFilmTenu() + QLatin1String("\r\n") + dbErrorMessage;
+    // Outside a write's transaction it held up a read, which a row another client holds never
+    // does: a table it locked did.
+    tableLocked = false;
+    if (!IsSQLite() && dbErrorCode == 1205) {
+        const bool read = readTransaction || !cvxServerWait::InTransaction(db);
+        // Refused at once, the command having met the lock: its words were told then.
+        if (dbErrorMessage != lscvxDB::kTableTenue())
+            dbErrorMessage =
+                (read ? lscvxDB::kTableTenue() : lscvxDB::kFilmTenu()) + QLatin1String("\r\n") + dbErrorMessage;
+        if (read)
+            NoteTableLocked();
+    }
     TellStopped(byUser);
     qCDebug(lcDatabase) << "error" << dbErrorCode << dbErrorMessage;
 }
@@ -186,6 +194,9 @@ bool cvxDatabase::FailureLasts()
         return true;
     if (IsSQLite())
         return diskFailed || fileBusy;
+    // A table another client locked fails every film after.
+    if (tableLocked)
+        return true;
     if (!connectionLost)
         return false;
     // Closed: opening it again has already failed.

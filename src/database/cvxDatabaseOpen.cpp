@@ -175,24 +175,34 @@ bool cvxDatabase::Reconnect()
     heldAtStart = KnownAtStart();
     if (!db.isValid())
         return false;
+    // A table another client locked, met in this command: not waited for again.
+    if (!IsSQLite() && cvxBusyWait::KnownLocked(LockKey())) {
+        failedFirst = QSqlError(QString(), lscvxDB::kTableTenue(), QSqlError::StatementError, QStringLiteral("1205"));
+        return false;
+    }
     if (!db.isOpen())
         return Open();
+    // A connection an earlier failure lost (a Stop shut its socket, the server timed it out) is
+    // opened again before anything is sent on it, outside a transaction, which went with it: its
+    // statements would only fail at once, told as a connection lost.
+    if (!IsSQLite() && connectionLost && !callerTransaction && !readTransaction) {
+        ForgetPreparedStatements();
+        db.close();
+        return Open();
+    }
     return IsSQLite() || ServerWaitsForRows(!cvxBusyWait::TurnGiven());
 }
 
 bool cvxDatabase::Open()
 {
     // A server silent before in this command is not asked again: it would wait as long again.
-    if (!IsSQLite() && KnownAtStart()) {
+    if (!IsSQLite() && cvxBusyWait::KnownSilent(db.hostName() + u':' + QString::number(db.port()))) {
         heldAtStart = true;
         return false;
     }
-    // One silent in an earlier command is asked again, briefly: the user is told at once that it
-    // is still silent, and it is known to answer again once it does.
-    const QString server = IsSQLite() ? QString() : db.hostName() + u':' + QString::number(db.port());
+    // One silent in an earlier command is asked again, and waited for once, as any server is.
     if (!IsSQLite()) {
-        const int look = cvxBusyWait::SilentBefore(server) ? cvxBusyWait::kOwnWaitShowsAfterMilliseconds : 0;
-        if (QSqlError silent = cvxServerWait::Open(db, *call, look); silent.type() != QSqlError::NoError) {
+        if (QSqlError silent = cvxServerWait::Open(db, *call); silent.type() != QSqlError::NoError) {
             failedFirst = std::move(silent);
             return false;
         }
@@ -200,7 +210,8 @@ bool cvxDatabase::Open()
     if (!(IsSQLite() ? db.open() : db.isOpen()))
         return false;
     if (!IsSQLite()) {
-        cvxBusyWait::Answered(server);
+        if (std::exchange(lostToSilence, false))
+            cvxBusyWait::Answered();
         cvxServerWait::Install(db, *call);
     }
     connectionLost = false;

@@ -143,8 +143,15 @@ bool cvxDatabase::ServerWaitsForRows(bool waits)
 {
     if (serverWaitsForRows == waits)
         return true;
+    // A table another client locked (LOCK TABLES ... WRITE) holds up reads too, and the server
+    // gives up on it as early as on a row, so that it is told as what another client holds, not as
+    // a server that did not answer. Its wait stays the server's: a statement's table is taken at
+    // its prepare too, and a read refused at once would fail behind a change that only waits for
+    // the read before it (a DROP, an ALTER).
     QSqlQuery lockWait(db);
-    if (!lockWait.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(waits ? heldRowSeconds : 0))) {
+    if (!lockWait.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %2")
+                           .arg(waits ? heldRowSeconds : 0)
+                           .arg(heldRowSeconds))) {
         const QSqlError error = lockWait.lastError();
         qCWarning(lcDatabase) << "lock wait not set" << error.text();
         // The first statement of the operation met the server silent or gone: the operation's.
@@ -165,20 +172,31 @@ bool cvxDatabase::ExecWaiting(QSqlQuery& query, const std::function<bool(QSqlQue
     // paints and takes Stop. Otherwise the server waits (a schema change meets the server's own
     // short-lived locks on its statistics).
     const bool sliced = !IsSQLite() && serverWaitsForRows == false;
+    // The bound counts from the statement's start: a table lock the server waited for already
+    // took it whole.
+    QElapsedTimer statement;
+    statement.start();
     QElapsedTimer waited;
-    while (!exec(query)) {
+    for (QElapsedTimer attempt;; cvxBusyWait::SleepSlice()) {
+        attempt.start();
+        if (exec(query))
+            break;
+        const bool refused = query.lastError().nativeErrorCode().toLongLong() == 1205;
         // Only the statement is undone by the server: it may be tried again in its transaction.
-        const bool heldRow = sliced && query.lastError().nativeErrorCode().toLongLong() == 1205;
+        const bool heldRow = sliced && refused;
         if (heldRow && !waited.isValid())
             waited.start();
-        if (!heldRow || waited.elapsed() >= heldRowSeconds * 1000LL ||
+        if (!heldRow || statement.elapsed() >= heldRowSeconds * 1000LL ||
             !cvxBusyWait::GiveTurn(call.get(), cvxBusyWait::For::HeldRow, waited.elapsed())) {
             if (waited.isValid())
                 cvxBusyWait::WaitOver(cvxBusyWait::For::HeldRow);
             SetError(query.lastError());
+            // Refused once the server had waited its whole bound, where a row another client holds
+            // is refused at once while the turn is given: a table it locked.
+            if (!IsSQLite() && refused && sliced && attempt.elapsed() >= heldRowSeconds * 1000LL - 500)
+                NoteTableLocked();
             return false;
         }
-        cvxBusyWait::SleepSlice();
     }
     if (waited.isValid())
         cvxBusyWait::WaitOver(cvxBusyWait::For::HeldRow);

@@ -40,12 +40,8 @@ constexpr int kSliceMilliseconds = 20;
 // server that is merely far or busy is never cut, only one that keeps silent.
 constexpr int kPatienceMilliseconds = 1000;
 
+// The user's Stop (the turn answered false), or an open cut short by its bounds.
 thread_local bool stopped = false;
-// The user's Stop (the turn answered false), and a short look that met the server still silent.
-thread_local bool stillSilent = false;
-// While a short look waits: its clock and its bound, in milliseconds.
-thread_local QElapsedTimer lookClock;
-thread_local int lookBound = 0;
 // A wait for a server's answer on this thread is giving its turn.
 thread_local bool answering = false;
 
@@ -94,12 +90,6 @@ int pollOnce(my_socket socket, bool reading, int milliseconds)
 // answers as poll does: above 0 ready, 0 timed out.
 int waitForServer(my_socket socket, my_bool reading, int timeout)
 {
-    if (lookBound > 0) {
-        const int left = int(std::max<qint64>(0, lookBound - lookClock.elapsed()));
-        timeout = timeout > 0 ? std::min(timeout, left) : left;
-        if (timeout == 0)
-            return 0;
-    }
     if (!cvxBusyWait::AnswerTurnGiven())
         return pollOnce(socket, reading, timeout > 0 ? timeout : -1);
     QElapsedTimer clock;
@@ -310,7 +300,7 @@ void Forget(const cvxBusyWait::Call& call)
     forget(call);
 }
 
-QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& call, int lookMilliseconds)
+QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& call)
 {
     if (!cvxBusyWait::AnswerTurnGiven())
         return {};
@@ -328,12 +318,7 @@ QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& ca
     const QByteArray user = connection.userName().toUtf8();
     const QByteArray password = connection.password().toUtf8();
     opening = &call;
-    lookBound = lookMilliseconds;
-    lookClock.start();
-    const auto opened = qScopeGuard([] {
-        opening = nullptr;
-        lookBound = 0;
-    });
+    const auto opened = qScopeGuard([] { opening = nullptr; });
     QElapsedTimer clock;
     clock.start();
     const bool answered =
@@ -343,16 +328,14 @@ QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& ca
     const QString text = QString::fromUtf8(mysql_error(trial));
     mysql_close(trial);
     // A refusal that came at once (no server there, a wrong password) is the open's to tell.
-    const bool lookedOut = lookMilliseconds > 0 && clock.elapsed() >= lookMilliseconds - 50;
-    const bool waitedOut = lookedOut || clock.elapsed() >= qint64(connect) * 1000 - 500;
+    const bool waitedOut = clock.elapsed() >= qint64(connect) * 1000 - 500;
     if (answered || !(stopped || waitedOut))
         return {};
-    stillSilent = lookedOut && !stopped;
     qCInfo(lcServerWait) << "the server did not answer the handshake:" << code << text;
     return QSqlError(QString(), text, QSqlError::ConnectionError, QStringLiteral("2013"));
 }
 
-QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call, int lookMilliseconds)
+QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call)
 {
     if (!cvxBusyWait::AnswerTurnGiven()) {
         (void)connection.open();
@@ -360,7 +343,7 @@ QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call, int lookMillis
     }
     QElapsedTimer clock;
     clock.start();
-    if (QSqlError silent = TryBeforeOpening(connection, call, lookMilliseconds); silent.type() != QSqlError::NoError)
+    if (QSqlError silent = TryBeforeOpening(connection, call); silent.type() != QSqlError::NoError)
         return silent;
     const cvxDBConnection::MySQLTimeouts usual = cvxDBConnection::mySQLTimeouts(connection);
     // The client counts its waits in whole seconds.
@@ -393,6 +376,12 @@ QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call, int lookMillis
                      QStringLiteral("2013"));
 }
 
+bool InTransaction(const QSqlDatabase& connection)
+{
+    const MYSQL* client = clientOf(connection);
+    return client && (client->server_status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
 bool WaitingForAnswer()
 {
     return answering;
@@ -401,11 +390,6 @@ bool WaitingForAnswer()
 bool TakeStopped()
 {
     return std::exchange(stopped, false);
-}
-
-bool TakeStillSilent()
-{
-    return std::exchange(stillSilent, false);
 }
 
 } // namespace cvxServerWait

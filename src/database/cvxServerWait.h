@@ -28,10 +28,7 @@ void Forget(const cvxBusyWait::Call& call);
 // tries the server's handshake first, its waits sliced. An empty error when it answered (or failed
 // at once: the connection's own open then tells why); otherwise code 2013 and the client's text, the
 // connection not to be opened. Its waits mark the call of the connection being opened.
-// A short look (lookMilliseconds above 0: a server silent before) waits no longer than that, and a
-// server that keeps silent through it is still silent (TakeStillSilent).
-[[nodiscard]] QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& call,
-                                         int lookMilliseconds = 0);
+[[nodiscard]] QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& call);
 
 // Opens a QMYSQL connection. While a run gives its turn, the handshake is tried first
 // (TryBeforeOpening), and the driver's open, which gives no turn, then waits no longer than the
@@ -41,7 +38,10 @@ void Forget(const cvxBusyWait::Call& call);
 // pressed during it is taken by a turn given then, as cvxBusyWait::TakeStoppedByUser says); an empty
 // one otherwise, the connection open or its own error telling why not. The connection's waits are
 // its own again once open (Install).
-[[nodiscard]] QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call, int lookMilliseconds = 0);
+[[nodiscard]] QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call);
+
+// The server last said the connection is inside a transaction.
+[[nodiscard]] bool InTransaction(const QSqlDatabase& connection);
 
 // The turn under way on this thread is given by a wait for a server's answer (not a held file's or
 // row's): what the turn answers decides whether a silent server is waited for on.
@@ -50,7 +50,5 @@ void Forget(const cvxBusyWait::Call& call);
 // The last wait for a server on this thread was ended by the run's Stop, or cut short by the
 // bounds of an open. Read once.
 [[nodiscard]] bool TakeStopped();
-// The last short look at a server silent before met it silent still. Read once.
-[[nodiscard]] bool TakeStillSilent();
 
 } // namespace cvxServerWait

@@ -35,19 +35,20 @@ CVX_TEXT(lscvxDB, kServeurSansReponse, "The MySQL server did not answer within %
 CVX_TEXT(lscvxDB, kAttenteServeur, "Waiting for the MySQL server to answer…")
 CVX_TEXT(lscvxDB, kAttenteFilmTenu, "Waiting for a movie another connection to the MySQL server holds…")
 CVX_TEXT(lscvxDB, kAttenteFichierTenu, "Waiting for the database file another program holds…")
-// A server that did not answer in an earlier command, and did not answer a short look again.
+// A server that did not answer earlier in the same command, which is not asked again.
 CVX_TEXT(lscvxDB, kServeurToujoursMuet, "The MySQL server is still not answering")
 // A write that waited for a row another connection to the server holds (SELECT ... FOR UPDATE).
 CVX_TEXT(lscvxDB, kFilmTenu,
          "Another connection to the MySQL server holds this movie: it was not changed. Try again once it lets it go.")
+// A read that waited for a table another connection to the server locked (LOCK TABLES ... WRITE).
+CVX_TEXT(lscvxDB, kTableTenue,
+         "Another connection to the MySQL server has locked the movies' table: it could not be read. Try again once "
+         "it lets it go.")
 // Asked of a connection while one of its own statements waits (what the wait's turn ran).
 CVX_TEXT(lscvxDB, kConnexionDansUnAppel,
          "The database is still busy with another request of the program: try again once it is done.")
 // A SQLite file that another program (a sqlite3 shell, a backup) holds beyond the wait for it.
 CVX_TEXT(lscvxDB, kFichierTenu, "Another program holds the database file. Try again once it lets it go.")
-// The reads of the film list's menu that failed; the menu then shows what the list's rows hold.
-CVX_TEXT(lscvxDB, kNoteNonLue, "The movie's rating could not be read: the menu ticks none.")
-CVX_TEXT(lscvxDB, kEmprunteursNonLus, "The borrowers could not be read: the menu's \"Lend today to\" is off.")
 // A film's read and write that found it no longer there, or its ID on more than one row.
 CVX_TEXT(lscvxDB, kFilmIntrouvable, "This movie is no longer in the database")
 CVX_TEXT(lscvxDB, kIDPartage, "Several movies share this ID in the database: none of them was changed")

@@ -6,7 +6,6 @@
 #include "lsCommuns.h"
 #include "lsMenus.h"
 #include "lsPrincipal.h"
-#include "lscvxDB.h"
 
 namespace cvxListContextMenu {
 namespace {
@@ -114,7 +113,7 @@ void actions(const State& state, cvxMenuEntry& root)
 void pretEtTransfert(const State& state, cvxMenuEntry& root)
 {
     cvxMenuEntry preter = submenu(lsPrincipal::kPreterCeJourA());
-    if (state.anyLent || state.borrowersUnread) {
+    if (state.anyLent) {
         preter.enabled = false;
     } else if (state.borrowers.isEmpty()) {
         cvxMenuEntry none = entry(lsPrincipal::kPasDEmprunteurDansLaBase(), QStringLiteral("emprunt"));
@@ -209,40 +208,27 @@ void FromRows(const QList<cvxFilmListRow::State>& dots, State& state)
     }
 }
 
-cvxError ReadFilms(cvxDatabase& db, const QList<qint64>& ids, const QString& borrowerTable, State& state)
+std::optional<cvxError> ReadFilms(cvxDatabase& db, const QList<qint64>& ids, const QString& borrowerTable, State& state)
 {
-    // The reads fail alike: the first failure is the one told, with the parts of the menu that
-    // could not be read, and not when it was already told in this command.
-    std::optional<cvxError> first;
-    QStringList unread;
-    const auto fail = [&](const QString& part) {
-        if (!first) {
-            first = db.HeldAsBefore() ? cvxError{} : db.SQLError();
-            if (!db.HeldAsBefore() && db.FileHeld())
-                first->detail = lscvxDB::kFichierTenu() + QLatin1Char('\r') + first->detail;
-        }
-        unread << part;
+    // A read of the user's command: it waits once, and its end is told once.
+    const auto failed = [&db] {
+        return db.HeldAsBefore() ? cvxError{} : db.SQLError();
     };
     if (ids.size() == 1) {
         const cvxDBRecord& rec = db.ReadID(ids.first(), false);
         if (db.errorCode() == 0)
             state.currentRating = int(rec.Note);
         else if (db.errorCode() != cvxDatabase::kCodeFilmNotFound)
-            fail(lscvxDB::kNoteNonLue());
+            return failed();
     }
     // A lent film leaves the lend submenu shut: its names are not needed.
     if (!ids.isEmpty() && !state.anyLent) {
-        if (const std::optional<QStringList> names = db.DistinctValues(QStringLiteral("Emprunteur"), borrowerTable)) {
-            state.borrowers = *names;
-        } else {
-            state.borrowersUnread = true;
-            fail(lscvxDB::kEmprunteursNonLus());
-        }
+        const std::optional<QStringList> names = db.DistinctValues(QStringLiteral("Emprunteur"), borrowerTable);
+        if (!names)
+            return failed();
+        state.borrowers = *names;
     }
-    if (!first || first->isEmpty())
-        return {};
-    first->message = unread.join(QLatin1Char('\r'));
-    return *first;
+    return std::nullopt;
 }
 
 } // namespace cvxListContextMenu

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class cvxDatabase;
 
 // One entry of a popup menu: caption "-" is a separator. An entry that acts carries a tag, a
@@ -47,8 +49,6 @@ struct State
     double listFontSize = 0;
 
     QStringList borrowers;
-    // The borrowers could not be read: the lend submenu is off, rather than say there are none.
-    bool borrowersUnread = false;
     QStringList profiles;
     QString openProfile;
     // Profiles whose database settings are the open profile's.
@@ -64,11 +64,11 @@ inline constexpr int kDerniereTaille = 14;
 // whether one is lent.
 void FromRows(const QList<cvxFilmListRow::State>& dots, State& state);
 // What the rows don't show, read from the database after FromRows: the one selected film's rating,
-// and the borrowers (the settings' table of them named) when no selected film is lent. A read that
-// fails leaves its part as it was. The answer tells the reads that failed at once, in words, why
-// and what the database said; code 0 when none did or when the first met the file another program
-// holds, already told in this command.
-[[nodiscard]] cvxError ReadFilms(cvxDatabase& db, const QList<qint64>& ids, const QString& borrowerTable, State& state);
+// and the borrowers (the settings' table of them named) when no selected film is lent. Nothing when
+// both were read; otherwise the first failure, which the menu tells instead of opening (empty when
+// the command had met it and told it already), the other read not tried.
+[[nodiscard]] std::optional<cvxError> ReadFilms(cvxDatabase& db, const QList<qint64>& ids, const QString& borrowerTable,
+                                                State& state);
 
 // The root entry; its children are the menu's top level.
 [[nodiscard]] cvxMenuEntry Build(const State& state);

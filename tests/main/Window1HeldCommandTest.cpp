@@ -583,6 +583,10 @@ class ServerRowHeld : public ServerCommand
 {
 };
 
+class ServerTablesLocked : public ServerCommand
+{
+};
+
 class ServerLookupMove : public ServerWindow, public ::testing::WithParamInterface<AtTheWait>
 {
 };
@@ -632,11 +636,35 @@ TEST_P(ServerRowHeld, OpensOnWhatTheServerHoldsWithoutAWait)
     EXPECT_EQ(given.shown, truth);
 }
 
+// Another client locks the films' and the loans' tables (LOCK TABLES ... WRITE) and the user sits
+// the wait out: the server gives up on the read first, and the command is told once that another
+// connection locked the table, not that the server did not answer; nothing opens, and the reads
+// after the first in the same command do not wait again.
+TEST_P(ServerTablesLocked, IsToldOnceAsTheLockAndOpensNothing)
+{
+    cvxTest::RowHolder locker;
+    const QString failed =
+        locker.LockTables(server.profile(kBase), {QStringLiteral("p_films"), QStringLiteral("p_emprunteurs")});
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    int waits = 0;
+    const cvxTest::ShowWatch watch([&waits](QWidget* w) { waits += qobject_cast<WWaitUpdate*>(w) ? 1 : 0; });
+    const Given given = give(window, GetParam(), AtTheWait::Sit);
+    locker.Release();
+
+    EXPECT_EQ(waits, 1);
+    ASSERT_EQ(given.told.size(), 1) << given.told.join(u'|').toStdString();
+    EXPECT_TRUE(given.told.first().contains(QStringLiteral("Another connection to the MySQL server has locked")))
+        << given.told.first().toStdString();
+    EXPECT_TRUE(given.opened.isEmpty()) << "opened on " << given.shown.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, ServerPausedStop, ::testing::ValuesIn(kCommands),
                          [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
 INSTANTIATE_TEST_SUITE_P(Commands, ServerPausedSit, ::testing::ValuesIn(kCommands),
                          [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
 INSTANTIATE_TEST_SUITE_P(Commands, ServerRowHeld, ::testing::ValuesIn(kCommands),
+                         [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, ServerTablesLocked, ::testing::ValuesIn(kCommands),
                          [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
 
 // The lookup window's Next on a server that stops answering as it is pressed: stopped or waited

@@ -1,6 +1,8 @@
 #include "CommunGlobals.h"
 #include "MPref2.h"
 #include "MPrefsListe.h"
+#include "WJaquette.h"
+#include "WRechercheInternet.h"
 #include "WWaitUpdate.h"
 #include "Window1.h"
 #include "cvxBusyWait.h"
@@ -21,6 +23,7 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,70 +247,102 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"Move", {QStringLiteral("Move movie(s) to"), QStringLiteral("Autre")}}),
     [](const ::testing::TestParamInfo<RunCase>& p) { return std::string(p.param.name); });
 
-// The list's menu while another program holds the file opens from what its rows show: seen and
-// lent come from their dots, unread. What the rows don't show, the rating of one film and the
-// borrowers of a lend, is read without the file's whole wait; that failure is told once, in words,
-// and the lend submenu is off rather than say there is no borrower.
-TEST_F(HeldFile, TheMenuOnAHeldFileOpensFromTheRows)
+namespace {
+
+// Hands the events on until the program has waited for the user with nothing of a command up (its
+// event loop blocks, which qWaitFor's never does): what the command before found held is forgotten.
+void untilTheCommandIsOver(const QString& file)
 {
+    QTestEventLoop idle;
+    QTimer over;
+    QObject::connect(&over, &QTimer::timeout, [&] {
+        if (!cvxBusyWait::KnownHeld(file))
+            idle.exitLoop();
+    });
+    over.start(10);
+    idle.enterLoopMSecs(5000);
+    EXPECT_FALSE(idle.timeout()) << "the command before is not over";
+}
+
+} // namespace
+
+// The list's menu while another program holds the file: seen and lent come from the rows' dots,
+// unread. What the rows don't show, the rating of one film and the borrowers of a lend, is read as
+// any command reads: it waits once in the wait window. Stopped or sat out, its end is told once and
+// the menu does not open on what it could not read; let go, it opens on what the file holds.
+TEST_F(HeldFile, TheMenuOnAHeldFileWaitsOnceForWhatItsRowsDontShow)
+{
+    enum class At
+    {
+        Stop,
+        LetGo,
+        Sit,
+    };
     const struct
     {
         int first;
         int count;
+        At at;
+        // What the menu shows, with its lend submenu; empty when it does not open.
         const char* lend;
-        QStringList told;
+        const char* told;
     } cases[] = {
         // Film 12, the last row, is lent: the lend submenu stays shut and nothing is read.
-        {kFilms - kSelected, kSelected, "Lend today to (disabled)", {}},
-        {0, kSelected, "Lend today to (disabled)", {QStringLiteral("The borrowers could not be read")}},
-        {0,
-         1,
-         "Lend today to (disabled)",
-         {QStringLiteral("The movie's rating could not be read"), QStringLiteral("The borrowers could not be read")}},
+        {kFilms - kSelected, kSelected, At::Sit, "Lend today to (disabled)", nullptr},
+        {0, kSelected, At::Stop, nullptr, "box: Process cancelled by user"},
+        {0, kSelected, At::LetGo, "Lend today to", nullptr},
+        {0, 1, At::Stop, nullptr, "box: Process cancelled by user"},
+        {0, 1, At::Sit, nullptr, "database is locked"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.first << " " << c.count);
-        const QString name = QStringLiteral("held-menu-%1-%2").arg(c.first).arg(c.count);
+        SCOPED_TRACE(testing::Message() << c.first << " " << c.count << " " << int(c.at));
         QItemSelectionModel* selection = LBListe(window)->selectionModel();
         const QAbstractItemModel* model = LBListe(window)->model();
         selection->select(QItemSelection(model->index(c.first, 0), model->index(c.first + c.count - 1, 0)),
                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        // The menu before is over once the program waits for the user (its event loop blocks,
-        // which qWaitFor's never does): the failure it told is met again, and told again.
-        QTestEventLoop idle;
-        QTimer over;
-        QObject::connect(&over, &QTimer::timeout, [&] {
-            if (!cvxBusyWait::KnownHeld(file))
-                idle.exitLoop();
-        });
-        over.start(10);
-        idle.enterLoopMSecs(5000);
-        ASSERT_FALSE(idle.timeout());
+        untilTheCommandIsOver(file);
         ASSERT_TRUE(holder.Hold(file));
-        cvxTest::JobAnswers answers;
-        QElapsedTimer clock;
-        qint64 took = -1;
-        clock.start();
-        const QStringList entries = rightClick({QString()}, [&] {
-            took = clock.elapsed();
-            (void)cvxTest::grabToPng(qobject_cast<QMenu*>(QApplication::activePopupWidget()), name);
+        int waits = 0;
+        const cvxTest::ShowWatch watch([&](QWidget* w) {
+            if (auto* wait = qobject_cast<WWaitUpdate*>(w)) {
+                ++waits;
+                if (c.at == At::Stop)
+                    QTimer::singleShot(100, wait, [wait] { QTest::mouseClick(wait->PBArreter, Qt::LeftButton); });
+                else if (c.at == At::LetGo)
+                    QTimer::singleShot(100, wait, [this] { holder.Release(); });
+            }
         });
+        cvxTest::JobAnswers answers;
+        // Let go, the lend submenu is opened too, then both closed: it names the borrowers the file holds.
+        const QStringList path = c.at == At::LetGo ? QStringList{QStringLiteral("Lend today to"), QString(), QString()}
+                                                   : QStringList{QString()};
+        const QStringList entries = rightClick(path, [&] {
+            (void)cvxTest::grabToPng(qobject_cast<QMenu*>(QApplication::activePopupWidget()),
+                                     QStringLiteral("held-menu-%1-%2").arg(c.first).arg(c.count));
+        });
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
         holder.Release();
+
+        EXPECT_EQ(waits, c.first == kFilms - kSelected ? 0 : 1);
+        if (c.told) {
+            ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+            EXPECT_TRUE(answers.told.first().contains(QString::fromUtf8(c.told))) << answers.told.first().toStdString();
+        } else {
+            EXPECT_TRUE(answers.told.isEmpty()) << answers.told.join(u'|').toStdString();
+        }
+        if (!c.lend) {
+            EXPECT_TRUE(entries.isEmpty()) << "the menu opened on " << entries.join(u'|').toStdString();
+            continue;
+        }
         EXPECT_TRUE(entries.contains(QStringLiteral("Mark as seen"))) << entries.join(u'|').toStdString();
         EXPECT_FALSE(entries.contains(QStringLiteral("Mark as not seen"))) << entries.join(u'|').toStdString();
         EXPECT_TRUE(entries.contains(QString::fromUtf8(c.lend))) << entries.join(u'|').toStdString();
-        EXPECT_LT(took, cvxBusyWait::kMilliseconds / 2) << "the menu waited for the file";
-        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
-        ASSERT_EQ(answers.told.size(), c.told.isEmpty() ? 0 : 1) << answers.told.join(u'|').toStdString();
-        if (c.told.isEmpty())
-            continue;
-        const QString told = answers.told.first();
-        for (const QString& part : c.told)
-            EXPECT_TRUE(told.contains(part)) << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral("Another program holds the database file"))) << told.toStdString();
-        // The database's own words come after, not alone.
-        EXPECT_GT(told.indexOf(QStringLiteral("database is locked")), told.indexOf(c.told.first()))
-            << told.toStdString();
+        if (c.at == At::LetGo) {
+            const QString borrowers =
+                cvxTest::sqliteShell(file, QStringLiteral("SELECT DISTINCT Emprunteur FROM emprunteurs;")).trimmed();
+            ASSERT_FALSE(borrowers.isEmpty());
+            EXPECT_TRUE(entries.contains(borrowers)) << entries.join(u'|').toStdString();
+        }
     }
 }
 
@@ -911,6 +946,7 @@ TEST_F(HeldFile, ACommandWhoseReadFailedOpensNothing)
     for (const char* entry : {"Multiple edit", "Remove"}) {
         SCOPED_TRACE(entry);
         selectFirst(kSelected);
+        untilTheCommandIsOver(file);
         QStringList opened;
         const cvxTest::ShowWatch watch([&](QWidget* shown) {
             if (qobject_cast<WEditionMultiple*>(shown) || qobject_cast<WSortirFilm*>(shown))
@@ -929,6 +965,88 @@ TEST_F(HeldFile, ACommandWhoseReadFailedOpensNothing)
         EXPECT_TRUE(answers.told.first().contains(QStringLiteral("database is locked")))
             << answers.told.first().toStdString();
         EXPECT_EQ(count(file, QStringLiteral("Sortie = 'OUI' OR Reference = 'held'")), 0);
+    }
+}
+
+// A command asked for from the list's menu, taken while the menu is up, waits once as the same
+// command from the toolbar or its key does: Stop in that wait is told once, in the Stop's words,
+// and its window does not open, even when it is asked for again within the same command (a key
+// given again after the wait); sat out, the held file is told once, in the same words wherever the
+// command was asked from.
+TEST_F(HeldFile, ACommandWaitsOnceAndTellsItsEndOnceWhereverItIsAskedFrom)
+{
+    const struct
+    {
+        const char* name;
+        // The list menu's entry; none: `give` asks for it, the file taken first.
+        const char* entry;
+        void (*give)(Window1* window);
+        const QMetaObject* opens;
+    } cases[] = {
+        {"MultipleEditFromTheListMenu", "Multiple edit", nullptr, &WEditionMultiple::staticMetaObject},
+        {"CoverFromTheListMenu", "Cover", nullptr, &WJaquette::staticMetaObject},
+        {"LookupFromTheListMenu", "Internet", nullptr, &WRechercheInternet::staticMetaObject},
+        {"CoverFromTheToolbar", nullptr, [](Window1* w) { QTest::mouseClick(cvxButtonJaquette(w), Qt::LeftButton); },
+         &WJaquette::staticMetaObject},
+        {"CoverByItsKey", nullptr,
+         [](Window1* w) { QTest::keyClick(w->windowHandle(), Qt::Key_J, Qt::ControlModifier); },
+         &WJaquette::staticMetaObject},
+        {"LookupByItsKey", nullptr,
+         [](Window1* w) { QTest::keyClick(w->windowHandle(), Qt::Key_I, Qt::ControlModifier); },
+         &WRechercheInternet::staticMetaObject},
+    };
+    // The words of a held file sat out, by where the cover was asked from.
+    QHash<QString, QString> satOut;
+    for (const bool stop : {true, false}) {
+        for (const auto& c : cases) {
+            // Sat out, the cover alone is asked from each place.
+            if (!stop && c.opens != &WJaquette::staticMetaObject)
+                continue;
+            SCOPED_TRACE(testing::Message() << c.name << (stop ? " Stop" : " sat out"));
+            selectFirst(kSelected);
+            untilTheCommandIsOver(file);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == window; }));
+            int waits = 0;
+            QStringList opened;
+            const cvxTest::ShowWatch watch([&](QWidget* w) {
+                if (auto* wait = qobject_cast<WWaitUpdate*>(w)) {
+                    ++waits;
+                    if (stop)
+                        QTimer::singleShot(100, wait, [wait] { QTest::mouseClick(wait->PBArreter, Qt::LeftButton); });
+                } else if (w->metaObject() == c.opens) {
+                    opened << QLatin1String(c.name);
+                    QTimer::singleShot(0, w, [w] { w->close(); });
+                }
+            });
+            cvxTest::JobAnswers answers;
+            bool held = false;
+            if (c.entry) {
+                (void)rightClick({QLatin1String(c.entry)}, [&] { held = holder.Hold(file); });
+            } else {
+                held = holder.Hold(file);
+                c.give(window);
+                if (stop)
+                    c.give(window);
+            }
+            ASSERT_TRUE(
+                QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 4 * cvxBusyWait::kMilliseconds));
+            runWhatTheRunLeftQueued();
+            holder.Release();
+
+            ASSERT_TRUE(held);
+            EXPECT_EQ(waits, 1);
+            EXPECT_TRUE(opened.isEmpty()) << opened.join(u'|').toStdString();
+            ASSERT_EQ(answers.told.size(), 1) << answers.told.join(u'|').toStdString();
+            if (stop)
+                EXPECT_EQ(answers.told.first(), QStringLiteral("box: Process cancelled by user"));
+            else
+                satOut.insert(QLatin1String(c.name), answers.told.first());
+        }
+    }
+    ASSERT_EQ(satOut.size(), 3);
+    for (const QString& told : satOut) {
+        EXPECT_TRUE(told.contains(QStringLiteral("database is locked"))) << told.toStdString();
+        EXPECT_EQ(told, satOut.value(QStringLiteral("CoverFromTheToolbar")));
     }
 }
 

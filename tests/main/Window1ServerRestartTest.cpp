@@ -21,6 +21,7 @@
 #include "cvxStartPreferences.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTexts.h"
+#include "cvxWaitFor.h"
 #include "cvxWidgetGrab.h"
 #include "cvxWindow1Parts.h"
 
@@ -580,10 +581,10 @@ int rows(Window1* window)
 
 // With the server paused, a read outside a run (a click on a film, a letter typed in the quick
 // search) paints a wait window with Stop once it has waited half a second, Stop ends the wait and
-// the box says it was stopped, not timed out; the next command is told at once that the server is
-// still silent, without a wait; the quick search keeps its text and the list it had; once the
-// server answers again the command reads as usual.
-TEST_P(ServerWait, AReadWaitsInAWindowWithStopAndTheNextIsToldAtOnce)
+// the box says it was stopped, not timed out; the next command asks the server again and, the
+// server still silent, waits once more in the same window with Stop; the quick search keeps its
+// text and the list it had; once the server answers again the command reads as usual.
+TEST_P(ServerWait, AReadWaitsInAWindowWithStopAndTheNextWaitsAgain)
 {
     const ReadCase& c = GetParam();
     // The quick search types its film's title: "Film " first, which every film holds.
@@ -610,13 +611,13 @@ TEST_P(ServerWait, AReadWaitsInAWindowWithStopAndTheNextIsToldAtOnce)
     }
     untilIdle();
     {
-        CommandWatch next(false);
+        CommandWatch next(true);
         c.command(window, 2);
-        const qint64 took = next.clock.elapsed();
-        EXPECT_LT(took, 1000) << "the next command waited for the silent server again";
-        EXPECT_LT(next.waitShown, 0) << "a wait window for a server known silent";
+        EXPECT_GE(next.waitShown, 400) << "the next command was refused without asking the server";
+        EXPECT_LT(next.waitShown, 2000) << "no wait window within two seconds";
+        ASSERT_GE(next.stopped, 0) << "Stop never pressed";
         ASSERT_EQ(next.boxes.size(), 1) << next.boxes.join(u'|').toStdString();
-        EXPECT_TRUE(next.boxes.first().contains(QStringLiteral("still not answering")))
+        EXPECT_TRUE(next.boxes.first().contains(QStringLiteral("Process cancelled by user")))
             << next.boxes.first().toStdString();
     }
     if (c.command == typeInQuickSearch) {
@@ -691,52 +692,66 @@ TEST_F(ServerRestart, TheEditsOKOnARowAnotherClientHoldsWaitsInAWindowWithStop)
 }
 
 // On a server paused while the edit window is open, Stop in the wait of OK is told as the Stop and
-// the window stays; a second OK is told at once that the server is still not answering, as every
-// other command after a silent server is, not as a connection lost at the transaction's start.
-TEST_F(ServerRestart, TheEditsSecondOKOnASilentServerIsToldItIsStillSilent)
+// the window stays; a second OK, a command of its own, asks the server again and, the server still
+// silent, waits once more with Stop, told as the Stop again, not as a connection lost at the
+// transaction's start nor as a server known silent; the server then answers, and a third OK saves.
+TEST_F(ServerRestart, TheEditsSecondOKOnASilentServerWaitsAgainWithStop)
 {
     QStringList first;
     QStringList second;
-    qint64 secondTook = -1;
+    qint64 secondWait = -1;
+    QStringList third;
     bool done = false;
+    bool opened = false;
+    QPointer<WEdition> edit;
     const cvxTest::ShowWatch edits([&](QWidget* shown) {
-        auto* edit = qobject_cast<WEdition*>(shown);
-        if (!edit || done)
-            return;
-        done = true;
-        QTimer::singleShot(0, edit, [&, edit] {
-            edit->EFTitreVF->setText(QStringLiteral("Changed"));
-            if (!server.pause())
-                return;
-            {
-                const CommandWatch seen(true);
-                QTest::mouseClick(edit->PBOk, Qt::LeftButton);
-                first = seen.boxes;
-            }
-            if (edit->isVisible()) {
-                const CommandWatch seen(false);
-                QTest::mouseClick(edit->PBOk, Qt::LeftButton);
-                second = seen.boxes;
-                secondTook = seen.clock.elapsed();
-            }
-            if (edit->isVisible())
-                edit->PBAnnuler->click();
-        });
+        if (auto* e = qobject_cast<WEdition*>(shown); e && !opened) {
+            opened = true;
+            edit = e;
+            // Each OK from the window's own loop, as the user clicks it, once the one before is over.
+            cvxTest::whenResting([&] {
+                edit->EFTitreVF->setText(QStringLiteral("Changed"));
+                if (!server.pause())
+                    return;
+                {
+                    const CommandWatch seen(true);
+                    QTest::mouseClick(edit->PBOk, Qt::LeftButton);
+                    first = seen.boxes;
+                }
+                cvxTest::whenResting([&] {
+                    {
+                        const CommandWatch seen(true);
+                        QTest::mouseClick(edit->PBOk, Qt::LeftButton);
+                        second = seen.boxes;
+                        secondWait = seen.waitShown;
+                    }
+                    server.resume();
+                    cvxTest::whenResting([&] {
+                        const CommandWatch seen(false);
+                        QTest::mouseClick(edit->PBOk, Qt::LeftButton);
+                        third = seen.boxes;
+                        done = true;
+                        if (edit && edit->isVisible())
+                            edit->PBAnnuler->click();
+                    });
+                });
+            });
+        }
     });
     clickFilm(window, 1);
     QTest::mouseClick(cvxButtonEditer(window), Qt::LeftButton, {}, QPoint(10, 10));
-    ASSERT_TRUE(done) << "the edit window never showed";
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 30000));
+    ASSERT_TRUE(opened) << "the edit window never showed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, 30000));
     server.resume();
 
     ASSERT_EQ(first.size(), 1) << first.join(u'|').toStdString();
     EXPECT_TRUE(first.first().contains(QStringLiteral("Process cancelled by user"))) << first.first().toStdString();
+    EXPECT_GE(secondWait, 400) << "the second OK was refused without asking the server";
     ASSERT_EQ(second.size(), 1) << second.join(u'|').toStdString();
-    EXPECT_TRUE(second.first().contains(QStringLiteral("still not answering"))) << second.first().toStdString();
-    EXPECT_FALSE(second.first().contains(QStringLiteral("Lost connection"))) << second.first().toStdString();
-    EXPECT_LT(secondTook, 2000) << "the second OK waited for the silent server again";
+    EXPECT_TRUE(second.first().contains(QStringLiteral("Process cancelled by user"))) << second.first().toStdString();
+    EXPECT_TRUE(third.isEmpty()) << third.join(u'|').toStdString();
     EXPECT_EQ(server.query(QStringLiteral("SELECT TitreVF FROM p_films WHERE ID = 2;"), kBase),
-              QStringLiteral("Film 2"));
+              QStringLiteral("Changed"));
 }
 
 // The Menu key opens the list's menu under the current row, wherever the mouse pointer is.
@@ -827,8 +842,8 @@ TEST_F(ServerRestart, TheCountsASilentServerLeftUnknownComeBackOnceItAnswers)
 }
 
 // With the server paused, the list menu's reads of what its rows don't show (the borrowers, a
-// film's rating) wait in a wait window with Stop from half a second on; Stop ends them, and the
-// menu then shows, its failure told once.
+// film's rating) wait in a wait window with Stop from half a second on; Stop ends them, told once
+// as the Stop, and the menu does not open on what it could not read.
 TEST_F(ServerRestart, TheListsMenuReadsOfASilentServerWaitInAWindowWithStop)
 {
     clickFilm(window, 1);
@@ -842,12 +857,13 @@ TEST_F(ServerRestart, TheListsMenuReadsOfASilentServerWaitInAWindowWithStop)
         },
         [](const QAction*) { return false; });
     server.resume();
-    EXPECT_NE(outline, QStringLiteral("<no menu>"));
+    EXPECT_EQ(outline, QStringLiteral("<no menu>"));
     EXPECT_GE(seen.waitShown, 400);
     EXPECT_LT(seen.waitShown, 2000) << "no wait window within two seconds";
     ASSERT_GE(seen.stopped, 0) << "Stop never pressed: the wait window's events were not handled";
     EXPECT_LT(seen.told - seen.stopped, 1500) << seen.stopped << " " << seen.told;
-    EXPECT_EQ(seen.boxes.size(), 1) << seen.boxes.join(u'|').toStdString();
+    ASSERT_EQ(seen.boxes.size(), 1) << seen.boxes.join(u'|').toStdString();
+    EXPECT_EQ(seen.boxes.first(), QStringLiteral("Process cancelled by user"));
 }
 
 // The server stops answering as Mark as seen's wait window goes, its films all written: what the

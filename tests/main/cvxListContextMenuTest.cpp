@@ -339,7 +339,7 @@ TEST(ListContextMenuFilms, TheRatingOfOneFilmAndTheBorrowersComeFromTheDatabase)
             text << QString::number(id);
         SCOPED_TRACE(text.join(u',').toStdString());
         cvxListContextMenu::State state;
-        EXPECT_EQ(cvxListContextMenu::ReadFilms(db, ids, QStringLiteral("emprunteurs"), state).code, 0);
+        EXPECT_FALSE(cvxListContextMenu::ReadFilms(db, ids, QStringLiteral("emprunteurs"), state));
         EXPECT_EQ(QStringLiteral("%1|%2").arg(state.currentRating).arg(state.borrowers.join(u',')).toStdString(),
                   cli(text.join(u',')));
     }

@@ -121,6 +121,14 @@ protected:
     {
         while (!m_stop) {
             std::vector<pollfd> fds{{m_wake, POLLIN, 0}};
+            const bool stalled = m_relay.m_stalled.load();
+            if (stalled) {
+                // Only woken: what the links hold stays in their sockets.
+                (void)::poll(fds.data(), fds.size(), -1);
+                quint64 woken = 0;
+                (void)!::read(m_wake, &woken, sizeof woken);
+                continue;
+            }
             if (m_listening >= 0)
                 fds.push_back({m_listening, POLLIN, 0});
             for (const Link& link : m_links) {
@@ -282,6 +290,12 @@ MySqlRelay::MySqlRelay(quint16 serverPort)
 }
 
 MySqlRelay::~MySqlRelay() = default;
+
+void MySqlRelay::stall(bool stalled)
+{
+    m_stalled = stalled;
+    m_loop->wake();
+}
 
 void MySqlRelay::dropHeld()
 {

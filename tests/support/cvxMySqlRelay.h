@@ -60,6 +60,9 @@ public:
     [[nodiscard]] int cuts() const { return m_cuts.load(); }
     // Closes the connections held at a COMMIT (Cut::Hold): the link breaks while the client waits.
     void dropHeld();
+    // Nothing passes any more, on any connection, until stall(false): what was sent waits where it
+    // is, new connections wait to be taken, as over a link that goes silent and then comes back.
+    void stall(bool stalled);
 
 private:
     class Loop;
@@ -73,6 +76,7 @@ private:
     std::atomic<bool> m_silent{false};
     std::atomic<int> m_passConnections{-1};
     std::atomic<bool> m_dropHeld{false};
+    std::atomic<bool> m_stalled{false};
     std::atomic<int> m_cuts{0};
     std::mutex m_silencedLock;
     std::condition_variable m_silencedMore;

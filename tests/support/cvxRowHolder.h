@@ -6,11 +6,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 namespace cvxTest {
 
 // Another client of a MySQL server that holds one row FOR UPDATE inside a transaction of its own,
-// until Release or its end.
+// or a table locked, until Release or its end.
 class RowHolder
 {
 public:
@@ -29,13 +30,8 @@ public:
     // Empty once the row is held, or what went wrong.
     [[nodiscard]] QString Hold(const cvxProfileDatabase& d, const QString& table, qint64 id)
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
-        other.setHostName(d.host);
-        other.setPort(int(d.port));
-        other.setUserName(d.user);
-        other.setPassword(d.password);
-        other.setDatabaseName(d.base);
-        if (!other.open() || !other.transaction())
+        QSqlDatabase other = connect(d);
+        if (!other.isOpen() || !other.transaction())
             return other.lastError().text();
         QSqlQuery hold(other);
         if (!hold.exec(QStringLiteral("SELECT * FROM %1 WHERE ID = %2 FOR UPDATE").arg(table).arg(id)))
@@ -43,7 +39,21 @@ public:
         return {};
     }
 
-    // Ends the transaction and the connection.
+    // Locks the tables for writing, as LOCK TABLES ... WRITE does: no other client reads or writes
+    // them until Release. Empty once it is, or what went wrong.
+    [[nodiscard]] QString LockTables(const cvxProfileDatabase& d, const QStringList& tables)
+    {
+        QSqlDatabase other = connect(d);
+        if (!other.isOpen())
+            return other.lastError().text();
+        QSqlQuery lock(other);
+        if (!lock.exec(QStringLiteral("LOCK TABLES ") + tables.join(QStringLiteral(" WRITE, ")) +
+                       QStringLiteral(" WRITE")))
+            return lock.lastError().text();
+        return {};
+    }
+
+    // Ends the transaction (or the table's lock) and the connection.
     void Release()
     {
         if (!QSqlDatabase::contains(m_name))
@@ -55,6 +65,19 @@ public:
     }
 
 private:
+    // Its own connection to the profile's database, open unless lastError says why.
+    [[nodiscard]] QSqlDatabase connect(const cvxProfileDatabase& d) const
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
+        other.setHostName(d.host);
+        other.setPort(int(d.port));
+        other.setUserName(d.user);
+        other.setPassword(d.password);
+        other.setDatabaseName(d.base);
+        (void)other.open();
+        return other;
+    }
+
     QString m_name;
 };
 

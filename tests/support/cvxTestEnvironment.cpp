@@ -2,6 +2,8 @@
 #include "cvxTestProcess.h"
 #include "cvxWaitFor.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -196,6 +198,22 @@ bool waitResting(const std::function<bool()>& condition, int ms)
     if (!condition())
         loop.exec();
     return condition();
+}
+
+void whenResting(std::function<void()> then)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
+        [connection, then = std::move(then)] {
+            // Queued calls already on their way find it done.
+            if (!*connection)
+                return;
+            QObject::disconnect(*connection);
+            *connection = {};
+            then();
+        },
+        Qt::QueuedConnection);
 }
 
 int locksHeldOn(const QString& file)

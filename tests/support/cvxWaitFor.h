@@ -13,4 +13,9 @@ namespace cvxTest {
 // across a wait) is done.
 [[nodiscard]] bool waitResting(const std::function<bool()>& condition, int ms = 20000);
 
+// Runs `then` from the event loop running then, once it has waited for events with none left (the
+// program waits for the user): the command given before is over. For a user's next step inside a
+// window's own loop.
+void whenResting(std::function<void()> then);
+
 } // namespace cvxTest

@@ -109,7 +109,9 @@ bool WJaquette::LireFilm(qint64 indice)
 {
     const cvxDBRecord& film = mDB->ReadID(mDB->selectedID.at(indice), true);
     if (mDB->errorCode() != 0) {
-        MErreurs::AfficherErreurSQL(mDB->errorCode(), mDB->errorMessage());
+        // A failure the command met before was told then.
+        if (!mDB->HeldAsBefore())
+            MErreurs::AfficherErreurSQL(mDB->errorCode(), mDB->errorMessage());
         return false;
     }
     tempFilm = film;

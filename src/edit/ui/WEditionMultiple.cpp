@@ -314,8 +314,10 @@ void WEditionMultiple::Event_Open()
         if (valeurs) {
             combo->addItems(*valeurs);
         } else if (!signale && mBase.errorCode() != 0) {
-            // Once for the window: the other lists fail alike.
-            MErreurs::AfficherErreurSQL(mBase.errorCode(), mBase.errorMessage());
+            // Once for the window: the other lists fail alike, and a failure the command met
+            // before was told then.
+            if (!mBase.HeldAsBefore())
+                MErreurs::AfficherErreurSQL(mBase.errorCode(), mBase.errorMessage());
             signale = true;
         }
         mLectureEchouee = mLectureEchouee || !valeurs;

@@ -232,8 +232,10 @@ void WSortirFilm::remplirListe(cvxComboBox* liste, const char* colonne)
             for (const QString& valeur : *valeurs)
                 liste->addItem(valeur, valeur);
         } else if (!mListeSignalee && mContexte.db->errorCode() != 0) {
-            // Once for the window: the other list fails alike.
-            MErreurs::AfficherErreurSQL(mContexte.db->errorCode(), mContexte.db->errorMessage());
+            // Once for the window: the other list fails alike, and a failure the command met
+            // before was told then.
+            if (!mContexte.db->HeldAsBefore())
+                MErreurs::AfficherErreurSQL(mContexte.db->errorCode(), mContexte.db->errorMessage());
             mListeSignalee = true;
         }
     }

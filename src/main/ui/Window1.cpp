@@ -140,12 +140,28 @@ void Window1::_CreateControls0()
     StatusBar = new cvxStatusBar(mForm);
     place(StatusBar, "StatusBar");
 
-    // A command is over once the program waits for the user with none of its windows up and the
-    // keys typed during its wait given: a file another program held during it is waited for again.
-    cvxBusyWait::EndCommandsWhen([] {
-        return !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
-               !cvxKeyboardFocus::KeysHeld();
-    });
+    // A command is over once the program waits for the user again in the window the command was
+    // given in (the edit window's OK, the lookup's Next) or with none of its windows up, the boxes
+    // that told its end answered and the keys typed during its wait given: a file another program
+    // held during it is waited for again, a server that kept silent asked again.
+    const auto userWaits = [](const QList<QPointer<QWidget>>& givenIn) {
+        if (QApplication::activePopupWidget() || cvxKeyboardFocus::KeysHeld())
+            return false;
+        QWidget* top = QApplication::activeModalWidget();
+        return !top || givenIn.contains(top);
+    };
+    cvxBusyWait::EndCommandsWhen(
+        [userWaits]() -> cvxBusyWait::CommandOver {
+            // The windows up as the command first met the file or the server, but its wait's own.
+            QList<QPointer<QWidget>> givenIn;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->isModal() && !qobject_cast<WWaitUpdate*>(w))
+                    givenIn << w;
+            return [userWaits, givenIn] {
+                return userWaits(givenIn);
+            };
+        },
+        [userWaits] { return userWaits({}); });
     // A wait outside a run that lasts paints a wait window with Stop, as a run's wait does.
     WWaitUpdate::ShowLongWaits(this);
     // The counts a silent server left unknown come back once it answers again.

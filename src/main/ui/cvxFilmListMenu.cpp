@@ -12,7 +12,6 @@
 #include "WWaitUpdate.h"
 #include "cvxAppServices.h"
 #include "cvxAppearance.h"
-#include "cvxBusyWait.h"
 #include "cvxDBRecord.h"
 #include "cvxDatabase.h"
 #include "cvxFilmList.h"
@@ -29,7 +28,6 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
@@ -41,9 +39,6 @@ namespace {
 // The refresh of the rows after a run shows its wait window beyond this many rows; a run shows
 // its own whatever its count.
 constexpr qint64 kSeuilAttente = 500;
-// A user waits for the menu: a file another program holds is waited on this long, enough for
-// another program's short write, not the file's whole wait.
-constexpr qint64 kAttenteMenuMs = 250;
 // The rows looked at between two yields of the row pass after a move.
 constexpr qint64 kPasCession = 500;
 
@@ -100,15 +95,15 @@ void cvxFilmListMenu::MontrerMenu()
     for (const int row : mList->SelectedRows())
         dots << mList->Model()->RowState(row);
     cvxListContextMenu::FromRows(dots, state);
+    // What the rows don't show is read as any command reads: once, in the one wait window with Stop;
+    // a menu that could not read it opens nothing on what it would have shown wrong.
     if (Commun::currentDB) {
-        QElapsedTimer waited;
-        waited.start();
-        const cvxBusyWait::TurnScope brief([&waited] { return waited.elapsed() < kAttenteMenuMs; },
-                                           cvxBusyWait::Ends::HeldWaits);
-        const cvxError failure = cvxListContextMenu::ReadFilms(
-            *Commun::currentDB, ids, MPref2::PreferencesGetTable(QStringLiteral("emprunteurs")), state);
-        if (failure.code != 0)
-            showFailure(failure);
+        if (const std::optional<cvxError> failure = cvxListContextMenu::ReadFilms(
+                *Commun::currentDB, ids, MPref2::PreferencesGetTable(QStringLiteral("emprunteurs")), state)) {
+            showFailure(*failure);
+            Commun::LeftButtonUp();
+            return;
+        }
     }
     state.profiles = MPref2::PreferencesGetProfilList();
     state.openProfile = openProfile();
