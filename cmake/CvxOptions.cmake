@@ -39,6 +39,7 @@ if(CVX_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${CVX_CCACHE})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CVX_CCACHE})
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/CvxDepfileNames.cmake)
 
 # The program and the modules it loads when it needs them share a folder in the build. An install
 # puts the program in bin/ and its modules in a folder of their own under lib/; a test program, one
