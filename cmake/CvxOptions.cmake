@@ -62,6 +62,8 @@ if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
 else()
     set(CVX_TEST_TMPDIR "/tmp/cvxsuite-${cvx_build_hash}")
 endif()
+# The TMPDIR it was made from, read by test.sh, which configures again for another.
+set(CVX_TEST_TMPDIR_FROM "$ENV{TMPDIR}" CACHE INTERNAL "TMPDIR of the configure")
 # The environment of every program the test run starts: test cases, benchmarks and fuzz replays.
 # The cases expect the program's English texts: the machine's own language (a French desktop) must not
 # choose them. Those of another language set it themselves. No test reaches the display or the session
