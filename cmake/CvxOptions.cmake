@@ -442,11 +442,16 @@ function(cvx_add_test name)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
-# cvx_add_benchmark(<name> SOURCES ... LINKS ...)
+# cvx_add_benchmark(<name> SOURCES ... LINKS ... [PAIRS] [PAIRS_ARGS <argument>...])
 # Makes bench_<name>. The test run starts it and lists its benchmarks (bench.<name>), so a benchmark
-# that no longer builds or starts fails the suite; no test times anything.
+# that no longer builds or starts fails the suite. A program that holds pairs of its benchmarks to
+# goals (cvxBenchDatabase::run) says PAIRS: bench.<name>.pairs runs every pair (--pairs, with
+# PAIRS_ARGS; bench/pairs-check.sh) and fails on a pair over a goal, a side of it that failed or did
+# not run, or a report in JSON that is no document alone. It runs alone: the tests beside it start
+# and end while it times.
+# bench.<name> fails a program that holds pairs without PAIRS, which no test would run.
 function(cvx_add_benchmark name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "PAIRS" "" "SOURCES;LINKS;PAIRS_ARGS" ${ARGN})
     add_executable(bench_${name} ${ARG_SOURCES})
     target_link_libraries(bench_${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
     # No benchmark declares a Qt object: a moc step would compile an empty file on the precompiled
@@ -454,10 +459,24 @@ function(cvx_add_benchmark name)
     set_target_properties(bench_${name} PROPERTIES AUTOMOC OFF)
     cvx_target_options(bench_${name})
     cvx_library_pch(bench_${name})
+    # One of Google Benchmark's own main refuses --pairs and lists nothing; with --pairs, a program
+    # that holds pairs lists their sides whatever the filter.
     add_test(NAME bench.${name}
-        COMMAND bash -c "set -o pipefail; \"$1\" --benchmark_list_tests | grep '^BM_'" bench $<TARGET_FILE:bench_${name}>)
+        COMMAND bash -c "set -o pipefail; \"$1\" --benchmark_list_tests | grep '^BM_' || exit 1
+            pairs=$(\"$1\" --pairs --benchmark_list_tests --benchmark_filter='^$' 2>/dev/null)
+            if [ -n \"$pairs\" ] && [ \"$2\" != PAIRS ]; then
+                echo \"$1 holds pairs that no test runs: cvx_add_benchmark($3 ... PAIRS)\"; exit 1
+            fi"
+        bench $<TARGET_FILE:bench_${name}> "$<IF:$<BOOL:${ARG_PAIRS}>,PAIRS,NONE>" ${name})
     set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 60 FIXTURES_REQUIRED tempfolders
         ENVIRONMENT "${CVX_TEST_ENVIRONMENT}")
+    if(ARG_PAIRS)
+        add_test(NAME bench.${name}.pairs
+            COMMAND ${PROJECT_SOURCE_DIR}/bench/pairs-check.sh $<TARGET_FILE:bench_${name}> ${ARG_PAIRS_ARGS})
+        # The first run makes the collection.
+        set_tests_properties(bench.${name}.pairs PROPERTIES LABELS bench TIMEOUT 300 FIXTURES_REQUIRED tempfolders
+            RUN_SERIAL TRUE ENVIRONMENT "${CVX_TEST_ENVIRONMENT}")
+    endif()
 endfunction()
 
 # cvx_add_folder(<folder> LINKS ... [UI_LINKS ...])
