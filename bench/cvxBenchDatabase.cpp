@@ -508,8 +508,8 @@ PairTimes pairTimes(const Ratio& r, const RealTimes& report)
             const char* name = side == 0 ? r.reference : r.measured;
             const auto f = quiet.times.failed.find(name);
             if (f != quiet.times.failed.end() || quiet.times.of(name, Measure::Real).empty()) {
-                pair.failure = std::string(name) + (f != quiet.times.failed.end() ? " failed: " + f->second
-                                                                                   : std::string(" did not run"));
+                pair.failure = std::string(name) +
+                               (f != quiet.times.failed.end() ? " failed: " + f->second : std::string(" did not run"));
                 return pair;
             }
             auto& kept = side == 0 ? pair.reference : pair.measured;
