@@ -471,6 +471,10 @@ std::string escaped(const std::string& name)
 // load that comes and goes slows both or neither. One run of each after the other, or the medians of
 // runs taken apart, came out past the goal on a loaded machine.
 constexpr std::size_t kPairRuns = 5;
+// A side whose runs take longer than this is run again only until each has kLongPairRuns: a load
+// that comes and goes weighs less on a run of a second, and the suite runs every pair.
+constexpr double kLongRunSeconds = 0.5;
+constexpr std::size_t kLongPairRuns = 3;
 
 // A pair's runs, side by side, in each measure.
 struct PairTimes
@@ -500,7 +504,12 @@ PairTimes pairTimes(const Ratio& r, const RealTimes& report)
         return "^(" + alternatives + ")$";
     };
     const std::string sides[2] = {filter(r.reference), filter(r.measured)};
-    for (int turn = 0; std::min(pair.measured[0].size(), pair.reference[0].size()) < kPairRuns; ++turn) {
+    const auto enough = [&pair] {
+        const bool longRuns =
+            std::max(pair.fastest(Measure::Real, true), pair.fastest(Measure::Real, false)) > kLongRunSeconds;
+        return std::min(pair.measured[0].size(), pair.reference[0].size()) >= (longRuns ? kLongPairRuns : kPairRuns);
+    };
+    for (int turn = 0; !enough(); ++turn) {
         // The reference first, then the two take turns at going first.
         for (int side : {turn % 2, 1 - turn % 2}) {
             QuietReporter quiet;

@@ -49,12 +49,12 @@ int runProgram(benchmark::State& state, const QByteArray& command);
 // asks for, and answers the program's exit status; with --pairs, the two sides of every pair and
 // nothing else. The collection is made and setUp run just before the first benchmark starts, never
 // for a list of their names; when either fails, none runs. Each pair with a side that ran is then
-// run again, its two sides in turn, until each has five runs, and gets the ratios of their fastest
-// times, with the load average at the start and the end: after the console's report, on the error
-// output beside a csv or json document (with the message of each benchmark that failed, which the
-// console's report shows itself). A pair over a goal, a side of it that failed or did not run (named),
-// ends the program with 1: a run of a pair holds its goals or fails. The runs again are not reported:
-// a --benchmark_out file would be written again by each.
+// run again, its two sides in turn, until each has five runs (three, of over half a second), and
+// gets the ratios of their fastest times, with the load average at the start and the end: after the
+// console's report, on the error output beside a csv or json document (with the message of each
+// benchmark that failed, which the console's report shows itself). A pair over a goal, or a side of
+// it that failed or did not run (named), ends the program with 1: a run of a pair holds its goals or
+// fails. The runs again are not reported, and leave a --benchmark_out document as the report wrote it.
 int run(const std::function<bool()>& setUp = {}, std::initializer_list<Ratio> ratios = {});
 
 // The main() of a benchmark over that database that needs no display: run() in a core application.
