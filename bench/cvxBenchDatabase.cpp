@@ -10,11 +10,14 @@
 #include <QImage>
 #include <QLockFile>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,12 +27,20 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+// Google Benchmark's --benchmark_out, which each call of RunSpecifiedBenchmarks opens and writes
+// anew (1.7 declares it in no header).
+namespace benchmark {
+extern std::string FLAGS_benchmark_out;
+} // namespace benchmark
 
 namespace cvxBenchDatabase {
 namespace {
@@ -235,16 +246,126 @@ QString collection()
 
 namespace {
 
-// The counter of the CPU time, per iteration, of the programs a benchmark's iterations ran.
+// The counters, per iteration, of the CPU time of the programs a benchmark's iterations ran, and of
+// their time off the cores (their real time less that CPU time).
 constexpr char kProgramsCpu[] = "programs_cpu_s";
+constexpr char kProgramsOffCores[] = "programs_off_cores_s";
 
-// Each benchmark's times by function name, in seconds, real and CPU: every run's, or the median
-// alone where only the aggregates were reported; the full names of its instances, to run it again
-// alone. A run's CPU time is the process's (all its threads) where the benchmark measures it so,
-// with that of the programs its iterations ran (runProgram).
+// The time each thread of this process has spent on a core and ready to run without one, in
+// seconds, by thread ID, as the kernel counts it (/proc/self/task/<ID>/schedstat), and the steady
+// clock's time of the reading. A kernel that does not count it gives no threads: nothing is then
+// taken out of the real time.
+struct Readiness
+{
+    double at = 0;
+    std::map<std::string, std::pair<double, double>> threads; // on a core, ready
+};
+
+Readiness readiness()
+{
+    Readiness now;
+    now.at = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks)
+        return now;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string path = std::string("/proc/self/task/") + entry->d_name + "/schedstat";
+        if (FILE* file = std::fopen(path.c_str(), "r")) {
+            unsigned long long onCore = 0;
+            unsigned long long ready = 0;
+            if (std::fscanf(file, "%llu %llu", &onCore, &ready) == 2)
+                now.threads[entry->d_name] = {double(onCore) / 1e9, double(ready) / 1e9};
+            std::fclose(file);
+        }
+    }
+    ::closedir(tasks);
+    return now;
+}
+
+// How long the threads stood ready without a core between two readings, for each second they ran:
+// 0 on a machine of free cores, about 1 beside a busy loop on each. A thread that ended meanwhile is
+// not counted.
+double readyPerSecondRun(const Readiness& from, const Readiness& to)
+{
+    double ran = 0;
+    double ready = 0;
+    for (const auto& [thread, times] : to.threads) {
+        const auto before = from.threads.find(thread);
+        const std::pair<double, double> was = before != from.threads.end() ? before->second : std::pair{0.0, 0.0};
+        ran += times.first - was.first;
+        ready += times.second - was.second;
+    }
+    return ran > 0 && ready > 0 ? ready / ran : 0;
+}
+
+// The real time of a run of work on one thread less what a load of other programs took of it: the
+// time the thread stood ready for a core, at the rate read around the run (its set-up, the runs that
+// find its number of iterations) for each second of CPU time it spent, and never more than the real
+// time its CPU time leaves (a load that came and went around the run is not taken out of it). A
+// program's time off the cores goes too.
+double lessTheLoad(double real, double cpu, double readyRate, double programsOffCores)
+{
+    const double lost = std::min(readyRate * cpu, std::max(0.0, real - cpu));
+    return std::max(0.0, real - lost - programsOffCores);
+}
+
+// What a pair's ratio is taken of.
+enum class Measure
+{
+    Real,
+    LessTheLoad, // of work on one thread
+    Cpu,
+};
+
+// Each benchmark's times by function name, in seconds, real, less the load and CPU: every run's, or the
+// median alone where only the aggregates were reported; the full names of its instances, to run it
+// again alone. A run's CPU time is the process's (all its threads) where the benchmark measures it
+// so, with that of the programs its iterations ran (runProgram). The rate at which the threads
+// stood ready is read once from the start of a benchmark's runs to their report.
 struct RealTimes
 {
-    void add(const benchmark::BenchmarkReporter::Run& run)
+    // Called just before the first benchmark runs.
+    void start() { mLast = readiness(); }
+
+    void add(const std::vector<benchmark::BenchmarkReporter::Run>& batch)
+    {
+        if (batch.empty())
+            return;
+        // A benchmark's aggregates are reported right after its runs, and share their load.
+        const std::string instance = batch.front().run_name.str();
+        if (batch.front().run_type != benchmark::BenchmarkReporter::Run::RT_Aggregate || instance != mLastInstance) {
+            const Readiness now = readiness();
+            mLastRate = readyPerSecondRun(mLast, now);
+            mLast = now;
+            mLastInstance = instance;
+        }
+        for (const benchmark::BenchmarkReporter::Run& run : batch)
+            add(run, mLastRate);
+    }
+
+    // The runs of a benchmark that count, in that measure: its median stands for its runs when they
+    // were not reported.
+    [[nodiscard]] std::vector<double> of(const std::string& name, Measure measure) const
+    {
+        if (const auto r = runs.find(name); r != runs.end())
+            return r->second[int(measure)];
+        if (const auto m = medians.find(name); m != medians.end())
+            return {m->second[int(measure)]};
+        return {};
+    }
+
+    std::map<std::string, std::array<std::vector<double>, 3>> runs;
+    std::map<std::string, std::array<double, 3>> medians;
+    std::set<std::string> processCpu; // those timed on the process's CPU time
+    std::map<std::string, std::set<std::string>> instances;
+    // Every benchmark that ran, an error or not, and the message of each that failed.
+    std::set<std::string> reported;
+    std::map<std::string, std::string> failed;
+
+private:
+    void add(const benchmark::BenchmarkReporter::Run& run, double readyRate)
     {
         const std::string& name = run.run_name.function_name;
         reported.insert(name);
@@ -255,38 +376,29 @@ struct RealTimes
             failed[name] = run.error_message;
             return;
         }
+        const auto counter = [&run](const char* key) {
+            const auto c = run.counters.find(key);
+            return c != run.counters.end() ? c->second.value : 0.0;
+        };
         const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
         const double seconds = run.GetAdjustedRealTime() / unit;
-        double cpuSeconds = run.GetAdjustedCPUTime() / unit;
-        if (const auto programs = run.counters.find(kProgramsCpu); programs != run.counters.end())
-            cpuSeconds += programs->second.value;
+        const double cpu = run.GetAdjustedCPUTime() / unit;
+        const std::array<double, 3> times = {
+            seconds,
+            lessTheLoad(seconds, cpu, readyRate, counter(kProgramsOffCores)),
+            cpu + counter(kProgramsCpu),
+        };
         if (run.run_type == benchmark::BenchmarkReporter::Run::RT_Iteration) {
-            runs[name].push_back(seconds);
-            cpu[name].push_back(cpuSeconds);
+            for (int m = 0; m < 3; ++m)
+                runs[name][m].push_back(times[m]);
         } else if (run.aggregate_name == "median") {
-            medians[name] = {seconds, cpuSeconds};
+            medians[name] = times;
         }
     }
-    // The runs of a benchmark that count, on that clock: its median stands for its runs when they were
-    // not reported.
-    [[nodiscard]] std::vector<double> of(const std::string& name, Clock clock = Clock::Real) const
-    {
-        const auto& kept = clock == Clock::Cpu ? cpu : runs;
-        if (const auto r = kept.find(name); r != kept.end())
-            return r->second;
-        if (const auto m = medians.find(name); m != medians.end())
-            return {clock == Clock::Cpu ? m->second.second : m->second.first};
-        return {};
-    }
 
-    std::map<std::string, std::vector<double>> runs;
-    std::map<std::string, std::vector<double>> cpu;
-    std::map<std::string, std::pair<double, double>> medians;
-    std::set<std::string> processCpu; // those timed on the process's CPU time
-    std::map<std::string, std::set<std::string>> instances;
-    // Every benchmark that ran, an error or not, and the message of each that failed.
-    std::set<std::string> reported;
-    std::map<std::string, std::string> failed;
+    Readiness mLast;
+    std::string mLastInstance;
+    double mLastRate = 0;
 };
 
 // The report in the format asked for, with each benchmark's real times kept. Google Benchmark
@@ -302,13 +414,14 @@ public:
     }
     bool ReportContext(const Context& context) override
     {
+        started = true;
         ready = !collection().isEmpty() && (!mSetUp || mSetUp());
+        times.start();
         return ready && mShown->ReportContext(context);
     }
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            times.add(run);
+        times.add(runs);
         mShown->ReportRuns(runs);
     }
     // A document whose context was never written is not closed either.
@@ -320,6 +433,7 @@ public:
     // Lines of our own fit in the console's report only.
     [[nodiscard]] bool console() const { return dynamic_cast<benchmark::ConsoleReporter*>(mShown) != nullptr; }
 
+    bool started = false; // not when the names were only listed
     bool ready = true;
     RealTimes times;
 
@@ -332,12 +446,12 @@ private:
 class QuietReporter : public benchmark::BenchmarkReporter
 {
 public:
-    bool ReportContext(const Context&) override { return true; }
-    void ReportRuns(const std::vector<Run>& runs) override
+    bool ReportContext(const Context&) override
     {
-        for (const Run& run : runs)
-            times.add(run);
+        times.start();
+        return true;
     }
+    void ReportRuns(const std::vector<Run>& runs) override { times.add(runs); }
     RealTimes times;
 };
 
@@ -357,24 +471,32 @@ std::string escaped(const std::string& name)
 // load that comes and goes slows both or neither. One run of each after the other, or the medians of
 // runs taken apart, came out past the goal on a loaded machine.
 constexpr std::size_t kPairRuns = 5;
+// A side whose runs take longer than this is run again only until each has kLongPairRuns: a load
+// that comes and goes weighs less on a run of a second, and the suite runs every pair.
+constexpr double kLongRunSeconds = 0.5;
+constexpr std::size_t kLongPairRuns = 3;
 
+// A pair's runs, side by side, in each measure.
 struct PairTimes
 {
-    std::vector<double> measured;
-    std::vector<double> reference;
+    std::array<std::vector<double>, 3> measured;
+    std::array<std::vector<double>, 3> reference;
     std::string failure; // the message of a side that failed
-    // The same runs' real times, told beside the CPU times that count.
-    std::vector<double> measuredReal;
-    std::vector<double> referenceReal;
+
+    [[nodiscard]] double fastest(Measure m, bool ofMeasured) const
+    {
+        const std::vector<double>& runs = (ofMeasured ? measured : reference)[int(m)];
+        return runs.empty() ? 0 : *std::min_element(runs.begin(), runs.end());
+    }
 };
 
 PairTimes pairTimes(const Ratio& r, const RealTimes& report)
 {
-    PairTimes pair{report.of(r.measured, r.clock),
-                   report.of(r.reference, r.clock),
-                   {},
-                   report.of(r.measured),
-                   report.of(r.reference)};
+    PairTimes pair;
+    for (int m = 0; m < 3; ++m) {
+        pair.measured[m] = report.of(r.measured, Measure(m));
+        pair.reference[m] = report.of(r.reference, Measure(m));
+    }
     const auto filter = [&report](const char* name) {
         std::string alternatives;
         for (const std::string& instance : report.instances.at(name))
@@ -382,23 +504,28 @@ PairTimes pairTimes(const Ratio& r, const RealTimes& report)
         return "^(" + alternatives + ")$";
     };
     const std::string sides[2] = {filter(r.reference), filter(r.measured)};
-    for (int turn = 0; std::min(pair.measured.size(), pair.reference.size()) < kPairRuns; ++turn) {
+    const auto enough = [&pair] {
+        const bool longRuns =
+            std::max(pair.fastest(Measure::Real, true), pair.fastest(Measure::Real, false)) > kLongRunSeconds;
+        return std::min(pair.measured[0].size(), pair.reference[0].size()) >= (longRuns ? kLongPairRuns : kPairRuns);
+    };
+    for (int turn = 0; !enough(); ++turn) {
         // The reference first, then the two take turns at going first.
         for (int side : {turn % 2, 1 - turn % 2}) {
             QuietReporter quiet;
             benchmark::RunSpecifiedBenchmarks(&quiet, sides[side]);
             const char* name = side == 0 ? r.reference : r.measured;
-            const std::vector<double> runs = quiet.times.of(name, r.clock);
-            if (const auto f = quiet.times.failed.find(name); f != quiet.times.failed.end() || runs.empty()) {
-                pair.failure =
-                    std::string(name) + ": " + (f != quiet.times.failed.end() ? f->second : std::string("did not run"));
+            const auto f = quiet.times.failed.find(name);
+            if (f != quiet.times.failed.end() || quiet.times.of(name, Measure::Real).empty()) {
+                pair.failure = std::string(name) +
+                               (f != quiet.times.failed.end() ? " failed: " + f->second : std::string(" did not run"));
                 return pair;
             }
-            std::vector<double>& kept = side == 0 ? pair.reference : pair.measured;
-            kept.insert(kept.end(), runs.begin(), runs.end());
-            const std::vector<double> real = quiet.times.of(name);
-            std::vector<double>& keptReal = side == 0 ? pair.referenceReal : pair.measuredReal;
-            keptReal.insert(keptReal.end(), real.begin(), real.end());
+            auto& kept = side == 0 ? pair.reference : pair.measured;
+            for (int m = 0; m < 3; ++m) {
+                const std::vector<double> runs = quiet.times.of(name, Measure(m));
+                kept[m].insert(kept[m].end(), runs.begin(), runs.end());
+            }
         }
     }
     return pair;
@@ -409,6 +536,19 @@ std::string milliseconds(double seconds)
     char text[32];
     std::snprintf(text, sizeof text, "%.1f ms", seconds * 1000);
     return text;
+}
+
+// The filter that selects the two sides of every pair and nothing else: each name whole, with the
+// arguments of its instances after it.
+std::string pairsFilter(std::initializer_list<Ratio> ratios)
+{
+    std::set<std::string> names;
+    for (const Ratio& r : ratios)
+        names.insert({r.measured, r.reference});
+    std::string alternatives;
+    for (const std::string& name : names)
+        alternatives += (alternatives.empty() ? "" : "|") + escaped(name);
+    return "^(" + alternatives + ")(/|$)";
 }
 
 } // namespace
@@ -423,23 +563,36 @@ int runProgram(benchmark::State& state, const QByteArray& command)
                double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
     };
     const double before = children();
+    const auto started = std::chrono::steady_clock::now();
     const int status = std::system(command.constData());
-    benchmark::Counter& spent = state.counters[kProgramsCpu];
-    spent.flags = benchmark::Counter::kAvgIterations;
-    spent.value += children() - before;
+    const double passed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double spent = children() - before;
+    for (const auto& [key, value] : {std::pair{kProgramsCpu, spent}, std::pair{kProgramsOffCores, passed - spent}}) {
+        benchmark::Counter& counter = state.counters[key];
+        counter.flags = benchmark::Counter::kAvgIterations;
+        counter.value += std::max(0.0, value);
+    }
     return status;
 }
 
 int run(const std::function<bool()>& setUp, std::initializer_list<Ratio> ratios)
 {
+    // --pairs is left in the arguments by benchmark::Initialize, which knows only its own.
+    const bool pairsOnly = QCoreApplication::arguments().contains(QLatin1String("--pairs"));
+    if (pairsOnly && ratios.size() == 0)
+        return 0;
     double load[3] = {0, 0, 0};
     const bool loadKnown = getloadavg(load, 3) == 3;
     RatioReporter reporter(setUp);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::size_t found =
+        benchmark::RunSpecifiedBenchmarks(&reporter, pairsOnly ? pairsFilter(ratios) : benchmark::GetBenchmarkFilter());
     if (!reporter.ready)
         return 1;
-    // A pair whose two benchmarks ran holds its goal or fails the program, whatever the format;
-    // lines of our own go beside a document, not into it.
+    // --benchmark_list_tests: the names were listed, nothing ran.
+    if (found > 0 && !reporter.started)
+        return 0;
+    // A pair with a side that ran holds its goals or fails the program, whatever the format; lines
+    // of our own go beside a document, not into it.
     FILE* out = reporter.console() ? stdout : stderr;
     const RealTimes& report = reporter.times;
     // The console's report names a benchmark's error; a document holds it only inside.
@@ -448,49 +601,73 @@ int run(const std::function<bool()>& setUp, std::initializer_list<Ratio> ratios)
             std::fprintf(out, "%s failed: %s\n", name.c_str(), message.c_str());
     int status = 0;
     bool told = false;
+    // The runs again leave the report's document as it is.
+    const std::string document = std::exchange(benchmark::FLAGS_benchmark_out, {});
+    const auto documentBack = qScopeGuard([&document] { benchmark::FLAGS_benchmark_out = document; });
     for (const Ratio& r : ratios) {
-        if (!report.reported.count(r.measured) || !report.reported.count(r.reference))
+        const bool measuredRan = report.reported.count(r.measured) > 0;
+        const bool referenceRan = report.reported.count(r.reference) > 0;
+        // A pair neither of whose sides was asked for is not run.
+        if (!measuredRan && !referenceRan && !pairsOnly)
             continue;
         told = true;
-        if (report.failed.count(r.measured) || report.failed.count(r.reference) || report.of(r.measured).empty() ||
-            report.of(r.reference).empty()) {
-            std::fprintf(out, "ratio %s / %s: not measured, one of them failed (goal <= %.2f: not met)\n", r.measured,
-                         r.reference, r.goal);
+        const auto notMeasured = [&](const std::string& why) {
+            std::fprintf(out, "ratio %s / %s: not measured, %s (goal <= %.2f: not met)\n", r.measured, r.reference,
+                         why.c_str(), r.goal);
             status = 1;
+        };
+        if (!measuredRan || !referenceRan) {
+            std::string missing = !measuredRan ? r.measured : "";
+            if (!referenceRan)
+                missing += (missing.empty() ? "" : " and ") + std::string(r.reference);
+            notMeasured(missing + " did not run" + (pairsOnly ? "" : ": ask for both sides, or for --pairs"));
             continue;
         }
-        if (r.clock == Clock::Cpu && (!report.processCpu.count(r.measured) || !report.processCpu.count(r.reference))) {
-            std::fprintf(out,
-                         "ratio %s / %s: not measured, its CPU time is not the process's: both are to be registered "
-                         "with ->MeasureProcessCPUTime() (goal <= %.2f: not met)\n",
-                         r.measured, r.reference, r.goal);
-            status = 1;
+        std::string failed;
+        for (const char* side : {r.measured, r.reference})
+            if (const auto f = report.failed.find(side); f != report.failed.end())
+                failed += (failed.empty() ? "" : ", ") + std::string(side) + " failed: " + f->second;
+            else if (report.of(side, Measure::Real).empty())
+                failed += (failed.empty() ? "" : ", ") + std::string(side) + " has no run";
+        if (!failed.empty()) {
+            notMeasured(failed);
+            continue;
+        }
+        if (r.cpuGoal > 0 && (!report.processCpu.count(r.measured) || !report.processCpu.count(r.reference))) {
+            notMeasured("its CPU time is not the process's: both are to be registered with "
+                        "->MeasureProcessCPUTime()");
             continue;
         }
         const PairTimes pair = pairTimes(r, report);
         if (!pair.failure.empty()) {
-            std::fprintf(out, "ratio %s / %s: not measured, %s (goal <= %.2f: not met)\n", r.measured, r.reference,
-                         pair.failure.c_str(), r.goal);
-            status = 1;
+            notMeasured(pair.failure);
             continue;
         }
-        const double measured = *std::min_element(pair.measured.begin(), pair.measured.end());
-        const double reference = *std::min_element(pair.reference.begin(), pair.reference.end());
-        const double ratio = reference > 0 ? measured / reference : std::numeric_limits<double>::infinity();
-        std::fprintf(out,
-                     "ratio %s / %s = %.2f (goal <= %.2f: %s); fastest of %zu and %zu runs taken in turn, in %s "
-                     "time: %s, %s\n",
-                     r.measured, r.reference, ratio, r.goal, ratio <= r.goal ? "met" : "not met", pair.measured.size(),
-                     pair.reference.size(), r.clock == Clock::Cpu ? "CPU" : "real", milliseconds(measured).c_str(),
-                     milliseconds(reference).c_str());
-        if (r.clock == Clock::Cpu && !pair.measuredReal.empty() && !pair.referenceReal.empty())
-            std::fprintf(out, "    in real time: %.2f (%s, %s)\n",
-                         *std::min_element(pair.measuredReal.begin(), pair.measuredReal.end()) /
-                             *std::min_element(pair.referenceReal.begin(), pair.referenceReal.end()),
-                         milliseconds(*std::min_element(pair.measuredReal.begin(), pair.measuredReal.end())).c_str(),
-                         milliseconds(*std::min_element(pair.referenceReal.begin(), pair.referenceReal.end())).c_str());
-        if (!(ratio <= r.goal))
-            status = 1;
+        const auto ratioOf = [&pair](Measure m) {
+            const double reference = pair.fastest(m, false);
+            return reference > 0 ? pair.fastest(m, true) / reference : std::numeric_limits<double>::infinity();
+        };
+        // The real time as it stands is told beside the time less the load.
+        const auto tell = [&](Measure m, double goal, const char* what) {
+            const double ratio = ratioOf(m);
+            std::fprintf(out, "%s%s %.2f (goal <= %.2f: %s): %s, %s", m == Measure::Cpu ? "\n    " : "", what, ratio,
+                         goal, ratio <= goal ? "met" : "not met", milliseconds(pair.fastest(m, true)).c_str(),
+                         milliseconds(pair.fastest(m, false)).c_str());
+            if (!(ratio <= goal))
+                status = 1;
+        };
+        std::fprintf(out, "ratio %s / %s, fastest of %zu and %zu runs taken in turn: ", r.measured, r.reference,
+                     pair.measured[0].size(), pair.reference[0].size());
+        const bool oneThread = r.cpuGoal > 0;
+        tell(oneThread ? Measure::LessTheLoad : Measure::Real, r.goal,
+             oneThread ? "in real time less the load" : "in real time");
+        if (oneThread) {
+            std::fprintf(out, "; as it stands %.2f (%s, %s)", ratioOf(Measure::Real),
+                         milliseconds(pair.fastest(Measure::Real, true)).c_str(),
+                         milliseconds(pair.fastest(Measure::Real, false)).c_str());
+            tell(Measure::Cpu, r.cpuGoal, "in CPU time");
+        }
+        std::fprintf(out, "\n");
     }
     double loadAfter[3] = {0, 0, 0};
     if (loadKnown && told && getloadavg(loadAfter, 3) == 3)

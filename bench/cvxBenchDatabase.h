@@ -21,42 +21,40 @@ namespace cvxBenchDatabase {
 // The 50,000-film database, made on first use.
 [[nodiscard]] QString collection();
 
-// What a pair's ratio is taken of: the CPU time of each run, for work that computes on one thread,
-// which a busy machine leaves alone (both sides registered with ->MeasureProcessCPUTime(), which
-// counts every thread of the process, and a program the iterations start run through runProgram);
-// the real time, for work that waits (the disk, a server) or is spread over threads, where what
-// counts is the time the user waits. The export's real-time ratio beside a busy loop on every core
-// came out anywhere from 0.9 to 2.1, its CPU-time ratio from 1.3 to 1.5 (1.3 to 1.4 on a quiet
-// machine), and 1.5 to 1.9 with the export made 30 % slower.
-enum class Clock
-{
-    Cpu,
-    Real
-};
-
 // A measured benchmark and the reference it is held against, by their function names, with the
-// most the ratio of their times may be.
+// most the ratio of their times may be. Every pair is held to the time the user waits, its real time.
+// A pair whose work computes on one thread (cpuGoal) is held to its real time less what a load of
+// other programs took of it, which the kernel tells apart (the time its thread stood ready for a
+// core others held; for a program its iterations ran through runProgram, that program's time off
+// the cores: a reference program is taken to compute, not to wait), and also to its CPU time (both
+// sides registered with ->MeasureProcessCPUTime(), which counts every thread of the process, with
+// the programs' through runProgram), which a busy machine leaves nearly alone. A sleep, a lock wait
+// or an fsync stays in the first, a busy loop on every core mostly does not. A pair spread over
+// threads or waiting on the disk is held to its real time as it stands: what a load takes of threads
+// that start and end within a run is not told.
 struct Ratio
 {
     const char* measured;
     const char* reference;
-    double goal;
-    Clock clock = Clock::Cpu;
+    double goal;        // of their real times
+    double cpuGoal = 0; // of their CPU times, for work on one thread
 };
 
 // Runs the command through the shell, as std::system does, inside a benchmark's timed loop, and
-// counts the CPU time of the programs it ran into the benchmark's CPU time, which counts none of them.
+// counts the CPU time of the programs it ran into the benchmark's CPU time, which counts none of
+// them, and their time off the cores out of the time the user waits.
 int runProgram(benchmark::State& state, const QByteArray& command);
 
 // Runs the benchmarks the command line asks for (read by benchmark::Initialize) in the format it
-// asks for, and answers the program's exit status. The collection is made and setUp run just before
-// the first benchmark starts, never for a list of their names; when either fails, none runs. Each
-// pair whose two benchmarks ran is then run again, its two sides in turn, until each has five runs,
-// and gets the ratio of their fastest times on its clock, with the load average at the start and the
-// end: after the console's report, on the error output beside a csv or json document (with the
-// message of each benchmark that failed, which the console's report shows itself). A pair over its goal, or
-// one of them failed, ends the program with 1: a run of a pair holds its goal or fails. The runs
-// again are not reported: a --benchmark_out file would be written again by each.
+// asks for, and answers the program's exit status; with --pairs, the two sides of every pair and
+// nothing else. The collection is made and setUp run just before the first benchmark starts, never
+// for a list of their names; when either fails, none runs. Each pair with a side that ran is then
+// run again, its two sides in turn, until each has five runs (three, of over half a second), and
+// gets the ratios of their fastest times, with the load average at the start and the end: after the
+// console's report, on the error output beside a csv or json document (with the message of each
+// benchmark that failed, which the console's report shows itself). A pair over a goal, or a side of
+// it that failed or did not run (named), ends the program with 1: a run of a pair holds its goals or
+// fails. The runs again are not reported, and leave a --benchmark_out document as the report wrote it.
 int run(const std::function<bool()>& setUp = {}, std::initializer_list<Ratio> ratios = {});
 
 // The main() of a benchmark over that database that needs no display: run() in a core application.

@@ -39,6 +39,7 @@ if(CVX_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${CVX_CCACHE})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CVX_CCACHE})
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/CvxDepfileNames.cmake)
 
 # The program and the modules it loads when it needs them share a folder in the build. An install
 # puts the program in bin/ and its modules in a folder of their own under lib/; a test program, one
@@ -61,6 +62,8 @@ if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
 else()
     set(CVX_TEST_TMPDIR "/tmp/cvxsuite-${cvx_build_hash}")
 endif()
+# The TMPDIR it was made from, read by test.sh, which configures again for another.
+set(CVX_TEST_TMPDIR_FROM "$ENV{TMPDIR}" CACHE INTERNAL "TMPDIR of the configure")
 # The environment of every program the test run starts: test cases, benchmarks and fuzz replays.
 # The cases expect the program's English texts: the machine's own language (a French desktop) must not
 # choose them. Those of another language set it themselves. No test reaches the display or the session
@@ -289,7 +292,8 @@ function(cvx_shared_pch name link)
     if(TARGET ${name})
         return()
     endif()
-    file(WRITE ${CMAKE_BINARY_DIR}/${name}.cpp "")
+    # Written only when it is not there yet: written again, it was compiled again at each configure.
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${name}.cpp CONTENT "")
     add_library(${name} OBJECT ${CMAKE_BINARY_DIR}/${name}.cpp)
     set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     target_link_libraries(${name} PRIVATE ${link})
@@ -439,11 +443,16 @@ function(cvx_add_test name)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
-# cvx_add_benchmark(<name> SOURCES ... LINKS ...)
+# cvx_add_benchmark(<name> SOURCES ... LINKS ... [PAIRS] [PAIRS_ARGS <argument>...])
 # Makes bench_<name>. The test run starts it and lists its benchmarks (bench.<name>), so a benchmark
-# that no longer builds or starts fails the suite; no test times anything.
+# that no longer builds or starts fails the suite. A program that holds pairs of its benchmarks to
+# goals (cvxBenchDatabase::run) says PAIRS: bench.<name>.pairs runs every pair (--pairs, with
+# PAIRS_ARGS; bench/pairs-check.sh) and fails on a pair over a goal, a side of it that failed or did
+# not run, or a report in JSON that is no document alone. It runs alone: the tests beside it start
+# and end while it times.
+# bench.<name> fails a program that holds pairs without PAIRS, which no test would run.
 function(cvx_add_benchmark name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "PAIRS" "" "SOURCES;LINKS;PAIRS_ARGS" ${ARGN})
     add_executable(bench_${name} ${ARG_SOURCES})
     target_link_libraries(bench_${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
     # No benchmark declares a Qt object: a moc step would compile an empty file on the precompiled
@@ -451,10 +460,24 @@ function(cvx_add_benchmark name)
     set_target_properties(bench_${name} PROPERTIES AUTOMOC OFF)
     cvx_target_options(bench_${name})
     cvx_library_pch(bench_${name})
+    # One of Google Benchmark's own main refuses --pairs and lists nothing; with --pairs, a program
+    # that holds pairs lists their sides whatever the filter.
     add_test(NAME bench.${name}
-        COMMAND bash -c "set -o pipefail; \"$1\" --benchmark_list_tests | grep '^BM_'" bench $<TARGET_FILE:bench_${name}>)
+        COMMAND bash -c "set -o pipefail; \"$1\" --benchmark_list_tests | grep '^BM_' || exit 1
+            pairs=$(\"$1\" --pairs --benchmark_list_tests --benchmark_filter='^$' 2>/dev/null)
+            if [ -n \"$pairs\" ] && [ \"$2\" != PAIRS ]; then
+                echo \"$1 holds pairs that no test runs: cvx_add_benchmark($3 ... PAIRS)\"; exit 1
+            fi"
+        bench $<TARGET_FILE:bench_${name}> "$<IF:$<BOOL:${ARG_PAIRS}>,PAIRS,NONE>" ${name})
     set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 60 FIXTURES_REQUIRED tempfolders
         ENVIRONMENT "${CVX_TEST_ENVIRONMENT}")
+    if(ARG_PAIRS)
+        add_test(NAME bench.${name}.pairs
+            COMMAND ${PROJECT_SOURCE_DIR}/bench/pairs-check.sh $<TARGET_FILE:bench_${name}> ${ARG_PAIRS_ARGS})
+        # The first run makes the collection.
+        set_tests_properties(bench.${name}.pairs PROPERTIES LABELS bench TIMEOUT 300 FIXTURES_REQUIRED tempfolders
+            RUN_SERIAL TRUE ENVIRONMENT "${CVX_TEST_ENVIRONMENT}")
+    endif()
 endfunction()
 
 # cvx_add_folder(<folder> LINKS ... [UI_LINKS ...])

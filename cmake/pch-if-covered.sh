@@ -40,7 +40,9 @@ headers() {
         *) plain+=("$arg") ;;
         esac
     done
-    # ccache does not take a dependency-only run: the compiler behind it runs it.
+    # The launchers go: the depfile's names (cmake/depfile-names.sh) are read here as the compiler
+    # writes them, and ccache does not take a dependency-only run: the compiler behind it runs it.
+    [ "$(basename "${plain[0]}")" != depfile-names.sh ] || plain=("${plain[@]:4}")
     [ "$(basename "${plain[0]}")" != ccache ] || plain=("${plain[@]:1}")
     deps=$(mktemp)
     "${plain[@]}" -M -MT x -MF "$deps" || { rm -f "$deps"; return 1; }

@@ -256,11 +256,12 @@ TEST_F(DetailViewAlone, BreaksOnlyAWordWiderThanItsBlock)
             EXPECT_LE(js(QStringLiteral("document.documentElement.scrollWidth")).toInt(),
                       js(QStringLiteral("document.documentElement.clientWidth")).toInt())
                 << "the page is wider than the pane";
-            // The grab once the view has painted this page.
+            // The grab once the view has painted this page: another picture than the last, and not one
+            // of one colour, which the view shows first, for a while on a loaded machine.
             EXPECT_TRUE(cvxTest::waitFor(
                 [&] {
                     const QImage shown = web->grab().toImage();
-                    if (shown == previous)
+                    if (shown == previous || cvxTest::pixelsOffGround(shown, cvxTest::groundColour(shown)) == 0)
                         return false;
                     previous = shown;
                     return true;

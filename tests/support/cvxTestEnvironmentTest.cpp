@@ -1,6 +1,7 @@
 #include "cvxTestEnvironment.h"
 
 #include "cvxChildProcess.h"
+#include "cvxWaitFor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,11 +9,14 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -142,4 +146,87 @@ TEST(TestEnvironment, AKilledChildsFoldersGoWithItsParentTest)
     EXPECT_EQ(told.value(1).trimmed().toStdString(), "home") << childRoot.toStdString();
     EXPECT_TRUE(childRoot.startsWith(cvxTest::tempRoot() + QLatin1Char('/')))
         << childRoot.toStdString() << " is outside " << cvxTest::tempRoot().toStdString();
+}
+
+namespace {
+
+// A set-up helper that fails, as a test's helper that makes its window does.
+void makeOrFail(std::unique_ptr<int>& made)
+{
+    ASSERT_TRUE(false) << "the set-up failed here";
+    made = std::make_unique<int>(1);
+}
+
+// A test whose set-up helper fails, from its own body or from a timer's call, and that tells when it
+// goes on past it.
+class SetUpThatFails : public ::testing::Test
+{
+public:
+    explicit SetUpThatFails(bool inATimersCall)
+        : mInATimersCall(inATimersCall)
+    {
+    }
+    void TestBody() override
+    {
+        std::unique_ptr<int> made;
+        if (mInATimersCall) {
+            bool called = false;
+            QTimer::singleShot(0, [&] {
+                makeOrFail(made);
+                called = true;
+            });
+            ASSERT_TRUE(cvxTest::waitFor([&called] { return called; }));
+        } else {
+            makeOrFail(made);
+        }
+        std::printf("went on with %s\n", made ? "what it made" : "nothing");
+    }
+
+private:
+    bool mInATimersCall;
+};
+
+// Runs that test as the one case of a child's own run of the tests, which tells its status.
+void runTheFailingSetUp(bool inATimersCall)
+{
+    ::testing::RegisterTest("FatalFailure", "SetUpThatFails", nullptr, nullptr, __FILE__, __LINE__,
+                            [inATimersCall]() -> ::testing::Test* { return new SetUpThatFails(inATimersCall); });
+    GTEST_FLAG_SET(filter, "FatalFailure.SetUpThatFails");
+    const int status = RUN_ALL_TESTS();
+    std::printf("status=%d\n", status);
+}
+
+CVX_TEST_CHILD(SetUpFailsInTheTest)
+{
+    runTheFailingSetUp(false);
+}
+
+CVX_TEST_CHILD(SetUpFailsInATimersCall)
+{
+    runTheFailingSetUp(true);
+}
+
+} // namespace
+
+// A fatal failure in a helper ends the test there, with its message, as one in the test's body does:
+// a test that went on met what its set-up never made. Inside an event Qt delivers, which an exception
+// can't cross, the failure is told and the call returns.
+TEST(FatalFailure, InAHelperEndsTheTestUnlessQtDeliversIt)
+{
+    struct Case
+    {
+        const char* child;
+        bool goesOn;
+    };
+    for (const Case& c : {Case{"SetUpFailsInTheTest", false}, Case{"SetUpFailsInATimersCall", true}}) {
+        SCOPED_TRACE(c.child);
+        const cvxTest::ProgramRun run =
+            cvxTest::execute(QCoreApplication::applicationFilePath(), cvxTest::childArguments(c.child));
+        const std::string told = run.output.toStdString() + run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << told;
+        EXPECT_EQ(cvxTest::toldValue(run.output, "status"), 1) << told;
+        EXPECT_NE(told.find("the set-up failed here"), std::string::npos) << told;
+        EXPECT_EQ(told.find("went on with nothing") != std::string::npos, c.goesOn) << told;
+        EXPECT_EQ(told.find("Qt has caught an exception"), std::string::npos) << told;
+    }
 }
