@@ -51,6 +51,9 @@ file(RELATIVE_PATH CVX_INSTALL_MODULE_DIR_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
 
 # Where the "mariadb" test fixture keeps the info file of the run's server (tests/support).
 set(CVX_MARIADB_STATE_DIR ${CMAKE_BINARY_DIR}/mariadb-fixture)
+# The initialised data folder every MariaDB server of the build starts from, the run's and the
+# tests' own: made once, by the first start (tests/support/mariadb-fixture.sh).
+set(CVX_MARIADB_TEMPLATE_DIR ${CMAKE_BINARY_DIR}/mariadb-template)
 
 # The temporary folder of a ctest run's tests, this build tree's own (short: sockets live under it),
 # so that the run's last check finds what its tests left there ("tempfolders" in tests/support).
@@ -68,7 +71,7 @@ endif()
 # DISPLAY, and crashed there or showed windows on it. A test that needs X starts its own
 # (tests/support/cvxXSession.h); empty, these name nothing to connect to, as where none is set.
 set(CVX_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;LC_ALL=C.UTF-8;TMPDIR=${CVX_TEST_TMPDIR}"
-    "DISPLAY=;WAYLAND_DISPLAY=;XAUTHORITY=;DBUS_SESSION_BUS_ADDRESS=")
+    "DISPLAY=;WAYLAND_DISPLAY=;XAUTHORITY=;DBUS_SESSION_BUS_ADDRESS=" "CVX_MARIADB_TEMPLATE=${CVX_MARIADB_TEMPLATE_DIR}")
 
 # Headers precompiled once per target: the Qt and standard headers nearly every file includes.
 set(CVX_PCH_CORE

@@ -9,7 +9,8 @@
 # folder, which goes with the test however it ends.
 #
 # The info file holds key=value lines: host, port, user, password, socket, dir, pid, seconds.
-# <state-dir>/template keeps an initialised data folder, copied for each start.
+# An initialised data folder is copied for each start: the one CVX_MARIADB_TEMPLATE names, which
+# every server of a build folder shares (the suite's and the tests' own), or <state-dir>/template.
 # dir also holds cvx.cnf (test user over TCP) and root.cnf (root over the socket) for the client.
 set -euo pipefail
 # Debian installs the server in /usr/sbin, which a user's PATH lacks.
@@ -131,21 +132,27 @@ EOF
     }
 
     write_options 0
-    # A fresh data folder is a copy of one initialised once per build folder and server version.
+    # A fresh data folder is a copy of one initialised once per server version. The first start
+    # makes it while the others wait, under a lock only this script takes, held for a bounded time.
     version=$(mariadbd --version)
-    if [ "$(cat "$state/template/version" 2>/dev/null)" != "$version" ]; then
-        rm -rf "$state/template" "$state/template.new"
-        mariadb-install-db --defaults-file="$work/my.cnf" "${user_option[@]}" \
-            --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve \
-            >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; die "mariadb-install-db failed"; }
-        mkdir -p "$state/template.new"
-        cp -a "$work/data" "$state/template.new/data"
-        echo "$version" >"$state/template.new/version"
-        rm -rf "$state/template"
-        mv "$state/template.new" "$state/template"
-    else
-        cp -a "$state/template/data" "$work/data"
-    fi
+    template=${CVX_MARIADB_TEMPLATE:-$state/template}
+    mkdir -p "$(dirname "$template")"
+    (
+        flock -w 300 9 || die "the lock of $template was not free within 5 minutes"
+        if [ "$(cat "$template/version" 2>/dev/null)" != "$version" ]; then
+            rm -rf "$template.new"
+            mariadb-install-db --defaults-file="$work/my.cnf" "${user_option[@]}" \
+                --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve \
+                >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; die "mariadb-install-db failed"; }
+            mkdir -p "$template.new"
+            cp -a "$work/data" "$template.new/data"
+            echo "$version" >"$template.new/version"
+            rm -rf "$template"
+            mv "$template.new" "$template"
+        else
+            cp -a "$template/data" "$work/data"
+        fi
+    ) 9>>"$template.lock" || exit 1
 
     # Another process may take the port between the check and the bind: try again on another one.
     for _ in 1 2 3 4 5; do
