@@ -20,8 +20,12 @@ die() { echo "mariadb-fixture: $*" >&2; exit 1; }
 
 info_value() { sed -n "s/^$2=//p" "$1/info" 2>/dev/null | head -n 1; }
 
-running() { # <pid>: alive and not a zombie waiting to be reaped
-    [ -n "$1" ] && [ -e "/proc/$1" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null
+running() { # <pid>: alive and not a zombie waiting to be reaped. Builtins only: a server's keeper asks
+    # twice a second for as long as the server runs.
+    local stat=
+    [ -n "$1" ] && { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ]
 }
 
 stop_server() { # <work-dir> [keep]
