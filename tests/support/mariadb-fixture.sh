@@ -29,7 +29,7 @@ running() { # <pid>: alive and not a zombie waiting to be reaped. Builtins only:
 }
 
 stop_server() { # <work-dir> [keep]
-    local work=$1 pid=""
+    local work=$1 pid="" i
     [ -n "$work" ] && [ -d "$work" ] || return 0
     [ -f "$work/pid" ] && pid=$(cat "$work/pid" 2>/dev/null || true)
     # A server a test paused (kill -STOP) answers no SHUTDOWN: it goes on first.
@@ -40,7 +40,7 @@ stop_server() { # <work-dir> [keep]
         # Its socket gone with its folder (a killed test's, removed by the test's keeper): it stops on TERM as well.
         kill -TERM "$pid" 2>/dev/null || true
     fi
-    for _ in $(seq 1 200); do
+    for ((i = 0; i < 200; i++)); do
         running "$pid" || break
         sleep 0.05
     done
@@ -80,13 +80,14 @@ serve() { # <state-dir> <work-dir> <owner-pid> <mariadbd options...>
 }
 
 elapsed() { # since $begin, in seconds with milliseconds
-    local ms=$((($(date +%s%N) - begin) / 1000000))
+    local now=${EPOCHREALTIME//[.,]/} ms
+    ms=$(((now - begin) / 1000))
     printf '%d.%03d' $((ms / 1000)) $((ms % 1000))
 }
 
 free_port() {
-    local port
-    for _ in $(seq 1 50); do
+    local port i
+    for ((i = 0; i < 50; i++)); do
         port=$((20000 + RANDOM % 40000))
         # Read whole before testing: a grep -q stopping early could fail the pipeline (pipefail).
         if [ -z "$(ss -Hltn "sport = :$port" 2>/dev/null)" ]; then
@@ -98,8 +99,8 @@ free_port() {
 }
 
 start() { # <state-dir> <parent>
-    local state=$1 parent=$2 begin port password server version user_option=()
-    begin=$(date +%s%N)
+    local state=$1 parent=$2 begin port password server version user_option=() i
+    begin=${EPOCHREALTIME//[.,]/}
     mkdir -p "$state"
     [ -f "$state/info" ] && stop "$state" # left by an interrupted run
     # Under /tmp: a socket path must stay short, whatever the build folder's path.
@@ -166,7 +167,7 @@ EOF
         setsid "$0" serve "$state" "$work" "$PPID" --defaults-file="$work/my.cnf" "${user_option[@]}" \
             </dev/null >/dev/null 2>&1 &
         server=$!
-        for _ in $(seq 1 300); do
+        for ((i = 0; i < 300; i++)); do
             if mariadb-admin --no-defaults --socket="$work/sock" -uroot ping >/dev/null 2>&1; then
                 break 2
             fi
