@@ -424,13 +424,15 @@ function(cvx_add_test name)
         "foreach(t IN LISTS ${target}_TESTS)\n"
         "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${env}\" LABELS \"${labels}\" TIMEOUT ${ARG_TIMEOUT})\n")
     file(APPEND ${script} "  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED \"tempfolders;${ARG_FIXTURES}\")\n")
+    # A row of a table of cases is named with its value after "  # ": the lists name it without.
     file(APPEND ${script}
-        "  list(FIND cvx_children_at_once \"\${t}\" at)\n"
+        "  string(REGEX REPLACE \"  # .*\" \"\" case \"\${t}\")\n"
+        "  list(FIND cvx_children_at_once \"\${case}\" at)\n"
         "  if(NOT at EQUAL -1)\n"
         "    set_tests_properties(\"\${t}\" PROPERTIES PROCESSORS ${CVX_CHILDREN_AT_ONCE} COST ${CVX_CHILDREN_AT_ONCE_COST}\n"
         "      ENVIRONMENT \"${env};CVX_TEST_PROCESSORS=${CVX_CHILDREN_AT_ONCE}\")\n"
         "  endif()\n"
-        "  list(FIND cvx_long \"\${t}\" at)\n"
+        "  list(FIND cvx_long \"\${case}\" at)\n"
         "  if(NOT at EQUAL -1)\n"
         "    set_tests_properties(\"\${t}\" PROPERTIES COST ${CVX_LONG_COST})\n"
         "  endif()\n")
