@@ -198,6 +198,10 @@ function(cvx_test_code_pch list name links)
         target_compile_options(${name} PRIVATE ${CVX_TEST_CODE_FLAGS} ${CVX_TEST_CODE_MEMORY} ${CVX_TEST_CODE_CHECKS})
         set(launcher ${CMAKE_SOURCE_DIR}/cmake/pch-if-covered.sh -- ${CMAKE_CXX_COMPILER_LAUNCHER})
         set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+        # In a unity build only the headers compiled alone use it, when they are built.
+        if(CVX_TEST_UNITY_BATCH GREATER 0)
+            set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+        endif()
     endif()
     get_target_property(dir ${name} BINARY_DIR)
     set(${list} ${${list}} ${dir}/CMakeFiles/${name}.dir/cmake_pch.hxx PARENT_SCOPE)
@@ -209,6 +213,9 @@ endfunction()
 # test file is (cmake/pch-if-covered.sh), on a precompiled header only when the header reaches all
 # it holds: those of the headers are gtest's only where gtest's is the header's own. LIKE: with the
 # definitions and include folders of the test program whose files include them.
+# A unity build (CI's) compiles no test file alone, and builds these only when asked
+# (cmake --build build --target <name>): they were an eighth of a cold build on two cores, 70 s of
+# compiling, and the build a developer runs compiles each test file and header alone.
 function(cvx_test_headers_alone name)
     cmake_parse_arguments(ARG "" "LIKE" "HEADERS;LINKS" ${ARGN})
     set(units)
@@ -233,6 +240,9 @@ function(cvx_test_headers_alone name)
         target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${ARG_LIKE},INCLUDE_DIRECTORIES>)
     endif()
     cvx_test_code_options(${name} HEADERS_ALONE)
+    if(CVX_TEST_UNITY_BATCH GREATER 0)
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
 endfunction()
 
 # Each test file is compiled on its own: the build itself shows a file that doesn't include what it
