@@ -254,7 +254,7 @@ endfunction()
 # A number above 0 compiles that many files at a time as one unit, on the tests' precompiled
 # header: a quicker cold build, which no longer shows such a file. CI builds so (.ci/run): on two
 # cores the test files were half of a cold build, and in units of 8 they took 417 s of compiling
-# against 1,088 (units of 16 took no less). The build a developer runs (./test.sh) still compiles
+# against 1,088; a folder's in one unit, a third less again. The build a developer runs (./test.sh) still compiles
 # each alone. A unit shows instead what a file leaves in its neighbours' way (a using-directive, a
 # helper's name alike in two files).
 set(CVX_TEST_UNITY_BATCH 0 CACHE STRING "Test files compiled together as one unit (0: each alone)")
