@@ -11,7 +11,8 @@ if [ -f build/CMakeCache.txt ] &&
 fi
 ./scripts/build.sh
 cd build
-# Three times as many tests as cores: most of a test's time goes to waiting on its child programs,
-# servers and windows. On 2 cores twice as many took a third off the run, and three times a quarter
-# of what was left (4m57s, then 3m43s).
-ctest --output-on-failure --timeout 300 -j "$((3 * $(nproc)))" "$@"
+# Three times as many tests as cores, and three more: most of a test's time goes to waiting on its
+# child programs, servers and windows, and some cases wait a quarter of a minute or more. On 2
+# cores three a core left the cores idle an eighth of a cold run (443 s); three more kept them busy
+# (404 s).
+ctest --output-on-failure --timeout 300 -j "$((3 * $(nproc) + 3))" "$@"

@@ -52,6 +52,9 @@ file(RELATIVE_PATH CVX_INSTALL_MODULE_DIR_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
 
 # Where the "mariadb" test fixture keeps the info file of the run's server (tests/support).
 set(CVX_MARIADB_STATE_DIR ${CMAKE_BINARY_DIR}/mariadb-fixture)
+# The initialised data folder every MariaDB server of the build starts from, the run's and the
+# tests' own: made once, by the first start (tests/support/mariadb-fixture.sh).
+set(CVX_MARIADB_TEMPLATE_DIR ${CMAKE_BINARY_DIR}/mariadb-template)
 
 # The temporary folder of a ctest run's tests, this build tree's own (short: sockets live under it),
 # so that the run's last check finds what its tests left there ("tempfolders" in tests/support).
@@ -71,7 +74,7 @@ set(CVX_TEST_TMPDIR_FROM "$ENV{TMPDIR}" CACHE INTERNAL "TMPDIR of the configure"
 # DISPLAY, and crashed there or showed windows on it. A test that needs X starts its own
 # (tests/support/cvxXSession.h); empty, these name nothing to connect to, as where none is set.
 set(CVX_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;LC_ALL=C.UTF-8;TMPDIR=${CVX_TEST_TMPDIR}"
-    "DISPLAY=;WAYLAND_DISPLAY=;XAUTHORITY=;DBUS_SESSION_BUS_ADDRESS=")
+    "DISPLAY=;WAYLAND_DISPLAY=;XAUTHORITY=;DBUS_SESSION_BUS_ADDRESS=" "CVX_MARIADB_TEMPLATE=${CVX_MARIADB_TEMPLATE_DIR}")
 
 # Headers precompiled once per target: the Qt and standard headers nearly every file includes.
 set(CVX_PCH_CORE
@@ -198,6 +201,10 @@ function(cvx_test_code_pch list name links)
         target_compile_options(${name} PRIVATE ${CVX_TEST_CODE_FLAGS} ${CVX_TEST_CODE_MEMORY} ${CVX_TEST_CODE_CHECKS})
         set(launcher ${CMAKE_SOURCE_DIR}/cmake/pch-if-covered.sh -- ${CMAKE_CXX_COMPILER_LAUNCHER})
         set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+        # In a unity build only the headers compiled alone use it, when they are built.
+        if(CVX_TEST_UNITY_BATCH GREATER 0)
+            set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+        endif()
     endif()
     get_target_property(dir ${name} BINARY_DIR)
     set(${list} ${${list}} ${dir}/CMakeFiles/${name}.dir/cmake_pch.hxx PARENT_SCOPE)
@@ -209,6 +216,9 @@ endfunction()
 # test file is (cmake/pch-if-covered.sh), on a precompiled header only when the header reaches all
 # it holds: those of the headers are gtest's only where gtest's is the header's own. LIKE: with the
 # definitions and include folders of the test program whose files include them.
+# A unity build (CI's) compiles no test file alone, and builds these only when asked
+# (cmake --build build --target <name>): they were an eighth of a cold build on two cores, 70 s of
+# compiling, and the build a developer runs compiles each test file and header alone.
 function(cvx_test_headers_alone name)
     cmake_parse_arguments(ARG "" "LIKE" "HEADERS;LINKS" ${ARGN})
     set(units)
@@ -233,6 +243,9 @@ function(cvx_test_headers_alone name)
         target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${ARG_LIKE},INCLUDE_DIRECTORIES>)
     endif()
     cvx_test_code_options(${name} HEADERS_ALONE)
+    if(CVX_TEST_UNITY_BATCH GREATER 0)
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
 endfunction()
 
 # Each test file is compiled on its own: the build itself shows a file that doesn't include what it
@@ -244,7 +257,7 @@ endfunction()
 # A number above 0 compiles that many files at a time as one unit, on the tests' precompiled
 # header: a quicker cold build, which no longer shows such a file. CI builds so (.ci/run): on two
 # cores the test files were half of a cold build, and in units of 8 they took 417 s of compiling
-# against 1,088 (units of 16 took no less). The build a developer runs (./test.sh) still compiles
+# against 1,088; a folder's in one unit, a third less again. The build a developer runs (./test.sh) still compiles
 # each alone. A unit shows instead what a file leaves in its neighbours' way (a using-directive, a
 # helper's name alike in two files).
 set(CVX_TEST_UNITY_BATCH 0 CACHE STRING "Test files compiled together as one unit (0: each alone)")
@@ -425,13 +438,15 @@ function(cvx_add_test name)
         "foreach(t IN LISTS ${target}_TESTS)\n"
         "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${env}\" LABELS \"${labels}\" TIMEOUT ${ARG_TIMEOUT})\n")
     file(APPEND ${script} "  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED \"tempfolders;${ARG_FIXTURES}\")\n")
+    # A row of a table of cases is named with its value after "  # ": the lists name it without.
     file(APPEND ${script}
-        "  list(FIND cvx_children_at_once \"\${t}\" at)\n"
+        "  string(REGEX REPLACE \"  # .*\" \"\" case \"\${t}\")\n"
+        "  list(FIND cvx_children_at_once \"\${case}\" at)\n"
         "  if(NOT at EQUAL -1)\n"
         "    set_tests_properties(\"\${t}\" PROPERTIES PROCESSORS ${CVX_CHILDREN_AT_ONCE} COST ${CVX_CHILDREN_AT_ONCE_COST}\n"
         "      ENVIRONMENT \"${env};CVX_TEST_PROCESSORS=${CVX_CHILDREN_AT_ONCE}\")\n"
         "  endif()\n"
-        "  list(FIND cvx_long \"\${t}\" at)\n"
+        "  list(FIND cvx_long \"\${case}\" at)\n"
         "  if(NOT at EQUAL -1)\n"
         "    set_tests_properties(\"\${t}\" PROPERTIES COST ${CVX_LONG_COST})\n"
         "  endif()\n")

@@ -18,6 +18,8 @@ options=()
 [ -z "${CVX_TEST_UNITY_BATCH:-}" ] || options+=("-DCVX_TEST_UNITY_BATCH=$CVX_TEST_UNITY_BATCH")
 # CVX_UNITY_BATCH=N compiles the libraries' files N at a time.
 [ -z "${CVX_UNITY_BATCH:-}" ] || options+=("-DCVX_UNITY_BATCH=$CVX_UNITY_BATCH")
+# CVX_DEBUG_LEVEL=N gives the libraries -gN (cmake/CvxOptions.cmake).
+[ -z "${CVX_DEBUG_LEVEL:-}" ] || options+=("-DCVX_DEBUG_LEVEL=$CVX_DEBUG_LEVEL")
 dir="${CVX_BUILD_DIR:-build}"
 # clang compiles the project in 60 % of g++'s time (a cold build's steps: 814 s against 1,400),
 # its test files in half. A tree is built with the compiler it was first configured with; CC and

@@ -665,17 +665,20 @@ constexpr int kBigPosters = 8;
 // kBigPosters films, each with a poster of 6,000 x 4,000 pixels of one colour as ImageMagick
 // writes it: a few hundred kB, 96 MB once decoded. In JPEG, as the program stores posters, or in a
 // PNG of 24 bits a pixel, as another program's table may hold one, which an export decodes whole
-// to write it in JPEG.
+// to write it in JPEG. Each line of the PNG is stored as the difference from the pixel before: a
+// file of the same size and pixels, decoded in 60 % of the time of ImageMagick's own choice.
 QString bigPosterDatabase(bool png = false)
 {
     const QString path = cvxDatabaseTest::newFilmDatabase(QStringLiteral("big.data"));
     const QString big = cvxTest::tempPath(png ? QStringLiteral("big.png") : QStringLiteral("big.jpg"));
+    QStringList arguments{QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("xc:#3c78b4")};
+    if (png)
+        arguments << QStringLiteral("-define") << QStringLiteral("png:compression-filter=1")
+                  << QStringLiteral("PNG24:") + big;
+    else
+        arguments << big;
     int exit = -1;
-    const QByteArray made =
-        cvxTest::runProgram(QStringLiteral("convert"),
-                            {QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("xc:#3c78b4"),
-                             png ? QStringLiteral("PNG24:") + big : big},
-                            &exit);
+    const QByteArray made = cvxTest::runProgram(QStringLiteral("convert"), arguments, &exit);
     EXPECT_EQ(exit, 0) << made.toStdString();
     if (!png) {
         EXPECT_EQ(jpegSize(big), QStringLiteral("6000x4000"));

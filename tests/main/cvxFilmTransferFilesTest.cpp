@@ -53,6 +53,36 @@ QString integrityOf(const QString& file)
     return cvxTest::sqliteShell(file, QStringLiteral("PRAGMA integrity_check;"), &exit).trimmed();
 }
 
+// What the sqlite3 shell finds of a file in one run: how many times each of kTitles is in it (-1
+// each where it can't tell), and its pages' check. A kill loop looks at both files twice a kill.
+struct Seen
+{
+    QList<qint64> times;
+    QString integrity;
+};
+
+Seen seenIn(const QString& file)
+{
+    QStringList counts;
+    for (const QString& title : kTitles)
+        counts << QStringLiteral("(SELECT count(*) FROM films WHERE TitreVF = '%1')").arg(title);
+    int exit = -1;
+    const QStringList lines =
+        cvxTest::sqliteShell(file, QStringLiteral("SELECT %1; PRAGMA integrity_check;").arg(counts.join(u',')), &exit)
+            .trimmed()
+            .split(u'\n');
+    Seen seen;
+    const QStringList values = lines.value(0).split(u'|');
+    for (qsizetype i = 0; i < kTitles.size(); ++i) {
+        bool read = false;
+        const qint64 n = values.value(i).toLongLong(&read);
+        seen.times << (exit == 0 && read ? n : -1);
+    }
+    seen.integrity =
+        exit == 0 ? lines.mid(1).join(u'\n') : QStringLiteral("(the sqlite3 shell failed) ") + lines.join(u'\n');
+    return seen;
+}
+
 // A program folder whose profiles Source (Alpha and Beta) and Target (its residents) are files of
 // its data folder, each in the journal mode given.
 bool prepare(const QString& program, bool sourceWal, bool targetWal)
@@ -155,27 +185,33 @@ TEST_P(TransferOneCommit, AMoveBetweenTwoFilesKilledAnywhereLeavesEachFilmInOneP
                 ASSERT_EQ(source.Connect(open), cvxDatabase::DBOk) << open.errorMessage().toStdString();
                 const cvxError told = cvxFilmTransfer::FinishCutMoves(open, source).Message();
                 EXPECT_FALSE(told) << told.text().toStdString();
-                for (const QString& title : kTitles)
-                    EXPECT_EQ(timesIn(source.filename, title) + timesIn(target.filename, title), 1)
-                        << title.toStdString() << " after the start";
+                const Seen inSource = seenIn(source.filename);
+                const Seen inTarget = seenIn(target.filename);
+                for (qsizetype i = 0; i < kTitles.size(); ++i)
+                    EXPECT_EQ(inSource.times.value(i) + inTarget.times.value(i), 1)
+                        << kTitles[i].toStdString() << " after the start";
                 // What SQLite leaves of a commit over two files goes with the journals naming it.
                 EXPECT_EQ(QDir(MPref2::PreferencesGetDatabaseFolder())
                               .entryList({QStringLiteral("*-mj*")}, QDir::Files | QDir::Hidden),
                           QStringList());
-                for (const QString& file : {source.filename, target.filename})
-                    EXPECT_EQ(integrityOf(file), QStringLiteral("ok")) << file.toStdString() << " after the start";
+                EXPECT_EQ(inSource.integrity, QStringLiteral("ok"))
+                    << source.filename.toStdString() << " after the start";
+                EXPECT_EQ(inTarget.integrity, QStringLiteral("ok"))
+                    << target.filename.toStdString() << " after the start";
                 // The move again.
                 ASSERT_TRUE(open.SelectID(nullptr));
                 cvxFilmTransfer again(open, target, false, {}, source);
                 ASSERT_TRUE(again.OpenTarget()) << again.Refusal().text().toStdString();
                 EXPECT_TRUE(again.Move(open.IDList()).tally.AllDone());
             }
-            for (const QString& title : kTitles) {
-                EXPECT_EQ(timesIn(source.filename, title), 0) << title.toStdString();
-                EXPECT_EQ(timesIn(target.filename, title), 1) << title.toStdString();
+            const Seen inSource = seenIn(source.filename);
+            const Seen inTarget = seenIn(target.filename);
+            for (qsizetype i = 0; i < kTitles.size(); ++i) {
+                EXPECT_EQ(inSource.times.value(i), 0) << kTitles[i].toStdString();
+                EXPECT_EQ(inTarget.times.value(i), 1) << kTitles[i].toStdString();
             }
-            for (const QString& file : {source.filename, target.filename})
-                EXPECT_EQ(integrityOf(file), QStringLiteral("ok")) << file.toStdString();
+            EXPECT_EQ(inSource.integrity, QStringLiteral("ok")) << source.filename.toStdString();
+            EXPECT_EQ(inTarget.integrity, QStringLiteral("ok")) << target.filename.toStdString();
             EXPECT_EQ(
                 QDir(MPref2::PreferencesGetDatabaseFolder())
                     .entryList({QStringLiteral("*-mj*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden),

@@ -25,17 +25,17 @@ struct Server
 // (and by the script itself if the program dies first).
 void startOwnServer(Server& s)
 {
-    const QString script = QStringLiteral(CVX_MARIADB_FIXTURE_SCRIPT);
     const QString state =
         QDir::tempPath() + QStringLiteral("/cvx-mariadb-state-%1").arg(QCoreApplication::applicationPid());
     std::fprintf(stderr, "No ctest MariaDB fixture: starting a server for this run\n");
-    const ProgramRun run = execute(script, {QStringLiteral("start"), state});
-    atProgramEnd([script, state] {
-        (void)execute(script, {QStringLiteral("stop"), state});
+    const ProgramRun run = mariaDbFixture({QStringLiteral("start"), state});
+    atProgramEnd([state] {
+        (void)mariaDbFixture({QStringLiteral("stop"), state});
         QDir(state).removeRecursively();
     });
     if (run.exitCode != 0) {
-        s.error = QStringLiteral("%1 start %2 failed: %3").arg(script, state, QString::fromUtf8(run.errors));
+        s.error = QStringLiteral("%1 start %2 failed: %3")
+                      .arg(QStringLiteral(CVX_MARIADB_FIXTURE_SCRIPT), state, QString::fromUtf8(run.errors));
         return;
     }
     s.info = readMariaDbInfo(state + QStringLiteral("/info"));
@@ -208,6 +208,15 @@ QSqlDatabase MariaDb::connect(const QString& database, const QString& connection
         QSqlDatabase::removeDatabase(name);
     });
     return db;
+}
+
+ProgramRun mariaDbFixture(const QStringList& arguments)
+{
+    // CTest names it for every test (cmake/CvxOptions.cmake); a test program run by hand is given
+    // the same.
+    if (!qEnvironmentVariableIsSet("CVX_MARIADB_TEMPLATE"))
+        qputenv("CVX_MARIADB_TEMPLATE", CVX_MARIADB_TEMPLATE_DIR);
+    return execute(QStringLiteral(CVX_MARIADB_FIXTURE_SCRIPT), arguments);
 }
 
 QHash<QString, QString> readMariaDbInfo(const QString& path)

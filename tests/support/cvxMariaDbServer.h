@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cvxTestEnvironment.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -57,6 +59,10 @@ public:
     // Runs SQL statements through the real mariadb client, for results to compare ours with.
     [[nodiscard]] static Result sql(const QString& statements, const QString& database = {}, Login login = Login::Test);
 };
+
+// Runs tests/support/mariadb-fixture.sh with these arguments. Each server it starts is a copy of the
+// build folder's one initialised data folder, made by the first start of the build's servers.
+[[nodiscard]] ProgramRun mariaDbFixture(const QStringList& arguments);
 
 // The key=value lines of the info file that mariadb-fixture.sh writes for a server it started.
 [[nodiscard]] QHash<QString, QString> readMariaDbInfo(const QString& path);

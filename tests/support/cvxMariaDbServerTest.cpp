@@ -7,11 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +115,40 @@ TEST(MariaDbFixture, AServerWhoseOwnerDiedWithItsFolderIsEnded)
     if (!ended)
         ::kill(pid_t(pid.toLongLong()), SIGKILL);
     EXPECT_TRUE(ended) << "the server outlived its owner";
+}
+
+// A build folder whose servers have no initialised data folder yet, three of them started at once
+// (test programs run by hand side by side): the first makes it while the others wait, and each
+// server starts and answers. Made by each at once, one start's folder replaced the other's under
+// it and the start failed.
+TEST(MariaDbFixture, ServersStartedAtOnceOnANewBuildFolderEachStart)
+{
+    const QString script = QStringLiteral(CVX_SOURCE_DIR "/tests/support/mariadb-fixture.sh");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CVX_MARIADB_TEMPLATE"), cvxTest::tempPath(QStringLiteral("new-build/template")));
+    std::vector<std::unique_ptr<cvxTest::Process>> starts;
+    QStringList states;
+    for (int i = 0; i < 3; ++i) {
+        states << cvxTest::tempPath(QStringLiteral("at-once-%1").arg(i));
+        auto& start = starts.emplace_back(std::make_unique<cvxTest::Process>());
+        start->setProcessEnvironment(environment);
+        start->start(script, {QStringLiteral("start"), states.back(), cvxTest::tempRoot()});
+    }
+    const auto stop = qScopeGuard([&] {
+        for (const QString& state : states)
+            (void)cvxTest::execute(script, {QStringLiteral("stop"), state});
+    });
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(starts[i]->waitForFinished(240'000));
+        ASSERT_EQ(starts[i]->exitCode(), 0) << starts[i]->readAllStandardError().toStdString();
+        const QString dir = cvxTest::readMariaDbInfo(states[i] + QStringLiteral("/info")).value(QStringLiteral("dir"));
+        const cvxTest::ProgramRun answer =
+            cvxTest::execute(QStringLiteral("mariadb"),
+                             {QStringLiteral("--defaults-file=%1/cvx.cnf").arg(dir),
+                              QStringLiteral("--skip-column-names"), QStringLiteral("--execute=SELECT 6 * 7")});
+        EXPECT_EQ(answer.output.trimmed(), "42") << answer.errors.toStdString();
+    }
 }
 
 namespace {

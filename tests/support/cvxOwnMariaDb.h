@@ -32,25 +32,19 @@ inline const QString kMariaDbFixtureScript = QStringLiteral(CVX_SOURCE_DIR "/tes
 class OwnMariaDb
 {
 public:
-    // A test's child runs no test of its own: it names its server (a child's name).
+    // Its state stands in the test's folder (a child's, in the child's), which goes with the test;
+    // the data folder it starts from is the one every server of the build copies (mariaDbFixture).
+    // A child names its server.
     explicit OwnMariaDb(const QString& child = {})
     {
-        // Beside the run's server, its initialised data folder is kept between runs.
-        const QString shared = qEnvironmentVariable("CVX_MARIADB_INFO");
-        // One folder per test: ctest runs them side by side.
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        // A parameterised test's name holds a slash.
-        const QString name = test ? QString(QLatin1String(test->test_suite_name()) + u'.' + QLatin1String(test->name()))
-                                        .replace(u'/', u'_')
-                                  : child;
-        m_state = shared.isEmpty() || name.isEmpty()
-                      ? cvxTest::tempPath(QStringLiteral("mariadb-state"))
-                      : QFileInfo(shared).absolutePath() + QStringLiteral("-restart-") + name;
+        static int made = 0;
+        m_state = cvxTest::tempPath(
+            QStringLiteral("own-mariadb-%1-%2").arg(child.isEmpty() ? QStringLiteral("state") : child).arg(++made));
     }
     ~OwnMariaDb()
     {
         resume();
-        (void)cvxTest::execute(kMariaDbFixtureScript, {QStringLiteral("stop"), m_state});
+        (void)cvxTest::mariaDbFixture({QStringLiteral("stop"), m_state});
         if (m_again)
             m_again->waitForFinished(30'000);
     }
@@ -61,7 +55,7 @@ public:
     {
         // Its folder in the test's: whatever ends the test, the server's files go with it.
         const cvxTest::ProgramRun run =
-            cvxTest::execute(kMariaDbFixtureScript, {QStringLiteral("start"), m_state, cvxTest::tempRoot()});
+            cvxTest::mariaDbFixture({QStringLiteral("start"), m_state, cvxTest::tempRoot()});
         if (run.exitCode != 0)
             return QString::fromUtf8(run.errors);
         m_info.insert(cvxTest::readMariaDbInfo(m_state + QStringLiteral("/info")));

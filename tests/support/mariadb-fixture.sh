@@ -9,7 +9,8 @@
 # folder, which goes with the test however it ends.
 #
 # The info file holds key=value lines: host, port, user, password, socket, dir, pid, seconds.
-# <state-dir>/template keeps an initialised data folder, copied for each start.
+# An initialised data folder is copied for each start: the one CVX_MARIADB_TEMPLATE names, which
+# every server of a build folder shares (the suite's and the tests' own), or <state-dir>/template.
 # dir also holds cvx.cnf (test user over TCP) and root.cnf (root over the socket) for the client.
 set -euo pipefail
 # Debian installs the server in /usr/sbin, which a user's PATH lacks.
@@ -19,12 +20,16 @@ die() { echo "mariadb-fixture: $*" >&2; exit 1; }
 
 info_value() { sed -n "s/^$2=//p" "$1/info" 2>/dev/null | head -n 1; }
 
-running() { # <pid>: alive and not a zombie waiting to be reaped
-    [ -n "$1" ] && [ -e "/proc/$1" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null
+running() { # <pid>: alive and not a zombie waiting to be reaped. Builtins only: a server's keeper asks
+    # twice a second for as long as the server runs.
+    local stat=
+    [ -n "$1" ] && { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ]
 }
 
 stop_server() { # <work-dir> [keep]
-    local work=$1 pid=""
+    local work=$1 pid="" i
     [ -n "$work" ] && [ -d "$work" ] || return 0
     [ -f "$work/pid" ] && pid=$(cat "$work/pid" 2>/dev/null || true)
     # A server a test paused (kill -STOP) answers no SHUTDOWN: it goes on first.
@@ -35,7 +40,7 @@ stop_server() { # <work-dir> [keep]
         # Its socket gone with its folder (a killed test's, removed by the test's keeper): it stops on TERM as well.
         kill -TERM "$pid" 2>/dev/null || true
     fi
-    for _ in $(seq 1 200); do
+    for ((i = 0; i < 200; i++)); do
         running "$pid" || break
         sleep 0.05
     done
@@ -75,13 +80,14 @@ serve() { # <state-dir> <work-dir> <owner-pid> <mariadbd options...>
 }
 
 elapsed() { # since $begin, in seconds with milliseconds
-    local ms=$((($(date +%s%N) - begin) / 1000000))
+    local now=${EPOCHREALTIME//[.,]/} ms
+    ms=$(((now - begin) / 1000))
     printf '%d.%03d' $((ms / 1000)) $((ms % 1000))
 }
 
 free_port() {
-    local port
-    for _ in $(seq 1 50); do
+    local port i
+    for ((i = 0; i < 50; i++)); do
         port=$((20000 + RANDOM % 40000))
         # Read whole before testing: a grep -q stopping early could fail the pipeline (pipefail).
         if [ -z "$(ss -Hltn "sport = :$port" 2>/dev/null)" ]; then
@@ -93,8 +99,8 @@ free_port() {
 }
 
 start() { # <state-dir> <parent>
-    local state=$1 parent=$2 begin port password server version user_option=()
-    begin=$(date +%s%N)
+    local state=$1 parent=$2 begin port password server version user_option=() i
+    begin=${EPOCHREALTIME//[.,]/}
     mkdir -p "$state"
     [ -f "$state/info" ] && stop "$state" # left by an interrupted run
     # Under /tmp: a socket path must stay short, whatever the build folder's path.
@@ -131,21 +137,27 @@ EOF
     }
 
     write_options 0
-    # A fresh data folder is a copy of one initialised once per build folder and server version.
+    # A fresh data folder is a copy of one initialised once per server version. The first start
+    # makes it while the others wait, under a lock only this script takes, held for a bounded time.
     version=$(mariadbd --version)
-    if [ "$(cat "$state/template/version" 2>/dev/null)" != "$version" ]; then
-        rm -rf "$state/template" "$state/template.new"
-        mariadb-install-db --defaults-file="$work/my.cnf" "${user_option[@]}" \
-            --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve \
-            >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; die "mariadb-install-db failed"; }
-        mkdir -p "$state/template.new"
-        cp -a "$work/data" "$state/template.new/data"
-        echo "$version" >"$state/template.new/version"
-        rm -rf "$state/template"
-        mv "$state/template.new" "$state/template"
-    else
-        cp -a "$state/template/data" "$work/data"
-    fi
+    template=${CVX_MARIADB_TEMPLATE:-$state/template}
+    mkdir -p "$(dirname "$template")"
+    (
+        flock -w 300 9 || die "the lock of $template was not free within 5 minutes"
+        if [ "$(cat "$template/version" 2>/dev/null)" != "$version" ]; then
+            rm -rf "$template.new"
+            mariadb-install-db --defaults-file="$work/my.cnf" "${user_option[@]}" \
+                --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve \
+                >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; die "mariadb-install-db failed"; }
+            mkdir -p "$template.new"
+            cp -a "$work/data" "$template.new/data"
+            echo "$version" >"$template.new/version"
+            rm -rf "$template"
+            mv "$template.new" "$template"
+        else
+            cp -a "$template/data" "$work/data"
+        fi
+    ) 9>>"$template.lock" || exit 1
 
     # Another process may take the port between the check and the bind: try again on another one.
     for _ in 1 2 3 4 5; do
@@ -155,7 +167,7 @@ EOF
         setsid "$0" serve "$state" "$work" "$PPID" --defaults-file="$work/my.cnf" "${user_option[@]}" \
             </dev/null >/dev/null 2>&1 &
         server=$!
-        for _ in $(seq 1 300); do
+        for ((i = 0; i < 300; i++)); do
             if mariadb-admin --no-defaults --socket="$work/sock" -uroot ping >/dev/null 2>&1; then
                 break 2
             fi
