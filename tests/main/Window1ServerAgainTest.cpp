@@ -112,13 +112,6 @@ private:
 using cvxTest::whenResting;
 
 // The same, from the main window's own loop.
-void untilIdle()
-{
-    QEventLoop loop;
-    whenResting([&loop] { loop.quit(); });
-    loop.exec();
-}
-
 // The main window over three films on a MariaDB server reached through a relay, the first film
 // selected. A paused server is the test's own; the other faults use a database of the run's server.
 // Statements wait kAnswerSeconds for their answer.
@@ -313,7 +306,7 @@ TEST_P(ServerAgain, StatisticsAfterAWaitCountsOnceTheServerAnswersAndWaitsAgainW
         const CommandSeen seen(stop);
         QTest::mouseClick(cvxButtonStats(window), Qt::LeftButton);
         // The window shown is read and closed from the loop, and gone before the next command.
-        untilIdle();
+        cvxTest::untilResting();
         EXPECT_TRUE(QTest::qWaitFor([] { return !WStatistiques::isOpen(); }));
         given.waits = seen.waits;
         given.told = seen.told;
@@ -322,7 +315,7 @@ TEST_P(ServerAgain, StatisticsAfterAWaitCountsOnceTheServerAnswersAndWaitsAgainW
     ASSERT_TRUE(take());
     const Given first = statistics(GetParam().atTheWait == AtTheWait::Stop);
     giveBack();
-    untilIdle();
+    cvxTest::untilResting();
     const Given answered = statistics(false);
     ASSERT_TRUE(take());
     const Given again = statistics(true);

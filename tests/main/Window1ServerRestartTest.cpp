@@ -488,18 +488,6 @@ TEST_F(ServerRun, StopDuringAnImportIntoAServerThatStopsAnsweringIsTaken)
 
 namespace {
 
-// Hands the events on until the program waits for the user: the command under way is over.
-void untilIdle()
-{
-    QEventLoop loop;
-    const QMetaObject::Connection idle =
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
-                         &QEventLoop::quit, Qt::QueuedConnection);
-    QTimer::singleShot(0, &loop, [] {});
-    loop.exec();
-    QObject::disconnect(idle);
-}
-
 // What a command showed: its wait window (when, after the command began, its words, whether it
 // offered Stop) and the boxes it told, the first one's time noted. The wait window's Stop is
 // pressed a moment after it shows, by a timer of the window's thread: only a window whose events
@@ -609,7 +597,7 @@ TEST_P(ServerWait, AReadWaitsInAWindowWithStopAndTheNextWaitsAgain)
         EXPECT_FALSE(first.boxes.first().contains(QStringLiteral("did not answer")))
             << first.boxes.first().toStdString();
     }
-    untilIdle();
+    cvxTest::untilResting();
     {
         CommandWatch next(true);
         c.command(window, 2);
@@ -624,7 +612,7 @@ TEST_P(ServerWait, AReadWaitsInAWindowWithStopAndTheNextWaitsAgain)
         EXPECT_EQ(EFRechercheListe(window)->text(), QStringLiteral("Film 23"));
         EXPECT_EQ(rows(window), 3);
     }
-    untilIdle();
+    cvxTest::untilResting();
     server.resume();
     {
         CommandWatch resumed(false);
@@ -834,7 +822,7 @@ TEST_F(ServerRestart, TheCountsASilentServerLeftUnknownComeBackOnceItAnswers)
         ASSERT_FALSE(seen.boxes.isEmpty()) << "the edit met no silent server";
     }
     ASSERT_EQ(count(), QString()) << "the count stayed as it was";
-    untilIdle();
+    cvxTest::untilResting();
     server.resume();
     clickFilm(window, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return count() == u"3"; }, 10000))

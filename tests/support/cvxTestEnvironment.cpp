@@ -216,6 +216,13 @@ void whenResting(std::function<void()> then)
         Qt::QueuedConnection);
 }
 
+void untilResting()
+{
+    QEventLoop loop;
+    whenResting([&loop] { loop.quit(); });
+    loop.exec();
+}
+
 int locksHeldOn(const QString& file)
 {
     struct stat st = {};

@@ -18,4 +18,7 @@ namespace cvxTest {
 // window's own loop.
 void whenResting(std::function<void()> then);
 
+// Hands the events on until the program waits for the user: the command under way is over.
+void untilResting();
+
 } // namespace cvxTest
