@@ -60,7 +60,9 @@
 //    box, and Quit: held, and given in their order once the wait and its boxes have gone and the
 //    program waits for the user again (resting()), never from a pump of events inside a command.
 //    The keys Qt took from the display before the wait came and has not read yet, which it would
-//    drop with their window blocked, the display sends again after it (holdWhile()).
+//    drop with their window blocked, the display sends again after it (holdWhile()). A window
+//    manager's close of a window the wait blocks, which Qt drops too, is asked of that window
+//    (closeDuringTheWait()).
 // No timer: on a loaded machine each step takes its time.
 namespace cvxKeyboardFocus {
 
@@ -107,6 +109,23 @@ bool asksToQuit(xcb_connection_t* connection, const xcb_key_press_event_t* key)
     if ((key->state & XCB_MOD_MASK_4) != 0)
         modifiers |= Qt::MetaModifier;
     return AsksToQuit(QKeyEvent(QEvent::KeyPress, pressed, modifiers));
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    const auto reply = owned(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Whether the event is a window manager's close of its window (WM_DELETE_WINDOW): its close box,
+// Alt+F4, a pager's or wmctrl's _NET_CLOSE_WINDOW.
+bool closeAsked(xcb_connection_t* connection, const xcb_client_message_event_t* message)
+{
+    static const xcb_atom_t protocols = atom(connection, "WM_PROTOCOLS");
+    static const xcb_atom_t close = atom(connection, "WM_DELETE_WINDOW");
+    return message->format == 32 && protocols != XCB_ATOM_NONE && message->type == protocols &&
+           message->data.data32[0] == close;
 }
 
 xcb_window_t focusOnDisplay(xcb_connection_t* connection)
@@ -317,6 +336,8 @@ public:
             if (!sent)
                 settleSoon();
             break;
+        case XCB_CLIENT_MESSAGE:
+            return closeDuringTheWait(static_cast<xcb_client_message_event_t*>(message));
         case XCB_GE_GENERIC: {
             // The input extension's device events (Qt reads the mouse through them): their kind at
             // byte 8, their time at byte 12. Key and button press and release, touch begin and end
@@ -465,6 +486,26 @@ private:
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && (box || window == m_wait.wait))
             return false;
         return !(box && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter));
+    }
+
+    // A window manager's close of a window the wait blocks, which Qt drops, is asked of that
+    // window as a close from the program's own code (QWindow::close), which passes a modal window:
+    // the wait's guard takes it as it takes the Quit key.
+    bool closeDuringTheWait(const xcb_client_message_event_t* message)
+    {
+        waitOverWhenGone();
+        if (!m_wait.on || m_wait.wait == nullptr || !m_wait.wait->isVisible() || !closeAsked(display(), message))
+            return false;
+        QWindow* window = ourWindow(message->window);
+        const QWidget* widget = widgetOf(window);
+        if (widget == nullptr || !blocked(widget))
+            return false;
+        qCDebug(lcKeys) << "a window manager's close during a wait asked of" << window;
+        QTimer::singleShot(0, window, [window = QPointer<QWindow>(window)] {
+            if (window != nullptr)
+                window->close();
+        });
+        return true;
     }
 
     // The program waits for the user again: the keys typed across a wait go to the window under,
