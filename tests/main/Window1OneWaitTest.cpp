@@ -1,6 +1,10 @@
 #include "cvxWindowManagerChild.h"
 
+#include "WEdition.h"
+#include "WEmprunts.h"
+#include "WRechercheInternet.h"
 #include "WWaitUpdate.h"
+#include "cvxKeyboardFocus.h"
 #include "cvxFilmList.h"
 #include "cvxSQLiteHolder.h"
 #include "cvxShowWatch.h"
@@ -13,6 +17,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
@@ -369,3 +374,156 @@ TEST(QuitDuringAWait, OnTheDisplayEndsTheProgram)
 {
     runUnderWindowManager("QuitDuringAWaitOnTheDisplayChild");
 }
+
+namespace {
+
+// A command given by its shortcut, whose read meets the held file.
+struct ShortcutCase
+{
+    const char* name;
+    // The keys, as xdotool names them.
+    const char* keys;
+    // The window the command opens.
+    const QMetaObject* opens;
+};
+
+void PrintTo(const ShortcutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const ShortcutCase kShortcuts[] = {
+    {"Lent", "ctrl+e", &WEmprunts::staticMetaObject},
+    {"InternetLookup", "ctrl+i", &WRechercheInternet::staticMetaObject},
+    {"Add", "ctrl+n", &WEdition::staticMetaObject},
+};
+
+// Notes when the display's pointer is seen at a place: the display's events sent before have all
+// reached the program then.
+class PointerSeen : public QObject
+{
+public:
+    explicit PointerSeen(QPoint at)
+        : m_at(at)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PointerSeen() override { qApp->removeEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove && event->spontaneous() &&
+            static_cast<QMouseEvent*>(event)->globalPosition().toPoint() == m_at)
+            seen = true;
+        return false;
+    }
+
+private:
+    QPoint m_at;
+};
+
+// Once the display's events sent so far have all reached the program: the pointer moved by the
+// display's own hand to a place of the window is seen there.
+bool displayCaughtUp(QWidget* window)
+{
+    const QPoint to = window->mapToGlobal(QPoint(window->width() / 2, 7));
+    const PointerSeen pointer(to);
+    xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+    return cvxTest::waitResting([&] { return pointer.seen; }, 20000);
+}
+
+// The user gives the command by its keys with the display's keyboard, clicks Stop in its wait; the
+// other program lets the file go while the box of the Stop is up, and the user answers it with
+// Return. Each window that shows is counted.
+void stopAShortcutsCommand(const ShortcutCase& c)
+{
+    MainWindow main;
+    main.show(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                             "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
+                             "SELECT printf('F%05d', i), 'NON', 'NON', CASE WHEN i % 7 = 0 THEN 'OUI' ELSE 'NON' END FROM n;")
+                  .arg(kFilms));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    Window1* window = main.window;
+    cvxWindow1Parts::listAllFilms(window);
+    cvxWindow1Parts::LBListe(window)->selectRow(0);
+    cvxWindow1Parts::LBListe(window)->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasTheKeyboard(window); }, 10000)) << keyboardAt();
+
+    int waits = 0;
+    QPointer<WWaitUpdate> wait;
+    QStringList boxes;
+    QStringList opened;
+    const cvxTest::ShowWatch watch([&](QWidget* w) {
+        if (auto* shown = qobject_cast<WWaitUpdate*>(w)) {
+            ++waits;
+            wait = shown;
+        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            boxes << box->text();
+        } else if (w->isWindow() && w->metaObject()->inherits(c.opens)) {
+            opened << cvxTest::describe(w);
+            QTimer::singleShot(0, w, &QWidget::close);
+        }
+    });
+    cvxTest::SQLiteHolder holder;
+    ASSERT_TRUE(holder.Hold(cvxTest::tempPath(QStringLiteral("films.data"))));
+    enum class Step
+    {
+        Waiting,
+        Stopped,
+        Done,
+    } step = Step::Waiting;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (step == Step::Waiting && wait && wait->isVisible() && activeOnScreen() == wait->winId()) {
+            step = Step::Stopped;
+            const QPoint stop = wait->PBArreter->mapToGlobal(wait->PBArreter->rect().center());
+            xdotool({QStringLiteral("mousemove"), QString::number(stop.x()), QString::number(stop.y()),
+                     QStringLiteral("click"), QStringLiteral("1")});
+        } else if (step == Step::Stopped && qobject_cast<QMessageBox*>(box) && activeOnScreen() == box->winId()) {
+            step = Step::Done;
+            holder.Release();
+            xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        }
+    });
+    steps.start(10);
+    xdotool({QStringLiteral("key"), QLatin1String(c.keys)});
+    const bool over = cvxTest::waitResting(
+        [&] { return step == Step::Done && !QApplication::activeModalWidget() && !cvxKeyboardFocus::KeysHeld(); },
+        40000);
+    steps.stop();
+    holder.Release();
+    EXPECT_TRUE(over) << "step " << int(step) << ", " << keyboardAt();
+    EXPECT_TRUE(displayCaughtUp(window));
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Process cancelled by user")}) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(opened.isEmpty()) << "opened: " << opened.join(QStringLiteral(", ")).toStdString();
+    closeWhatIsLeft();
+}
+
+} // namespace
+
+// The case comes in CVX_SHORTCUT, by its name.
+CVX_TEST_CHILD(StoppedByItsShortcutChild)
+{
+    runNamed(kShortcuts, "CVX_SHORTCUT", stopAShortcutsCommand);
+}
+
+class StoppedByItsShortcut : public ::testing::TestWithParam<ShortcutCase>
+{
+};
+
+// A command given by its shortcut beside a held file, stopped in its wait, under a window manager:
+// it stays stopped when the file is let go before the Stop's box is answered. The shortcut's keys,
+// read by Qt as the shortcut, are not the display's to send again after the wait.
+TEST_P(StoppedByItsShortcut, StaysStoppedWhenTheFileIsLetGo)
+{
+    cvxTest::setChildVariable("CVX_SHORTCUT", QLatin1String(GetParam().name));
+    runUnderWindowManager("StoppedByItsShortcutChild");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shortcuts, StoppedByItsShortcut, ::testing::ValuesIn(kShortcuts),
+                         [](const ::testing::TestParamInfo<ShortcutCase>& row) { return std::string(row.param.name); });

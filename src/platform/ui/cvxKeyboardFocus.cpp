@@ -370,7 +370,8 @@ protected:
             m_wait.keys.push_back(std::unique_ptr<QEvent>(event->clone()));
             return true;
         }
-        if (key && event->spontaneous() && watched->isWindowType())
+        // A key Qt reads as a shortcut is told to the window as a ShortcutOverride alone: read too.
+        if ((key || event->type() == QEvent::ShortcutOverride) && event->spontaneous() && watched->isWindowType())
             read(static_cast<const QKeyEvent*>(event));
         if (key && event->spontaneous() && watched->isWindowType()) {
             if (QWidget* window = holdsFor(static_cast<QWindow*>(watched))) {
@@ -445,7 +446,7 @@ private:
             std::memcpy(&key, bytes.data(), sizeof key);
             const bool press = (key.response_type & 0x7f) == XCB_KEY_PRESS;
             return key.time == event->timestamp() && key.detail == event->nativeScanCode() &&
-                   press == (event->type() == QEvent::KeyPress);
+                   press == (event->type() != QEvent::KeyRelease);
         });
         if (it != m_passing.end())
             m_passing.erase(m_passing.begin(), it + 1);
