@@ -5,6 +5,7 @@
 #include "WRechercheInternet.h"
 #include "WWaitUpdate.h"
 #include "cvxKeyboardFocus.h"
+#include "cvxTextField.h"
 #include "cvxFilmList.h"
 #include "cvxSQLiteHolder.h"
 #include "cvxShowWatch.h"
@@ -527,3 +528,187 @@ TEST_P(StoppedByItsShortcut, StaysStoppedWhenTheFileIsLetGo)
 
 INSTANTIATE_TEST_SUITE_P(Shortcuts, StoppedByItsShortcut, ::testing::ValuesIn(kShortcuts),
                          [](const ::testing::TestParamInfo<ShortcutCase>& row) { return std::string(row.param.name); });
+
+namespace {
+
+// How the user types into the wait of the edit window's save and stops it.
+struct SaveTyping
+{
+    const char* name;
+    // Typed before the Stop, and after it (into the Stop's box).
+    const char* before;
+    const char* after;
+    // Stop: Escape typed among the keys, or a click on the wait's Stop once they are typed.
+    bool escape;
+};
+
+const SaveTyping kSaveTypings[] = {
+    {"ThenStop", "lumiere", "", false},
+    {"AcrossEscape", "lumi", "ere", true},
+};
+
+void PrintTo(const SaveTyping& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A window manager's hand-over as the wait goes is a race with the next key: each case is tried
+// this many times.
+constexpr int kSaveTries = 4;
+
+// The edit window of the first film is open, the keyboard at the end of its title; another program
+// takes the file, the user presses Return (its OK) and types into the save's wait with the
+// display's keyboard as the case says, stops it, and answers the Stop's box with Return. The title
+// is read once the keys have all come, and the window cancelled; then again.
+void typeIntoTheSavesWait(const SaveTyping& c)
+{
+    MainWindow main;
+    main.show(QStringLiteral("INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) VALUES ('Âme', 'NON', 'NON', "
+                             "'NON'), ('Brume', 'NON', 'NON', 'NON');"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    Window1* window = main.window;
+    cvxWindow1Parts::listAllFilms(window);
+    cvxWindow1Parts::LBListe(window)->selectRow(0);
+    const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
+    cvxTest::SQLiteHolder holder;
+    const QString expected = QStringLiteral("Âme") + QLatin1String(c.before) + QLatin1String(c.after);
+
+    int waits = 0;
+    QPointer<WWaitUpdate> wait;
+    QPointer<WEdition> edit;
+    QStringList boxes;
+    QStringList titles;
+    const cvxTest::ShowWatch watch([&](QWidget* w) {
+        if (auto* shown = qobject_cast<WWaitUpdate*>(w)) {
+            ++waits;
+            wait = shown;
+        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            boxes << box->text();
+        } else if (auto* opened = qobject_cast<WEdition*>(w)) {
+            edit = opened;
+        }
+    });
+    enum class Step
+    {
+        // The last try's window gone: the next opens once the program has waited for the user,
+        // its command over.
+        Between,
+        Opening,
+        Saving,
+        Typing,
+        Stopped,
+        Answered,
+        Done,
+    } step = Step::Between;
+    QProcess keys;
+    int tries = 0;
+    const auto type = [&keys](const QStringList& arguments) {
+        keys.start(QStringLiteral("xdotool"), arguments);
+    };
+    // The edit window runs its own loop: what the user does is driven from within.
+    const auto cancel = [&] {
+        titles << (edit ? edit->EFTitreVF->text() : QStringLiteral("(no edit window)"));
+        holder.Release();
+        if (edit)
+            edit->done(QDialog::Rejected);
+        step = ++tries < kSaveTries ? Step::Between : Step::Done;
+    };
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (step == Step::Between && !box) {
+            step = Step::Opening;
+            // Out of this timer's call: the window runs its own loop.
+            QTimer::singleShot(0, window, [window] {
+                QTest::mouseClick(cvxWindow1Parts::cvxButtonEditer(window), Qt::LeftButton);
+            });
+        } else if (step == Step::Opening && edit && box == edit && hasTheKeyboard(edit)) {
+            if (QApplication::focusWidget() != edit->EFTitreVF) {
+                edit->EFTitreVF->setFocus();
+                return;
+            }
+            edit->EFTitreVF->end(false);
+            step = Step::Saving;
+            if (!holder.Hold(file)) {
+                ADD_FAILURE() << "the file could not be held";
+                cancel();
+                return;
+            }
+            xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        } else if (step == Step::Saving && wait && wait->isVisible() && activeOnScreen() == wait->winId()) {
+            step = Step::Typing;
+            if (c.escape)
+                type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QLatin1String(c.before)});
+            else
+                type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QLatin1String(c.before)});
+        } else if (step == Step::Typing && keys.state() == QProcess::NotRunning && wait && wait->isVisible()) {
+            step = Step::Stopped;
+            if (c.escape) {
+                // xdotool's type takes every word after it: the rest is typed by a command of its own.
+                type({QStringLiteral("key"), QStringLiteral("Escape")});
+                (void)keys.waitForFinished(10000);
+                type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QLatin1String(c.after)});
+            } else {
+                const QPoint stop = wait->PBArreter->mapToGlobal(wait->PBArreter->rect().center());
+                type({QStringLiteral("mousemove"), QString::number(stop.x()), QString::number(stop.y()),
+                      QStringLiteral("click"), QStringLiteral("1")});
+            }
+        } else if (step == Step::Stopped && keys.state() == QProcess::NotRunning && qobject_cast<QMessageBox*>(box) &&
+                   activeOnScreen() == box->winId()) {
+            step = Step::Answered;
+            xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        } else if (step == Step::Answered && edit && box == edit && !cvxKeyboardFocus::KeysHeld() &&
+                   edit->EFTitreVF->text() == expected) {
+            cancel();
+        }
+    });
+    steps.start(10);
+    // A bound for a try that went wrong: whatever the title then holds is what the keys made of it.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&] {
+        if (step != Step::Done) {
+            ADD_FAILURE() << "try " << tries << ", step " << int(step) << ", " << keyboardAt();
+            closeWhatIsLeft();
+            tries = kSaveTries;
+            cancel();
+        }
+    });
+    bound.start(kSaveTries * 20000);
+    (void)cvxTest::waitResting([&] { return step == Step::Done && !QApplication::activeModalWidget(); },
+                               kSaveTries * 25000);
+    steps.stop();
+    holder.Release();
+    EXPECT_EQ(titles, QStringList(kSaveTries, expected));
+    EXPECT_EQ(waits, kSaveTries);
+    EXPECT_EQ(boxes, QStringList(kSaveTries, QStringLiteral("Process cancelled by user")))
+        << boxes.join(u'|').toStdString();
+    EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT TitreVF FROM films ORDER BY ID LIMIT 1;")).trimmed(),
+              QStringLiteral("Âme"));
+    closeWhatIsLeft();
+}
+
+} // namespace
+
+// The case comes in CVX_SAVE_TYPING, by its name.
+CVX_TEST_CHILD(TypedIntoTheSavesWaitChild)
+{
+    runNamed(kSaveTypings, "CVX_SAVE_TYPING", typeIntoTheSavesWait);
+}
+
+class KeysAcrossTheSavesWait : public ::testing::TestWithParam<SaveTyping>
+{
+};
+
+// Keys typed with the display's keyboard into the wait of the edit window's save, before and after
+// its Stop, under a window manager: they reach the title, where the keyboard was, whole and in
+// order once the Stop's box is answered, every time; the film is not written.
+TEST_P(KeysAcrossTheSavesWait, ReachTheTitleWholeAndInOrder)
+{
+    cvxTest::setChildVariable("CVX_SAVE_TYPING", QLatin1String(GetParam().name));
+    runUnderWindowManager("TypedIntoTheSavesWaitChild");
+}
+
+INSTANTIATE_TEST_SUITE_P(Typing, KeysAcrossTheSavesWait, ::testing::ValuesIn(kSaveTypings),
+                         [](const ::testing::TestParamInfo<SaveTyping>& row) { return std::string(row.param.name); });

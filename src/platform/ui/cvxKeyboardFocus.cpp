@@ -303,8 +303,15 @@ public:
         qApp->installEventFilter(this);
     }
 
-    // Held across a wait, or set aside for the display to send again.
-    [[nodiscard]] bool keysHeld() const { return !m_wait.keys.empty() || !m_aside.empty() || m_resent > 0; }
+    // Held across a wait, or set aside for the display to send again to a window free to take
+    // them: one a modal window of its own blocks (a key left for the main window as an edit window
+    // opened) is no key of a command under way.
+    [[nodiscard]] bool keysHeld() const
+    {
+        return !m_wait.keys.empty() || m_resent > 0 || std::any_of(m_aside.begin(), m_aside.end(), [](const Aside& a) {
+                   return a.window != nullptr && !blocked(a.window);
+               });
+    }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -513,8 +520,7 @@ private:
     // behind the keys the display is to send again, which were typed first.
     void resting()
     {
-        if (m_giving || m_wait.keys.empty() || QApplication::activePopupWidget() != nullptr || !m_aside.empty() ||
-            m_resent > 0)
+        if (m_giving || m_wait.keys.empty() || QApplication::activePopupWidget() != nullptr || m_resent > 0)
             return;
         waitOverWhenGone();
         if (m_wait.on)
@@ -530,6 +536,11 @@ private:
                 return;
             to = modal;
         }
+        // Behind the keys for that window that the display is to send again, typed first; not
+        // behind those of a window that stays blocked meanwhile, whose own they are.
+        if (std::any_of(m_aside.begin(), m_aside.end(),
+                        [&](const Aside& a) { return a.window != nullptr && (a.window == m_wait.under || a.window == to); }))
+            return;
         m_giving = true;
         const std::vector<std::unique_ptr<QEvent>> keys = std::exchange(m_wait.keys, {});
         for (const std::unique_ptr<QEvent>& key : keys) {
@@ -588,6 +599,19 @@ private:
                                                                 modal->windowHandle() != nullptr &&
                                                                 display() != nullptr && asksToQuit(display(), key)) {
             qCDebug(lcKeys) << "the quit given to" << modal;
+            key->event = xcb_window_t(modal->windowHandle()->winId());
+            key->child = XCB_NONE;
+            return false;
+        }
+        // While a wait holds the keys, a key Qt would drop for want of a window with the keyboard
+        // (a window manager that gave it to another window of ours as the wait went, which the wait
+        // or its box blocks) is the hold's: sent on to the wait or its box, where the hold takes it
+        // in its order. Set aside, it would wait for that window, which a window's own modal loop
+        // (an edit window's) keeps blocked, and every key held behind it with it.
+        waitOverWhenGone();
+        if (QWidget* modal = QApplication::activeModalWidget(); m_wait.on && !ours && readsKeys(modal) &&
+                                                                QGuiApplication::focusWindow() == nullptr) {
+            qCDebug(lcKeys) << "a key for a window the wait blocks given to" << modal;
             key->event = xcb_window_t(modal->windowHandle()->winId());
             key->child = XCB_NONE;
             return false;
