@@ -303,14 +303,16 @@ public:
         qApp->installEventFilter(this);
     }
 
-    // Held across a wait, or set aside for the display to send again to a window free to take
-    // them: one a modal window of its own blocks (a key left for the main window as an edit window
-    // opened) is no key of a command under way.
+    // Held across a wait, set aside for the display to send again to a window free to take them,
+    // or sent again and held until their window has the keyboard: typed into the command under
+    // way, whose reads they meet as it left them. One a modal window of its own blocks (a key left
+    // for the main window as an edit window opened) is no key of a command under way.
     [[nodiscard]] bool keysHeld() const
     {
-        return !m_wait.keys.empty() || m_resent > 0 || std::any_of(m_aside.begin(), m_aside.end(), [](const Aside& a) {
-                   return a.window != nullptr && !blocked(a.window);
-               });
+        return !m_wait.keys.empty() || m_resent > 0 ||
+               std::any_of(m_aside.begin(), m_aside.end(),
+                           [](const Aside& a) { return a.window != nullptr && !blocked(a.window); }) ||
+               std::any_of(m_held.begin(), m_held.end(), [](const Held& h) { return h.window != nullptr; });
     }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
@@ -536,10 +538,14 @@ private:
                 return;
             to = modal;
         }
-        // Behind the keys for that window that the display is to send again, typed first; not
-        // behind those of a window that stays blocked meanwhile, whose own they are.
-        if (std::any_of(m_aside.begin(), m_aside.end(),
-                        [&](const Aside& a) { return a.window != nullptr && (a.window == m_wait.under || a.window == to); }))
+        // Behind the keys for that window that the display is to send again, or sent again and
+        // held until it has the keyboard, typed first; not behind those of a window that stays
+        // blocked meanwhile, whose own they are.
+        const auto its = [&](const QPointer<QWidget>& window) {
+            return window != nullptr && (window == m_wait.under || window == to);
+        };
+        if (std::any_of(m_aside.begin(), m_aside.end(), [&](const Aside& a) { return its(a.window); }) ||
+            std::any_of(m_held.begin(), m_held.end(), [&](const Held& h) { return its(h.window); }))
             return;
         m_giving = true;
         const std::vector<std::unique_ptr<QEvent>> keys = std::exchange(m_wait.keys, {});
