@@ -5,6 +5,8 @@
 #include "WRechercheInternet.h"
 #include "WWaitUpdate.h"
 #include "cvxKeyboardFocus.h"
+#include "cvxOwnMariaDb.h"
+#include "cvxServerProfile.h"
 #include "cvxTextField.h"
 #include "cvxFilmList.h"
 #include "cvxSQLiteHolder.h"
@@ -19,12 +21,15 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace cvxWindowManagerChild;
 
@@ -712,3 +717,220 @@ TEST_P(KeysAcrossTheSavesWait, ReachTheTitleWholeAndInOrder)
 
 INSTANTIATE_TEST_SUITE_P(Typing, KeysAcrossTheSavesWait, ::testing::ValuesIn(kSaveTypings),
                          [](const ::testing::TestParamInfo<SaveTyping>& row) { return std::string(row.param.name); });
+
+namespace {
+
+// The same films on a MariaDB server.
+constexpr const char* kLumiereServerFilms =
+    "INSERT INTO p_films (TitreVF, Sortie, FilmVu, PretEnCours) "
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+    "SELECT CASE WHEN i % 50 = 0 THEN CONCAT('Lumiere ', LPAD(i, 3, '0')) ELSE CONCAT('Film ', LPAD(i, 3, '0')) END, "
+    "'NON', 'NON', 'NON' FROM n;";
+
+constexpr const char* kLumiereFilms =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+    "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
+    "SELECT CASE WHEN i % 50 = 0 THEN printf('Lumiere %03d', i) ELSE printf('Film %03d', i) END, 'NON', 'NON', "
+    "'NON' FROM n;";
+
+// The pixels of the field on the screen, as the X server holds them, that are of the colour the
+// field's text takes when the list does not show what it asks: a warning red, no black.
+int warningPixels(const QLineEdit* field)
+{
+    const QPoint at = field->mapToGlobal(QPoint(0, 0));
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, at.x(), at.y(), field->width(), field->height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            count += c.red() > 140 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
+        }
+    return count;
+}
+
+// How the quick search's typing meets what holds the profile up.
+struct HeldUp
+{
+    const char* name;
+    // The films on the test's own MariaDB server, which it pauses, or in a SQLite file that an
+    // outside sqlite3 holds.
+    bool server;
+    // Typed at once; then, when the wait shows, typed over the box of its Stop, or nothing and the
+    // wait sat out.
+    const char* first;
+    const char* afterStop;
+};
+
+const HeldUp kHeldUps[] = {
+    {"HeldFileStopped", false, "l", "umiere"},
+    {"PausedServerSatOut", true, "lumiere", nullptr},
+};
+
+void PrintTo(const HeldUp& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The main window over the films on the test's own server, whose statements wait for an answer
+// kAnswerSeconds, shown and active.
+struct ServerMainWindow
+{
+    static constexpr int kAnswerSeconds = 3;
+    inline static const QString kBase = QStringLiteral("quick");
+    cvxTest::OwnMariaDb server{QStringLiteral("QuickSearchHeldUpChild")};
+    cvxDatabase db;
+    cvxTest::FakeAppServices app;
+    Window1* window = nullptr;
+
+    void show(const QString& films)
+    {
+        ASSERT_NO_FATAL_FAILURE(cvxWindow1Parts::startSettings());
+        if (const QString failed = server.start(); !failed.isEmpty())
+            FAIL() << failed.toStdString();
+        if (const QString failed = server.createFilmDatabase(kBase); !failed.isEmpty())
+            FAIL() << failed.toStdString();
+        ASSERT_TRUE(server.sql(films, kBase));
+        ASSERT_TRUE(
+            MPref2::PreferencesAddProfilTable(QStringLiteral("Films"), cvxTest::profileTable(server.profile(kBase))));
+        MPref2::PreferencesSetGlobalValue(QStringLiteral("profil_defaut"), QStringLiteral("Films"));
+        ASSERT_EQ(server.profile(kBase).Connect(db, kAnswerSeconds), cvxDatabase::DBOk)
+            << db.errorMessage().toStdString();
+        cvxWindow1Parts::openAsCurrent(db);
+        window = Window1::instance();
+        window->InitialiseLBListe();
+        forwardToMainWindow(app, window);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, 20000));
+    }
+    ~ServerMainWindow()
+    {
+        server.resume();
+        delete window;
+        Commun::currentDB = nullptr;
+    }
+};
+
+// The quick search's first keys meet what holds the profile up (the case says what and how the
+// user goes on) with the display's keyboard; once every key has come, what held it up lets go. The
+// list then shows what the profile holds for the field's text, or the field says on the screen
+// that the list does not show it.
+void typeIntoAHeldUpQuickSearch(const HeldUp& c)
+{
+    // The server's folder is the child's by its name: a row on a file makes none, or its end
+    // would stop the server of a row on a server running beside it.
+    std::optional<MainWindow> main;
+    std::optional<ServerMainWindow> onServer;
+    if (c.server)
+        onServer.emplace().show(QLatin1String(kLumiereServerFilms));
+    else
+        main.emplace().show(QLatin1String(kLumiereFilms));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    Window1* window = c.server ? onServer->window : main->window;
+    cvxWindow1Parts::listAllFilms(window);
+    cvxWindow1Parts::chooseQuickSearchField(window, QStringLiteral("TitreVF"));
+    QLineEdit* field = cvxWindow1Parts::EFRechercheListe(window);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasTheKeyboard(window); }, 10000)) << keyboardAt();
+
+    QPointer<WWaitUpdate> wait;
+    QStringList boxes;
+    // A box, or the error window that tells a failure with its details.
+    const auto told = [](const QWidget* w) {
+        return w != nullptr && (qobject_cast<const QMessageBox*>(w) || w->objectName() == u"WMessageErreur");
+    };
+    const cvxTest::ShowWatch watch([&](QWidget* w) {
+        if (auto* shown = qobject_cast<WWaitUpdate*>(w))
+            wait = shown;
+        else if (told(w))
+            boxes << cvxTest::describe(w);
+    });
+    const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
+    cvxTest::SQLiteHolder holder;
+    const auto letGo = [&] {
+        if (c.server)
+            onServer->server.resume();
+        else
+            holder.Release();
+    };
+    ASSERT_TRUE(c.server ? onServer->server.pause() : holder.Hold(file));
+    const QString typed = QLatin1String(c.first) + QLatin1String(c.afterStop ? c.afterStop : "");
+    QProcess keys;
+    enum class Step
+    {
+        Waiting,
+        Typing,
+        Answered,
+    } step = Step::Waiting;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (step == Step::Waiting && c.afterStop && wait && wait->isVisible() && activeOnScreen() == wait->winId()) {
+            step = Step::Typing;
+            const QPoint stop = wait->PBArreter->mapToGlobal(wait->PBArreter->rect().center());
+            keys.start(QStringLiteral("xdotool"),
+                       {QStringLiteral("mousemove"), QString::number(stop.x()), QString::number(stop.y()),
+                        QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("type"), QStringLiteral("--delay"),
+                        QStringLiteral("60"), QLatin1String(c.afterStop)});
+        } else if (step != Step::Answered && keys.state() == QProcess::NotRunning && told(box) &&
+                   activeOnScreen() == box->winId()) {
+            step = Step::Answered;
+            xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        } else if (step == Step::Answered && !box && !cvxKeyboardFocus::KeysHeld() && field->text() == typed) {
+            // Once the keys have all come and met what held it up, as the user lets it go after them.
+            letGo();
+        }
+    });
+    steps.start(10);
+    keys.start(QStringLiteral("xdotool"),
+               {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QLatin1String(c.first)});
+    const bool over = cvxTest::waitResting(
+        [&] {
+            return step == Step::Answered && !QApplication::activeModalWidget() && !cvxKeyboardFocus::KeysHeld() &&
+                   field->text() == typed;
+        },
+        60000);
+    steps.stop();
+    letGo();
+    EXPECT_TRUE(over) << "step " << int(step) << ", field \"" << field->text().toStdString() << "\", " << keyboardAt();
+    EXPECT_TRUE(displayCaughtUp(window));
+    const QString count = QStringLiteral("SELECT count(*) FROM %1 WHERE TitreVF LIKE '%lumiere%';");
+    const int held = (c.server ? onServer->server.query(count.arg(QStringLiteral("p_films")), ServerMainWindow::kBase)
+                               : cvxTest::sqliteShell(file, count.arg(QStringLiteral("films"))))
+                         .trimmed()
+                         .toInt();
+    ASSERT_GT(held, 0);
+    const auto rows = [window] { return cvxWindow1Parts::LBListe(window)->model()->rowCount(); };
+    // Until the screen shows it, painted: a bound for a field that never says it.
+    EXPECT_TRUE(cvxTest::waitResting([&] { return rows() == held || warningPixels(field) > 20; }, 10000))
+        << rows() << " rows for " << held << " films, and the field looks as ever";
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+    closeWhatIsLeft();
+}
+
+} // namespace
+
+// The case comes in CVX_HELD_UP, by its name.
+CVX_TEST_CHILD(QuickSearchHeldUpChild)
+{
+    runNamed(kHeldUps, "CVX_HELD_UP", typeIntoAHeldUpQuickSearch);
+}
+
+class KeysAcrossAHeldUpQuickSearch : public ::testing::TestWithParam<HeldUp>
+{
+};
+
+// Keys typed into the quick search across a wait that a held file or a silent server keeps, under
+// a window manager: once they have all come and the profile answers again, the field never reads
+// what the list does not show without saying so.
+TEST_P(KeysAcrossAHeldUpQuickSearch, LeaveTheListShowingWhatTheFieldAsksOrTheFieldSaysItDoesNot)
+{
+    cvxTest::setChildVariable("CVX_HELD_UP", QLatin1String(GetParam().name));
+    runUnderWindowManager("QuickSearchHeldUpChild");
+}
+
+INSTANTIATE_TEST_SUITE_P(Typing, KeysAcrossAHeldUpQuickSearch, ::testing::ValuesIn(kHeldUps),
+                         [](const ::testing::TestParamInfo<HeldUp>& row) { return std::string(row.param.name); });
