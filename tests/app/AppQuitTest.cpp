@@ -30,8 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <unistd.h>
 #include <functional>
+#include <unistd.h>
 
 using namespace cvxAppTest;
 
@@ -277,8 +277,8 @@ void closeBox(Window1* main, WWaitUpdate*)
 // The window manager's close of the main window (_NET_CLOSE_WINDOW), as a taskbar's or a pager's.
 void windowManagerClose(Window1* main, WWaitUpdate*)
 {
-    QProcess::startDetached(QStringLiteral("wmctrl"),
-                            {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(main->winId(), 0, 16)});
+    QProcess::startDetached(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"),
+                                                       QStringLiteral("0x%1").arg(main->winId(), 0, 16)});
 }
 
 // A click on the close box of the main window's frame, found through the geometry the X server and
@@ -293,9 +293,9 @@ void closeBoxClick(Window1* main, WWaitUpdate*)
     }
     const int title = cvxTest::frameExtents(id).value_or(QMargins()).top();
     const QPoint at(frame.right() - title / 2 - 2, frame.top() + title / 2);
-    QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
-                                                         QString::number(at.y()), QStringLiteral("click"),
-                                                         QStringLiteral("1")});
+    QProcess::startDetached(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                             QStringLiteral("click"), QStringLiteral("1")});
 }
 
 // The session's request to end, as a logout sends it.

@@ -932,7 +932,9 @@ TEST_F(HeldFile, TheQuickSearchSaysWhileTheListDoesNotShowWhatItAsks)
     QLineEdit* field = EFRechercheListe(window);
     chooseQuickSearchField(window, QStringLiteral("TitreVF"));
     field->setFocus();
-    const auto rows = [this] { return LBListe(window)->model()->rowCount(); };
+    const auto rows = [this] {
+        return LBListe(window)->model()->rowCount();
+    };
     const auto holding = [this](const char* text) {
         return count(file, QStringLiteral("TitreVF LIKE '%%1%'").arg(QLatin1String(text)));
     };

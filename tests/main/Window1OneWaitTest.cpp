@@ -4,14 +4,14 @@
 #include "WEmprunts.h"
 #include "WRechercheInternet.h"
 #include "WWaitUpdate.h"
+#include "cvxFilmList.h"
 #include "cvxKeyboardFocus.h"
 #include "cvxOwnMariaDb.h"
-#include "cvxServerProfile.h"
-#include "cvxTextField.h"
-#include "cvxFilmList.h"
 #include "cvxSQLiteHolder.h"
+#include "cvxServerProfile.h"
 #include "cvxShowWatch.h"
 #include "cvxSidePanel.h"
+#include "cvxTextField.h"
 #include "cvxWaitFor.h"
 #include "cvxWidgetGrab.h"
 #include "cvxWindow1Parts.h"
@@ -21,9 +21,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -446,10 +446,11 @@ bool displayCaughtUp(QWidget* window)
 void stopAShortcutsCommand(const ShortcutCase& c)
 {
     MainWindow main;
-    main.show(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                             "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
-                             "SELECT printf('F%05d', i), 'NON', 'NON', CASE WHEN i % 7 = 0 THEN 'OUI' ELSE 'NON' END FROM n;")
-                  .arg(kFilms));
+    main.show(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
+                       "SELECT printf('F%05d', i), 'NON', 'NON', CASE WHEN i % 7 = 0 THEN 'OUI' ELSE 'NON' END FROM n;")
+            .arg(kFilms));
     if (::testing::Test::HasFatalFailure())
         return;
     Window1* window = main.window;
@@ -625,9 +626,8 @@ void typeIntoTheSavesWait(const SaveTyping& c)
         if (step == Step::Between && !box) {
             step = Step::Opening;
             // Out of this timer's call: the window runs its own loop.
-            QTimer::singleShot(0, window, [window] {
-                QTest::mouseClick(cvxWindow1Parts::cvxButtonEditer(window), Qt::LeftButton);
-            });
+            QTimer::singleShot(
+                0, window, [window] { QTest::mouseClick(cvxWindow1Parts::cvxButtonEditer(window), Qt::LeftButton); });
         } else if (step == Step::Opening && edit && box == edit && hasTheKeyboard(edit)) {
             if (QApplication::focusWidget() != edit->EFTitreVF) {
                 edit->EFTitreVF->setFocus();
@@ -644,9 +644,11 @@ void typeIntoTheSavesWait(const SaveTyping& c)
         } else if (step == Step::Saving && wait && wait->isVisible() && activeOnScreen() == wait->winId()) {
             step = Step::Typing;
             if (c.escape)
-                type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QLatin1String(c.before)});
+                type(
+                    {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QLatin1String(c.before)});
             else
-                type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QLatin1String(c.before)});
+                type(
+                    {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QLatin1String(c.before)});
         } else if (step == Step::Typing && keys.state() == QProcess::NotRunning && wait && wait->isVisible()) {
             step = Step::Stopped;
             if (c.escape) {
@@ -903,7 +905,9 @@ void typeIntoAHeldUpQuickSearch(const HeldUp& c)
                          .trimmed()
                          .toInt();
     ASSERT_GT(held, 0);
-    const auto rows = [window] { return cvxWindow1Parts::LBListe(window)->model()->rowCount(); };
+    const auto rows = [window] {
+        return cvxWindow1Parts::LBListe(window)->model()->rowCount();
+    };
     // Until the screen shows it, painted: a bound for a field that never says it.
     EXPECT_TRUE(cvxTest::waitResting([&] { return rows() == held || warningPixels(field) > 20; }, 10000))
         << rows() << " rows for " << held << " films, and the field looks as ever";

@@ -185,8 +185,8 @@ public:
         const auto ids = QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(QString::fromLatin1(clients));
         for (auto it = ids; it.hasNext();) {
             const QString id = it.next().captured();
-            const QString name =
-                QString::fromUtf8(x(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")}));
+            const QString name = QString::fromUtf8(
+                x(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")}));
             if (name.contains(title))
                 return frameOnDisplay(id, m_display);
         }

@@ -60,9 +60,11 @@
 //    box, and Quit: held, and given in their order once the wait and its boxes have gone and the
 //    program waits for the user again (resting()), never from a pump of events inside a command.
 //    The keys Qt took from the display before the wait came and has not read yet, which it would
-//    drop with their window blocked, the display sends again after it (holdWhile()). A window
-//    manager's close of a window the wait blocks, which Qt drops too, is asked of that window
-//    (closeDuringTheWait()).
+//    drop with their window blocked, the display sends again after it (holdWhile()); a shortcut's
+//    key, which Qt reads without a key press, is read (read()). A key the display sends a window
+//    the wait blocks while Qt has no window with the keyboard goes to the wait or its box, where
+//    the hold takes it (aside()). A window manager's close of a window the wait blocks, which Qt
+//    drops too, is asked of that window (closeDuringTheWait()).
 // No timer: on a loaded machine each step takes its time.
 namespace cvxKeyboardFocus {
 
@@ -113,8 +115,8 @@ bool asksToQuit(xcb_connection_t* connection, const xcb_key_press_event_t* key)
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
-    const auto reply = owned(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+    const auto reply = owned(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -309,10 +311,9 @@ public:
     // for the main window as an edit window opened) is no key of a command under way.
     [[nodiscard]] bool keysHeld() const
     {
-        return !m_wait.keys.empty() || m_resent > 0 ||
-               std::any_of(m_aside.begin(), m_aside.end(),
-                           [](const Aside& a) { return a.window != nullptr && !blocked(a.window); }) ||
-               std::any_of(m_held.begin(), m_held.end(), [](const Held& h) { return h.window != nullptr; });
+        return !m_wait.keys.empty() || m_resent > 0 || std::any_of(m_aside.begin(), m_aside.end(), [](const Aside& a) {
+            return a.window != nullptr && !blocked(a.window);
+        }) || std::any_of(m_held.begin(), m_held.end(), [](const Held& h) { return h.window != nullptr; });
     }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
@@ -615,8 +616,8 @@ private:
         // in its order. Set aside, it would wait for that window, which a window's own modal loop
         // (an edit window's) keeps blocked, and every key held behind it with it.
         waitOverWhenGone();
-        if (QWidget* modal = QApplication::activeModalWidget(); m_wait.on && !ours && readsKeys(modal) &&
-                                                                QGuiApplication::focusWindow() == nullptr) {
+        if (QWidget* modal = QApplication::activeModalWidget();
+            m_wait.on && !ours && readsKeys(modal) && QGuiApplication::focusWindow() == nullptr) {
             qCDebug(lcKeys) << "a key for a window the wait blocks given to" << modal;
             key->event = xcb_window_t(modal->windowHandle()->winId());
             key->child = XCB_NONE;
