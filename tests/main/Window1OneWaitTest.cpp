@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -558,6 +559,20 @@ void PrintTo(const SaveTyping& c, std::ostream* os)
     *os << c.name;
 }
 
+// The centre of a widget on the screen, from where the X server tells its window is: a window
+// manager that reparents a window as it maps it (icewm) may not have told Qt yet.
+QPoint centreOnDisplay(const QWidget* widget)
+{
+    const QString info = QString::fromUtf8(cvxTest::runProgram(
+        QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(widget->window()->winId())}));
+    const auto number = [&info](const char* label) {
+        const auto m = QRegularExpression(QLatin1String(label) + QStringLiteral(":\\s+(-?\\d+)")).match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    return QPoint(number("Absolute upper-left X"), number("Absolute upper-left Y")) +
+           widget->mapTo(widget->window(), widget->rect().center());
+}
+
 // A window manager's hand-over as the wait goes is a race with the next key: each case is tried
 // this many times.
 constexpr int kSaveTries = 4;
@@ -605,6 +620,7 @@ void typeIntoTheSavesWait(const SaveTyping& c)
         Typing,
         Stopped,
         Answered,
+        TypedAfter,
         Done,
     } step = Step::Between;
     QProcess keys;
@@ -657,7 +673,7 @@ void typeIntoTheSavesWait(const SaveTyping& c)
                 (void)keys.waitForFinished(10000);
                 type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QLatin1String(c.after)});
             } else {
-                const QPoint stop = wait->PBArreter->mapToGlobal(wait->PBArreter->rect().center());
+                const QPoint stop = centreOnDisplay(wait->PBArreter);
                 type({QStringLiteral("mousemove"), QString::number(stop.x()), QString::number(stop.y()),
                       QStringLiteral("click"), QStringLiteral("1")});
             }
@@ -667,6 +683,11 @@ void typeIntoTheSavesWait(const SaveTyping& c)
             xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         } else if (step == Step::Answered && edit && box == edit && !cvxKeyboardFocus::KeysHeld() &&
                    edit->EFTitreVF->text() == expected) {
+            // And what is typed once they have come goes there too: the keyboard came back to it.
+            step = Step::TypedAfter;
+            type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("XY")});
+        } else if (step == Step::TypedAfter && keys.state() == QProcess::NotRunning && edit &&
+                   edit->EFTitreVF->text() == expected + QStringLiteral("XY")) {
             cancel();
         }
     });
@@ -687,7 +708,7 @@ void typeIntoTheSavesWait(const SaveTyping& c)
                                kSaveTries * 25000);
     steps.stop();
     holder.Release();
-    EXPECT_EQ(titles, QStringList(kSaveTries, expected));
+    EXPECT_EQ(titles, QStringList(kSaveTries, expected + QStringLiteral("XY")));
     EXPECT_EQ(waits, kSaveTries);
     EXPECT_EQ(boxes, QStringList(kSaveTries, QStringLiteral("Process cancelled by user")))
         << boxes.join(u'|').toStdString();
@@ -710,11 +731,16 @@ class KeysAcrossTheSavesWait : public ::testing::TestWithParam<SaveTyping>
 
 // Keys typed with the display's keyboard into the wait of the edit window's save, before and after
 // its Stop, under a window manager: they reach the title, where the keyboard was, whole and in
-// order once the Stop's box is answered, every time; the film is not written.
+// order once the Stop's box is answered, every time, and so do the keys typed after; the film is
+// not written. Under openbox, and icewm, which gives the keyboard to the main window as the box
+// goes.
 TEST_P(KeysAcrossTheSavesWait, ReachTheTitleWholeAndInOrder)
 {
     cvxTest::setChildVariable("CVX_SAVE_TYPING", QLatin1String(GetParam().name));
-    runUnderWindowManager("TypedIntoTheSavesWaitChild");
+    for (const char* manager : {"openbox", "icewm"}) {
+        SCOPED_TRACE(manager);
+        runUnderWindowManager("TypedIntoTheSavesWaitChild", QLatin1String(manager));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Typing, KeysAcrossTheSavesWait, ::testing::ValuesIn(kSaveTypings),

@@ -404,12 +404,18 @@ protected:
         // Shown, not yet active: the window that has the keyboard is the one under.
         if (QWidget* active = QApplication::activeWindow(); active != widget)
             widget->setProperty(kOpener, QVariant::fromValue(QPointer<QWidget>(active)));
-        // A box that tells the wait's end holds the keys with it; a window to type in takes them.
+        // A box that tells the wait's end holds the keys with it, and hands the keyboard back to
+        // the window under the wait as it goes: the window that had it as the box showed is the
+        // wait, going (icewm then gave it to the main window, under an edit window's own). A window
+        // to type in takes the keys.
         if (m_wait.on && widget != m_wait.wait && modal(widget)) {
-            if (takesText(widget))
+            if (takesText(widget)) {
                 m_wait.on = false;
-            else
+            } else {
                 m_wait.boxes.push_back(widget);
+                if (m_wait.under != nullptr)
+                    widget->setProperty(kOpener, QVariant::fromValue(QPointer<QWidget>(m_wait.under)));
+            }
         }
         return false;
     }
