@@ -48,7 +48,8 @@
 //    first, once their window, or the modal window over it that reads keys, is active; they wait
 //    while the keyboard is on its way to a window of ours, however long, and go as Qt would have
 //    given them once it is another program's (give()).
-// 5. Once the windows settle, a window of ours with the keyboard on the display has it in Qt: Qt
+// 5. Once the windows settle, a window of ours with the keyboard on the display has it in Qt (one
+//    a modal window to type in blocks: that window asks for it through Qt): Qt
 //    hands a FocusIn that comes while a modal window is up to the modal window, and is not told
 //    again. It is told by a FocusIn sent to ourselves, as the display tells it: Qt takes its focus
 //    window from the display's FocusIn alone, and its public calls ask the window manager instead
@@ -545,17 +546,28 @@ private:
                 return;
             to = modal;
         }
-        // Behind the keys for that window that the display is to send again, or sent again and
-        // held until it has the keyboard, typed first; not behind those of a window that stays
-        // blocked meanwhile, whose own they are.
+        // Behind the keys for that window that the display is to send again, typed first; not
+        // behind those of a window that stays blocked meanwhile, whose own they are.
         const auto its = [&](const QPointer<QWidget>& window) {
             return window != nullptr && (window == m_wait.under || window == to);
         };
-        if (std::any_of(m_aside.begin(), m_aside.end(), [&](const Aside& a) { return its(a.window); }) ||
-            std::any_of(m_held.begin(), m_held.end(), [&](const Held& h) { return its(h.window); }))
+        if (std::any_of(m_aside.begin(), m_aside.end(), [&](const Aside& a) { return its(a.window); }))
             return;
         m_giving = true;
-        const std::vector<std::unique_ptr<QEvent>> keys = std::exchange(m_wait.keys, {});
+        // Those sent again and held until the window has the keyboard were typed first too: they go
+        // first, whether the keyboard has come or not.
+        std::vector<std::unique_ptr<QEvent>> keys;
+        for (auto it = m_held.begin(); it != m_held.end();) {
+            if (its(it->window)) {
+                keys.push_back(std::move(it->key));
+                it = m_held.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (std::unique_ptr<QEvent>& key : m_wait.keys)
+            keys.push_back(std::move(key));
+        m_wait.keys.clear();
         for (const std::unique_ptr<QEvent>& key : keys) {
             if (to == nullptr)
                 break;
@@ -770,7 +782,20 @@ private:
                         << "modal" << QApplication::activeModalWidget() << "held" << m_held.size();
         // The window of ours the keyboard is, or will be, with: the keys held for it wait.
         QWidget* coming = window != nullptr && window->isVisible() ? widgetOf(window) : nullptr;
-        if (coming != nullptr) {
+        // The window manager's own choice of a window of ours that a modal window to type in blocks
+        // (icewm gave the main window the keyboard as the box over an edit window went, or a moment
+        // after) leaves the keyboard where no key can go: the modal window asks for it through Qt,
+        // as Qt does when the display says such a window has it, once for each time it lands there.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (coming != nullptr && blocked(coming) && readsKeys(modal) && takesText(modal) && modal->isVisible()) {
+            if (m_askedFromBlocked != focus) {
+                qCDebug(lcKeys) << "asked through Qt for" << modal << "the keyboard being at a window it blocks";
+                modal->activateWindow();
+                m_askedFromBlocked = focus;
+            }
+            coming = modal;
+        } else if (coming != nullptr) {
+            m_askedFromBlocked = XCB_NONE;
             if (QGuiApplication::focusWindow() != window && !blocked(coming)) {
                 qCDebug(lcKeys) << "Qt told of the keyboard at" << focus;
                 tellQt(connection, window);
@@ -826,6 +851,9 @@ private:
     // The window under that the keyboard was asked for, until it has it, and whether it asked Qt.
     QPointer<QWidget> m_pending;
     bool m_asked = false;
+    // The window of ours, blocked by a modal window to type in, where the keyboard was when that
+    // window last asked for it.
+    xcb_window_t m_askedFromBlocked = XCB_NONE;
     std::vector<Held> m_held;
     // The keys set aside, and how many sent again are on their way.
     std::vector<Aside> m_aside;
