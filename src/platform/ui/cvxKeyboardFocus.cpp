@@ -48,13 +48,13 @@
 //    first, once their window, or the modal window over it that reads keys, is active; they wait
 //    while the keyboard is on its way to a window of ours, however long, and go as Qt would have
 //    given them once it is another program's (give()).
-// 5. Once the windows settle, a window of ours with the keyboard on the display has it in Qt (one
-//    a modal window to type in blocks: that window asks for it through Qt): Qt
+// 5. Once the windows settle, a window of ours with the keyboard on the display has it in Qt: Qt
 //    hands a FocusIn that comes while a modal window is up to the modal window, and is not told
 //    again. It is told by a FocusIn sent to ourselves, as the display tells it: Qt takes its focus
 //    window from the display's FocusIn alone, and its public calls ask the window manager instead
 //    (requestActivate), which grants them past a click into another program. With the keyboard no
-//    program's and the request turned down, the window under asks once as Qt does (settle()).
+//    program's and the request turned down, the window under asks once as Qt does; on a window of
+//    ours that a modal window to type in blocks, that modal window asks so (settle()).
 // 6. Off X11, the window under asks Qt once the going one has gone and nothing blocks it.
 // 7. While a wait holds the keys (HoldKeysWhile), every key typed into a window of ours is the
 //    window under's but Escape in the wait or a box that tells its end, Return and Enter in such a
