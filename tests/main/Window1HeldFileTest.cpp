@@ -8,6 +8,7 @@
 #include "cvxFakeAppServices.h"
 #include "cvxJobAnswers.h"
 #include "cvxPaintCount.h"
+#include "cvxPictureChecks.h"
 #include "cvxSQLiteHolder.h"
 #include "cvxShowWatch.h"
 #include "cvxStartPreferences.h"
@@ -21,7 +22,6 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -909,16 +909,9 @@ namespace {
 
 // The pixels of the field, as it draws itself, in the warning red its text takes while the list
 // does not show what it asks.
-int warningPixels(QWidget* field)
+qsizetype warningPixels(QWidget* field)
 {
-    const QImage drawn = cvxTest::grab(field).convertToFormat(QImage::Format_RGB32);
-    int count = 0;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x) {
-            const QColor c = drawn.pixelColor(x, y);
-            count += c.red() > 140 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
-        }
-    return count;
+    return cvxTest::warningRedPixels(cvxTest::grab(field));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "cvxFilmList.h"
 #include "cvxKeyboardFocus.h"
 #include "cvxOwnMariaDb.h"
+#include "cvxPictureChecks.h"
 #include "cvxSQLiteHolder.h"
 #include "cvxServerProfile.h"
 #include "cvxShowWatch.h"
@@ -99,6 +100,15 @@ void closeWhatIsLeft()
         QApplication::activeModalWidget()->close();
 }
 
+// Names a test of a table's row after the row.
+struct RowName
+{
+    template <typename Row> std::string operator()(const ::testing::TestParamInfo<Row>& row) const
+    {
+        return row.param.name;
+    }
+};
+
 // Runs the row of the table that the child variable names.
 template <typename Row, std::size_t N>
 void runNamed(const Row (&rows)[N], const char* variable, void (*run)(const Row&))
@@ -185,8 +195,7 @@ TEST_P(OneClickOnAHeldFile, ShowsAtMostOneWaitAndItsBox)
     runUnderWindowManager("OneClickOnAHeldFileChild");
 }
 
-INSTANTIATE_TEST_SUITE_P(Clicks, OneClickOnAHeldFile, ::testing::ValuesIn(kClicks),
-                         [](const ::testing::TestParamInfo<ClickCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clicks, OneClickOnAHeldFile, ::testing::ValuesIn(kClicks), RowName());
 
 namespace {
 
@@ -326,8 +335,7 @@ TEST_P(KeysAcrossAWait, ReachTheQuickSearchWholeAndInOrder)
     runUnderWindowManager("TypedAcrossAWaitChild");
 }
 
-INSTANTIATE_TEST_SUITE_P(Typing, KeysAcrossAWait, ::testing::ValuesIn(kTyped),
-                         [](const ::testing::TestParamInfo<TypedCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Typing, KeysAcrossAWait, ::testing::ValuesIn(kTyped), RowName());
 
 // The side panel's films not seen over a held file, and Ctrl+Q with the display's keyboard once the
 // wait window is up: the event loop ends, through the main window's close, well before the
@@ -533,8 +541,7 @@ TEST_P(StoppedByItsShortcut, StaysStoppedWhenTheFileIsLetGo)
     runUnderWindowManager("StoppedByItsShortcutChild");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shortcuts, StoppedByItsShortcut, ::testing::ValuesIn(kShortcuts),
-                         [](const ::testing::TestParamInfo<ShortcutCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shortcuts, StoppedByItsShortcut, ::testing::ValuesIn(kShortcuts), RowName());
 
 namespace {
 
@@ -743,8 +750,7 @@ TEST_P(KeysAcrossTheSavesWait, ReachTheTitleWholeAndInOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Typing, KeysAcrossTheSavesWait, ::testing::ValuesIn(kSaveTypings),
-                         [](const ::testing::TestParamInfo<SaveTyping>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Typing, KeysAcrossTheSavesWait, ::testing::ValuesIn(kSaveTypings), RowName());
 
 namespace {
 
@@ -763,20 +769,11 @@ constexpr const char* kLumiereFilms =
 
 // The pixels of the field on the screen, as the X server holds them, that are of the colour the
 // field's text takes when the list does not show what it asks: a warning red, no black.
-int warningPixels(const QLineEdit* field)
+qsizetype warningPixels(const QLineEdit* field)
 {
     const QPoint at = field->mapToGlobal(QPoint(0, 0));
-    const QImage shown = QGuiApplication::primaryScreen()
-                             ->grabWindow(0, at.x(), at.y(), field->width(), field->height())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
-    int count = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x) {
-            const QColor c = shown.pixelColor(x, y);
-            count += c.red() > 140 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
-        }
-    return count;
+    return cvxTest::warningRedPixels(
+        QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), field->width(), field->height()).toImage());
 }
 
 // How the quick search's typing meets what holds the profile up.
@@ -962,5 +959,4 @@ TEST_P(KeysAcrossAHeldUpQuickSearch, LeaveTheListShowingWhatTheFieldAsksOrTheFie
     runUnderWindowManager("QuickSearchHeldUpChild");
 }
 
-INSTANTIATE_TEST_SUITE_P(Typing, KeysAcrossAHeldUpQuickSearch, ::testing::ValuesIn(kHeldUps),
-                         [](const ::testing::TestParamInfo<HeldUp>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Typing, KeysAcrossAHeldUpQuickSearch, ::testing::ValuesIn(kHeldUps), RowName());
