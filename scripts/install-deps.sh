@@ -44,6 +44,8 @@ packages=(
     fluxbox icewm
     # Types keys and clicks as a user does, through the X server, for the tests of where keys go.
     xdotool
+    # Asks a window manager to close a window (_NET_CLOSE_WINDOW), as its close box does.
+    wmctrl
     # The generated web site's libraries, and the browser that shows its pages in tests.
     libjs-bootstrap fonts-glyphicons-halflings chromium
 )

@@ -116,6 +116,8 @@ CVX_TEXT(lsPrincipal, kPressePapierSansImage, "The clipboard contains no image."
 CVX_TEXT(lsPrincipal, kPreter, "Lend")
 CVX_TEXT(lsPrincipal, kPreterCeJourA, "Lend today to")
 CVX_TEXT(lsPrincipal, kPrixEntreNonNumerique, "The 'In' price is not numeric")
+CVX_TEXT(lsPrincipal, kRechercheNonAppliquee,
+         "The list does not show this search: its movies could not be read. Type in the field to search again.")
 CVX_TEXT(lsPrincipal, kRestituer, "Return")
 CVX_TEXT(lsPrincipal, kSelectionMultiple, "Multiple selection")
 CVX_TEXT(lsPrincipal, kSelectionnezLeRepertoireDeSauvegarde, "Select backup directory")

@@ -11,6 +11,7 @@
 #include "cvxTestEnvironment.h"
 #include "cvxTestProcess.h"
 #include "cvxWindow1Parts.h"
+#include "cvxXSession.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -29,6 +31,7 @@
 
 #include <csignal>
 #include <functional>
+#include <unistd.h>
 
 using namespace cvxAppTest;
 
@@ -173,8 +176,9 @@ namespace {
 // A child of this test, its output gathered as it comes.
 struct RunningChild
 {
-    explicit RunningChild(const char* name)
+    explicit RunningChild(const char* name, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
     {
+        process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments(name));
         EXPECT_TRUE(process.waitForStarted(10000));
@@ -256,6 +260,8 @@ struct QuitCase
     const char* name;
     // How the user asks for it while the wait window is up.
     void (*ask)(Window1* main, WWaitUpdate* wait);
+    // Asked through a window manager (openbox, on an X server of the test's own), not offscreen.
+    bool onDisplay = false;
 };
 
 void ctrlQ(Window1*, WWaitUpdate* wait)
@@ -268,7 +274,41 @@ void closeBox(Window1* main, WWaitUpdate*)
     main->windowHandle()->close();
 }
 
-const QuitCase kQuits[] = {{"CtrlQ", ctrlQ}, {"CloseBox", closeBox}};
+// The window manager's close of the main window (_NET_CLOSE_WINDOW), as a taskbar's or a pager's.
+void windowManagerClose(Window1* main, WWaitUpdate*)
+{
+    QProcess::startDetached(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"),
+                                                       QStringLiteral("0x%1").arg(main->winId(), 0, 16)});
+}
+
+// A click on the close box of the main window's frame, found through the geometry the X server and
+// the window manager tell: openbox puts it last in the title bar, on its right.
+void closeBoxClick(Window1* main, WWaitUpdate*)
+{
+    const QString id = QStringLiteral("0x%1").arg(main->winId(), 0, 16);
+    const QRect frame = cvxTest::frameOnDisplay(id);
+    if (frame.isNull()) {
+        ADD_FAILURE() << "no frame on the display";
+        return;
+    }
+    const int title = cvxTest::frameExtents(id).value_or(QMargins()).top();
+    const QPoint at(frame.right() - title / 2 - 2, frame.top() + title / 2);
+    QProcess::startDetached(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                             QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// The session's request to end, as a logout sends it.
+void terminate(Window1*, WWaitUpdate*)
+{
+    ::kill(::getpid(), SIGTERM);
+}
+
+const QuitCase kQuits[] = {{"CtrlQ", ctrlQ},
+                           {"CloseBox", closeBox},
+                           {"Terminate", terminate},
+                           {"WindowManagerClose", windowManagerClose, true},
+                           {"CloseBoxClick", closeBoxClick, true}};
 
 void PrintTo(const QuitCase& c, std::ostream* os)
 {
@@ -351,7 +391,20 @@ TEST_P(QuitDuringAWait, EndsTheWaitAndTheProgram)
     const QString config = cvxTest::tempPath(QStringLiteral("quit/config"));
     cvxTest::setChildVariable("CVX_QUIT_CONFIG", config);
     cvxTest::setChildVariable("CVX_QUIT_HOW", QLatin1String(GetParam().name));
-    RunningChild child("QuitDuringAWaitChild");
+    cvxTest::XSession session;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (GetParam().onDisplay) {
+        for (const char* tool : {"openbox", "wmctrl", "xdotool"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                FAIL() << tool << " is needed (scripts/install-deps.sh)";
+        if (const QString why = session.startServer(); !why.isEmpty())
+            GTEST_SKIP() << "no X server could be started: " << why.toStdString();
+        if (const QString why = session.startWindowManager(); !why.isEmpty())
+            FAIL() << why.toStdString();
+        env.insert(QStringLiteral("DISPLAY"), session.display());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+    RunningChild child("QuitDuringAWaitChild", env);
     ASSERT_TRUE(child.says("quit asked")) << child.said.toStdString();
     // The file's wait is 5 s, and a box after it waits for an answer that never comes.
     ASSERT_TRUE(child.ends(30000)) << child.said.toStdString();

@@ -10,6 +10,7 @@
 #include "cvxFakeAppServices.h"
 #include "cvxJobAnswers.h"
 #include "cvxPaintCount.h"
+#include "cvxPictureChecks.h"
 #include "cvxSQLiteHolder.h"
 #include "cvxShowWatch.h"
 #include "cvxStartPreferences.h"
@@ -938,6 +939,68 @@ INSTANTIATE_TEST_SUITE_P(Reads, HeldReadStop,
                                            StoppedRead{"SidePanel", clickTheFilmsNotSeen, true},
                                            StoppedRead{"QuickSearch", typeInTheQuickSearch, true}),
                          [](const ::testing::TestParamInfo<StoppedRead>& p) { return std::string(p.param.name); });
+
+namespace {
+
+// The pixels of the field, as it draws itself, in the warning red its text takes while the list
+// does not show what it asks.
+qsizetype warningPixels(QWidget* field)
+{
+    return cvxTest::warningRedPixels(cvxTest::grab(field));
+}
+
+} // namespace
+
+// The quick search beside a file another program holds: a key whose read is stopped leaves the
+// list as it was, and the field says so, in red with its words for why, for as long as the list
+// does not show what it asks; once the side panel's entry empties it and fills the list, and once
+// its text is read, it reads as ever.
+TEST_F(HeldFile, TheQuickSearchSaysWhileTheListDoesNotShowWhatItAsks)
+{
+    QLineEdit* field = EFRechercheListe(window);
+    chooseQuickSearchField(window, QStringLiteral("TitreVF"));
+    field->setFocus();
+    const auto rows = [this] {
+        return LBListe(window)->model()->rowCount();
+    };
+    const auto holding = [this](const char* text) {
+        return count(file, QStringLiteral("TitreVF LIKE '%%1%'").arg(QLatin1String(text)));
+    };
+    QTest::keyClicks(field, QStringLiteral("Film 00"));
+    EXPECT_EQ(rows(), holding("Film 00"));
+    EXPECT_EQ(warningPixels(field), 0);
+    EXPECT_TRUE(field->toolTip().isEmpty());
+
+    const cvxTest::ShowWatch stopper([](QWidget* w) {
+        if (auto* wait = qobject_cast<WWaitUpdate*>(w))
+            QTimer::singleShot(100, wait, [wait] { QTest::mouseClick(wait->PBArreter, Qt::LeftButton); });
+    });
+    cvxTest::JobAnswers answers;
+    ASSERT_TRUE(holder.Hold(file));
+    QTest::keyClick(field, '1');
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.told.isEmpty() && !QApplication::activeModalWidget(); },
+                                2 * cvxBusyWait::kMilliseconds));
+    runWhatTheRunLeftQueued();
+    holder.Release();
+    EXPECT_EQ(answers.told, QStringList{QStringLiteral("box: Process cancelled by user")})
+        << answers.told.join(u'|').toStdString();
+    EXPECT_EQ(field->text(), QStringLiteral("Film 001"));
+    EXPECT_EQ(rows(), holding("Film 00"));
+    EXPECT_GT(warningPixels(field), 20);
+    EXPECT_FALSE(field->toolTip().isEmpty());
+
+    // The side panel's entry empties the field and fills the list: it reads as ever.
+    listAllFilms(window);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(rows(), films());
+    EXPECT_EQ(warningPixels(field), 0);
+
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Film 001"));
+    EXPECT_EQ(rows(), holding("Film 001"));
+    EXPECT_EQ(warningPixels(field), 0);
+    EXPECT_TRUE(field->toolTip().isEmpty());
+}
 
 // A command whose window reads its pick lists as it opens, on a file another program holds: the
 // failure is told once, and the window the command would have opened on it does not open.

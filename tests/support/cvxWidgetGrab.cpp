@@ -96,6 +96,18 @@ qsizetype pixelsOffGround(const QImage& image, const QColor& ground, int toleran
     return off;
 }
 
+qsizetype warningRedPixels(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    qsizetype red = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            red += qRed(line[x]) > 140 && qGreen(line[x]) < 90 && qBlue(line[x]) < 90 ? 1 : 0;
+    }
+    return red;
+}
+
 QString grabToPngChecked(QWidget* widget, const QString& name, bool dark, qsizetype minimumDrawn)
 {
     const QImage image = grab(widget);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMargins>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -14,7 +15,45 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 namespace cvxTest {
+
+// The widths of the frame a window manager drew around the window (X id, "0x..."), left, top, right
+// and bottom as it publishes them (_NET_FRAME_EXTENTS), on the display named (DISPLAY's when
+// empty); none when it tells none.
+inline std::optional<QMargins> frameExtents(const QString& id, const QString& display = {})
+{
+    QStringList arguments{QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")};
+    if (!display.isEmpty())
+        arguments = QStringList{QStringLiteral("-display"), display} + arguments;
+    const auto extents = QRegularExpression(QStringLiteral("_NET_FRAME_EXTENTS\\(CARDINAL\\) = "
+                                                           "(\\d+), (\\d+), (\\d+), (\\d+)"))
+                             .match(QString::fromUtf8(cvxTest::runProgram(QStringLiteral("xprop"), arguments)));
+    if (!extents.hasMatch())
+        return std::nullopt;
+    return QMargins(extents.captured(1).toInt(), extents.captured(3).toInt(), extents.captured(2).toInt(),
+                    extents.captured(4).toInt());
+}
+
+// The outer rectangle, frame included, of the window (X id) while it is viewable, as the X server
+// and the window manager tell it; null otherwise.
+inline QRect frameOnDisplay(const QString& id, const QString& display = {})
+{
+    const std::optional<QMargins> frame = frameExtents(id, display);
+    QStringList arguments{QStringLiteral("-id"), id};
+    if (!display.isEmpty())
+        arguments = QStringList{QStringLiteral("-display"), display} + arguments;
+    const QString info = QString::fromUtf8(cvxTest::runProgram(QStringLiteral("xwininfo"), arguments));
+    if (!info.contains(QLatin1String("IsViewable")) || !frame)
+        return {};
+    const auto number = [&info](const char* label) {
+        const auto m = QRegularExpression(QLatin1String(label) + QStringLiteral(":\\s+(-?\\d+)")).match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    return {number("Absolute upper-left X") - frame->left(), number("Absolute upper-left Y") - frame->top(),
+            number("Width") + frame->left() + frame->right(), number("Height") + frame->top() + frame->bottom()};
+}
 
 // An X server of the test's own, on a free display, whose windows a real window manager frames.
 // The session's programs have a HOME of their own, as on a fresh machine, where nothing but the
@@ -146,26 +185,10 @@ public:
         const auto ids = QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(QString::fromLatin1(clients));
         for (auto it = ids; it.hasNext();) {
             const QString id = it.next().captured();
-            const QString props =
-                QString::fromUtf8(x(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME"),
-                                                              QStringLiteral("_NET_FRAME_EXTENTS")}));
-            if (!props.contains(title))
-                continue;
-            // The frame's left, right, top and bottom widths, which the window manager publishes.
-            const auto extents = QRegularExpression(QStringLiteral("_NET_FRAME_EXTENTS\\(CARDINAL\\) = "
-                                                                   "(\\d+), (\\d+), (\\d+), (\\d+)"))
-                                     .match(props);
-            const QString info = QString::fromUtf8(x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}));
-            if (!info.contains(QLatin1String("IsViewable")) || !extents.hasMatch())
-                return {};
-            const auto number = [&info](const char* label) {
-                const auto m = QRegularExpression(QLatin1String(label) + QStringLiteral(":\\s+(-?\\d+)")).match(info);
-                return m.hasMatch() ? m.captured(1).toInt() : 0;
-            };
-            const int left = extents.captured(1).toInt(), right = extents.captured(2).toInt();
-            const int top = extents.captured(3).toInt(), bottom = extents.captured(4).toInt();
-            return {number("Absolute upper-left X") - left, number("Absolute upper-left Y") - top,
-                    number("Width") + left + right, number("Height") + top + bottom};
+            const QString name = QString::fromUtf8(
+                x(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")}));
+            if (name.contains(title))
+                return frameOnDisplay(id, m_display);
         }
         return {};
     }

@@ -55,6 +55,7 @@
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcApp, "cvx.app", QtInfoMsg)
 
@@ -596,21 +597,28 @@ void App::watchTerminationSignals()
         char c = 0;
         [[maybe_unused]] const auto n = ::read(g_signalFds[1], &c, 1);
         g_requestTaken = 1;
-        g_terminating = true;
-        // A request that comes while start-up waits in a dialog closes that one and every later one.
-        auto* closer = new QTimer(qApp);
-        QObject::connect(closer, &QTimer::timeout, qApp, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->done(QDialog::Rejected);
-            else if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        closer->start(20);
-        QApplication::closeAllWindows();
-        // quit() is refused while a window stays open (the error window has no close), and one
-        // closed afterwards left the program running without a window: the request ends the event
-        // loops whatever is open.
-        QCoreApplication::exit(0);
+        const bool again = std::exchange(g_terminating, true);
+        const auto end = [] {
+            // A request that comes while start-up waits in a dialog closes that one and every later one.
+            auto* closer = new QTimer(qApp);
+            QObject::connect(closer, &QTimer::timeout, qApp, [] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    dialog->done(QDialog::Rejected);
+                else if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+            });
+            closer->start(20);
+            QApplication::closeAllWindows();
+            // quit() is refused while a window stays open (the error window has no close), and one
+            // closed afterwards left the program running without a window: the request ends the
+            // event loops whatever is open.
+            QCoreApplication::exit(0);
+        };
+        // A wait outside a run is stopped as the Quit key stops it, so that the windows close as
+        // at a quit (their places and the list's settings written) once the command has unwound:
+        // the loops ended from inside the wait left them unwritten. A request again ends at once.
+        if (again || !cvxRunGuard::QuitEndsAWait(end))
+            end();
     });
     struct sigaction sa = {};
     sa.sa_handler = onTerminationSignal;

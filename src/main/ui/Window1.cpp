@@ -329,6 +329,7 @@ void Window1::connectEvents()
     connect(CSelectionRecherche, &cvxCanvas::Paint, this, &Window1::CSelectionRecherche_Paint);
     connect(CEffacerRecherche, &cvxCanvas::MouseDown, this, &Window1::CEffacerRecherche_MouseDown);
     connect(EFRechercheListe, &QLineEdit::textChanged, this, &Window1::EFRechercheListe_TextChange);
+    connect(LBListe, &cvxFilmList::searchRetained, this, &Window1::MarquerFiltreRapide);
     connect(CSmartSearch, &cvxCanvas::Paint, this, &Window1::CSmartSearch_Paint);
     connect(PBRemoveSmartSearch, &QPushButton::clicked, this, &Window1::PBRemoveSmartSearch_Action);
     connect(PBAddSmartSearch, &QPushButton::clicked, this, &Window1::PBAddSmartSearch_Action);

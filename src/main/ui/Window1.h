@@ -334,6 +334,10 @@ private:
 
     // Refills the list with the selected entry's search and the quick filter, then the counters.
     void RemplirAvecFiltreRapide();
+    // The quick search's field says when the list does not show what it asks (its text, in its
+    // column): a read that failed or was stopped, or one the keys typed across a wait met quietly,
+    // keeps the rows the list had and the text typed.
+    void MarquerFiltreRapide();
     // Fills the list with the films of the search (every film without one) whose filterColumn
     // contains filterText; the quick search field is left as it is. A read that fails is told, the
     // list left as it was; false then.

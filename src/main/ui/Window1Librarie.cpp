@@ -18,6 +18,7 @@
 #include "cvxSidePanel.h"
 #include "cvxStatusBar.h"
 #include "lsCommuns.h"
+#include "lsPrincipal.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -219,6 +220,23 @@ void Window1::EFRechercheListe_TextChange()
         CEffacerRecherche->setBackdrop(cvxPictures::search_button());
         CEffacerRecherche->show();
     }
+    MarquerFiltreRapide();
+}
+
+void Window1::MarquerFiltreRapide()
+{
+    const QString texte = EFRechercheListe->text();
+    const bool applique =
+        texte == LBListe->FiltreTexte() && (texte.isEmpty() || ZoneRechercheListe == LBListe->FiltreColonne());
+    // Black as ever when it is; a warning red, text and hint, and words that say why, when not.
+    const QColor couleur = applique ? QColor(0, 0, 0) : QColor(0xC6, 0x28, 0x28);
+    QPalette palette = EFRechercheListe->palette();
+    palette.setColor(QPalette::Text, couleur);
+    palette.setColor(QPalette::PlaceholderText, applique ? QColor(0, 0, 0, 0x80) : couleur);
+    EFRechercheListe->setPalette(palette);
+    const QString pourquoi = applique ? QString() : lsPrincipal::kRechercheNonAppliquee();
+    EFRechercheListe->setToolTip(pourquoi);
+    EFRechercheListe->setAccessibleDescription(pourquoi);
 }
 
 bool Window1::CSelectionRecherche_MouseDown(int, int)

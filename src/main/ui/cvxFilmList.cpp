@@ -248,6 +248,7 @@ void cvxFilmList::RetenirRecherche(const cvxDBSearch* search, bool sansSortis, c
     mSansSortis = sansSortis;
     mFiltreTexte = filterText;
     mFiltreColonne = filterColumn;
+    emit searchRetained();
 }
 
 std::optional<QSet<qint64>> cvxFilmList::HorsRecherche(cvxDatabase& db, const QSet<qint64>& ids) const

@@ -59,6 +59,9 @@ public:
     // Remplir keeps its own.
     void RetenirRecherche(const cvxDBSearch* search, bool sansSortis, const QString& filterText = {},
                           const QString& filterColumn = {});
+    // The quick filter the rows were read with: its text (none, every film of the search) and column.
+    [[nodiscard]] const QString& FiltreTexte() const { return mFiltreTexte; }
+    [[nodiscard]] const QString& FiltreColonne() const { return mFiltreColonne; }
     // Of these films, those the list's search or quick filter no longer holds (a run took them out
     // of it, or marked them out where the list leaves such films aside), their rows as rewritten;
     // nothing, with the database's error, when the search could not run.
@@ -96,6 +99,8 @@ public:
     QList<int> largeursMinimales; // minimum widths of the columns, which the header keeps
 
 signals:
+    // What the rows were read from changed (RetenirRecherche).
+    void searchRetained();
     void menuAsked();
     void menuChosen(const cvxListContextMenu::Choice& choice);
 

@@ -53,14 +53,19 @@
 //    again. It is told by a FocusIn sent to ourselves, as the display tells it: Qt takes its focus
 //    window from the display's FocusIn alone, and its public calls ask the window manager instead
 //    (requestActivate), which grants them past a click into another program. With the keyboard no
-//    program's and the request turned down, the window under asks once as Qt does (settle()).
+//    program's and the request turned down, the window under asks once as Qt does; on a window of
+//    ours that a modal window to type in blocks, that modal window asks so (settle()).
 // 6. Off X11, the window under asks Qt once the going one has gone and nothing blocks it.
 // 7. While a wait holds the keys (HoldKeysWhile), every key typed into a window of ours is the
 //    window under's but Escape in the wait or a box that tells its end, Return and Enter in such a
 //    box, and Quit: held, and given in their order once the wait and its boxes have gone and the
 //    program waits for the user again (resting()), never from a pump of events inside a command.
 //    The keys Qt took from the display before the wait came and has not read yet, which it would
-//    drop with their window blocked, the display sends again after it (holdWhile()).
+//    drop with their window blocked, the display sends again after it (holdWhile()); a shortcut's
+//    key, which Qt reads without a key press, is read (read()). A key the display sends a window
+//    the wait blocks while Qt has no window with the keyboard goes to the wait or its box, where
+//    the hold takes it (aside()). A window manager's close of a window the wait blocks, which Qt
+//    drops too, is asked of that window (closeDuringTheWait()).
 // No timer: on a loaded machine each step takes its time.
 namespace cvxKeyboardFocus {
 
@@ -107,6 +112,23 @@ bool asksToQuit(xcb_connection_t* connection, const xcb_key_press_event_t* key)
     if ((key->state & XCB_MOD_MASK_4) != 0)
         modifiers |= Qt::MetaModifier;
     return AsksToQuit(QKeyEvent(QEvent::KeyPress, pressed, modifiers));
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    const auto reply = owned(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Whether the event is a window manager's close of its window (WM_DELETE_WINDOW): its close box,
+// Alt+F4, a pager's or wmctrl's _NET_CLOSE_WINDOW.
+bool closeAsked(xcb_connection_t* connection, const xcb_client_message_event_t* message)
+{
+    static const xcb_atom_t protocols = atom(connection, "WM_PROTOCOLS");
+    static const xcb_atom_t close = atom(connection, "WM_DELETE_WINDOW");
+    return message->format == 32 && protocols != XCB_ATOM_NONE && message->type == protocols &&
+           message->data.data32[0] == close;
 }
 
 xcb_window_t focusOnDisplay(xcb_connection_t* connection)
@@ -284,8 +306,16 @@ public:
         qApp->installEventFilter(this);
     }
 
-    // Held across a wait, or set aside for the display to send again.
-    [[nodiscard]] bool keysHeld() const { return !m_wait.keys.empty() || !m_aside.empty() || m_resent > 0; }
+    // Held across a wait, set aside for the display to send again to a window free to take them,
+    // or sent again and held until their window has the keyboard: typed into the command under
+    // way, whose reads they meet as it left them. One a modal window of its own blocks (a key left
+    // for the main window as an edit window opened) is no key of a command under way.
+    [[nodiscard]] bool keysHeld() const
+    {
+        return !m_wait.keys.empty() || m_resent > 0 || std::any_of(m_aside.begin(), m_aside.end(), [](const Aside& a) {
+            return a.window != nullptr && !blocked(a.window);
+        }) || std::any_of(m_held.begin(), m_held.end(), [](const Held& h) { return h.window != nullptr; });
+    }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -317,6 +347,8 @@ public:
             if (!sent)
                 settleSoon();
             break;
+        case XCB_CLIENT_MESSAGE:
+            return closeDuringTheWait(static_cast<xcb_client_message_event_t*>(message));
         case XCB_GE_GENERIC: {
             // The input extension's device events (Qt reads the mouse through them): their kind at
             // byte 8, their time at byte 12. Key and button press and release, touch begin and end
@@ -349,7 +381,8 @@ protected:
             m_wait.keys.push_back(std::unique_ptr<QEvent>(event->clone()));
             return true;
         }
-        if (key && event->spontaneous() && watched->isWindowType())
+        // A key Qt reads as a shortcut is told to the window as a ShortcutOverride alone: read too.
+        if ((key || event->type() == QEvent::ShortcutOverride) && event->spontaneous() && watched->isWindowType())
             read(static_cast<const QKeyEvent*>(event));
         if (key && event->spontaneous() && watched->isWindowType()) {
             if (QWidget* window = holdsFor(static_cast<QWindow*>(watched))) {
@@ -372,12 +405,18 @@ protected:
         // Shown, not yet active: the window that has the keyboard is the one under.
         if (QWidget* active = QApplication::activeWindow(); active != widget)
             widget->setProperty(kOpener, QVariant::fromValue(QPointer<QWidget>(active)));
-        // A box that tells the wait's end holds the keys with it; a window to type in takes them.
+        // A box that tells the wait's end holds the keys with it, and hands the keyboard back to
+        // the window under the wait as it goes: the window that had it as the box showed is the
+        // wait, going (icewm then gave it to the main window, under an edit window's own). A window
+        // to type in takes the keys.
         if (m_wait.on && widget != m_wait.wait && modal(widget)) {
-            if (takesText(widget))
+            if (takesText(widget)) {
                 m_wait.on = false;
-            else
+            } else {
                 m_wait.boxes.push_back(widget);
+                if (m_wait.under != nullptr)
+                    widget->setProperty(kOpener, QVariant::fromValue(QPointer<QWidget>(m_wait.under)));
+            }
         }
         return false;
     }
@@ -424,7 +463,7 @@ private:
             std::memcpy(&key, bytes.data(), sizeof key);
             const bool press = (key.response_type & 0x7f) == XCB_KEY_PRESS;
             return key.time == event->timestamp() && key.detail == event->nativeScanCode() &&
-                   press == (event->type() == QEvent::KeyPress);
+                   press == (event->type() != QEvent::KeyRelease);
         });
         if (it != m_passing.end())
             m_passing.erase(m_passing.begin(), it + 1);
@@ -467,12 +506,31 @@ private:
         return !(box && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter));
     }
 
+    // A window manager's close of a window the wait blocks, which Qt drops, is asked of that
+    // window as a close from the program's own code (QWindow::close), which passes a modal window:
+    // the wait's guard takes it as it takes the Quit key.
+    bool closeDuringTheWait(const xcb_client_message_event_t* message)
+    {
+        waitOverWhenGone();
+        if (!m_wait.on || m_wait.wait == nullptr || !m_wait.wait->isVisible() || !closeAsked(display(), message))
+            return false;
+        QWindow* window = ourWindow(message->window);
+        const QWidget* widget = widgetOf(window);
+        if (widget == nullptr || !blocked(widget))
+            return false;
+        qCDebug(lcKeys) << "a window manager's close during a wait asked of" << window;
+        QTimer::singleShot(0, window, [window = QPointer<QWindow>(window)] {
+            if (window != nullptr)
+                window->close();
+        });
+        return true;
+    }
+
     // The program waits for the user again: the keys typed across a wait go to the window under,
     // behind the keys the display is to send again, which were typed first.
     void resting()
     {
-        if (m_giving || m_wait.keys.empty() || QApplication::activePopupWidget() != nullptr || !m_aside.empty() ||
-            m_resent > 0)
+        if (m_giving || m_wait.keys.empty() || QApplication::activePopupWidget() != nullptr || m_resent > 0)
             return;
         waitOverWhenGone();
         if (m_wait.on)
@@ -488,8 +546,28 @@ private:
                 return;
             to = modal;
         }
+        // Behind the keys for that window that the display is to send again, typed first; not
+        // behind those of a window that stays blocked meanwhile, whose own they are.
+        const auto its = [&](const QPointer<QWidget>& window) {
+            return window != nullptr && (window == m_wait.under || window == to);
+        };
+        if (std::any_of(m_aside.begin(), m_aside.end(), [&](const Aside& a) { return its(a.window); }))
+            return;
         m_giving = true;
-        const std::vector<std::unique_ptr<QEvent>> keys = std::exchange(m_wait.keys, {});
+        // Those sent again and held until the window has the keyboard were typed first too: they go
+        // first, whether the keyboard has come or not.
+        std::vector<std::unique_ptr<QEvent>> keys;
+        for (auto it = m_held.begin(); it != m_held.end();) {
+            if (its(it->window)) {
+                keys.push_back(std::move(it->key));
+                it = m_held.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (std::unique_ptr<QEvent>& key : m_wait.keys)
+            keys.push_back(std::move(key));
+        m_wait.keys.clear();
         for (const std::unique_ptr<QEvent>& key : keys) {
             if (to == nullptr)
                 break;
@@ -546,6 +624,19 @@ private:
                                                                 modal->windowHandle() != nullptr &&
                                                                 display() != nullptr && asksToQuit(display(), key)) {
             qCDebug(lcKeys) << "the quit given to" << modal;
+            key->event = xcb_window_t(modal->windowHandle()->winId());
+            key->child = XCB_NONE;
+            return false;
+        }
+        // While a wait holds the keys, a key Qt would drop for want of a window with the keyboard
+        // (a window manager that gave it to another window of ours as the wait went, which the wait
+        // or its box blocks) is the hold's: sent on to the wait or its box, where the hold takes it
+        // in its order. Set aside, it would wait for that window, which a window's own modal loop
+        // (an edit window's) keeps blocked, and every key held behind it with it.
+        waitOverWhenGone();
+        if (QWidget* modal = QApplication::activeModalWidget();
+            m_wait.on && !ours && readsKeys(modal) && QGuiApplication::focusWindow() == nullptr) {
+            qCDebug(lcKeys) << "a key for a window the wait blocks given to" << modal;
             key->event = xcb_window_t(modal->windowHandle()->winId());
             key->child = XCB_NONE;
             return false;
@@ -691,7 +782,20 @@ private:
                         << "modal" << QApplication::activeModalWidget() << "held" << m_held.size();
         // The window of ours the keyboard is, or will be, with: the keys held for it wait.
         QWidget* coming = window != nullptr && window->isVisible() ? widgetOf(window) : nullptr;
-        if (coming != nullptr) {
+        // The window manager's own choice of a window of ours that a modal window to type in blocks
+        // (icewm gave the main window the keyboard as the box over an edit window went, or a moment
+        // after) leaves the keyboard where no key can go: the modal window asks for it through Qt,
+        // as Qt does when the display says such a window has it, once for each time it lands there.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (coming != nullptr && blocked(coming) && readsKeys(modal) && takesText(modal) && modal->isVisible()) {
+            if (m_askedFromBlocked != focus) {
+                qCDebug(lcKeys) << "asked through Qt for" << modal << "the keyboard being at a window it blocks";
+                modal->activateWindow();
+                m_askedFromBlocked = focus;
+            }
+            coming = modal;
+        } else if (coming != nullptr) {
+            m_askedFromBlocked = XCB_NONE;
             if (QGuiApplication::focusWindow() != window && !blocked(coming)) {
                 qCDebug(lcKeys) << "Qt told of the keyboard at" << focus;
                 tellQt(connection, window);
@@ -747,6 +851,9 @@ private:
     // The window under that the keyboard was asked for, until it has it, and whether it asked Qt.
     QPointer<QWidget> m_pending;
     bool m_asked = false;
+    // The window of ours, blocked by a modal window to type in, where the keyboard was when that
+    // window last asked for it.
+    xcb_window_t m_askedFromBlocked = XCB_NONE;
     std::vector<Held> m_held;
     // The keys set aside, and how many sent again are on their way.
     std::vector<Aside> m_aside;

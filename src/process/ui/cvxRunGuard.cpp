@@ -19,9 +19,9 @@
 namespace {
 
 // The guards alive, the latest last.
-std::vector<const cvxRunGuard*>& guards()
+std::vector<cvxRunGuard*>& guards()
 {
-    static std::vector<const cvxRunGuard*> alive;
+    static std::vector<cvxRunGuard*> alive;
     return alive;
 }
 
@@ -142,7 +142,7 @@ cvxRunGuard::~cvxRunGuard()
     // window its command went on to open goes first, as a quit ends every window.
     if (!mQuitAfter && mCloseAfter.isEmpty())
         return;
-    QTimer::singleShot(0, qApp, [all = mQuitAfter, windows = mCloseAfter] {
+    QTimer::singleShot(0, qApp, [all = mQuitAfter, windows = mCloseAfter, then = std::move(mThenQuit)] {
         cvxQuitAsked::End();
         while (QWidget* box = QApplication::activeModalWidget()) {
             if (auto* dialog = qobject_cast<QDialog*>(box))
@@ -157,7 +157,22 @@ cvxRunGuard::~cvxRunGuard()
         for (const QPointer<QWidget>& window : windows)
             if (window)
                 window->close();
+        if (then)
+            then();
     });
+}
+
+bool cvxRunGuard::QuitEndsAWait(std::function<void()> then)
+{
+    if (guards().empty() || !guards().back()->mQuitEnds)
+        return false;
+    cvxRunGuard* wait = guards().back();
+    wait->mQuitAfter = true;
+    wait->mThenQuit = std::move(then);
+    cvxQuitAsked::Begin();
+    if (wait->mStop)
+        wait->mStop();
+    return true;
 }
 
 bool cvxRunGuard::Going()

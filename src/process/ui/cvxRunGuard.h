@@ -34,6 +34,11 @@ public:
     // box of a window that was up) stops the wait, and is asked again once the guard has gone.
     void QuitEndsTheWait() { mQuitEnds = true; }
 
+    // A quit asked from outside the windows (a termination request): when a wait that a quit ends
+    // holds the program, the wait stops as at the Quit key, and once the guard has gone the quit
+    // is asked again and then runs (true). False when no such wait holds it.
+    [[nodiscard]] static bool QuitEndsAWait(std::function<void()> then);
+
     // A run goes: whatever would start work of its own waits or refuses.
     [[nodiscard]] static bool Going();
     // Work that waits for the run's end: at once when no run goes and no box is up, otherwise from
@@ -64,5 +69,6 @@ private:
     std::unique_ptr<cvxBusyWait::TurnScope> mTurn;
     bool mQuitEnds = false;
     bool mQuitAfter = false;
+    std::function<void()> mThenQuit;
     QList<QPointer<QWidget>> mCloseAfter;
 };
