@@ -20,7 +20,7 @@ Q_LOGGING_CATEGORY(lcBusyWait, "cvx.database.busywait", QtInfoMsg)
 namespace cvxBusyWait {
 
 using detail::onGuiThread;
-using detail::ownWaitFor;
+using detail::ownWaitNow;
 using detail::turns;
 
 namespace {
@@ -108,20 +108,16 @@ bool onGuiThread()
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-// Outside a run, the GUI thread's waits get a window of their own; so does a wait for a server's
-// answer under a turn that ends only the waits for a held file or row.
-bool ownWaitFor(For what)
+// Outside a run, the GUI thread's waits get a window of their own.
+bool ownWaitNow()
 {
-    if (inTurn || !ownWaitHere())
-        return false;
-    return turns().empty() || (what == For::Server && turns().back()->EndsWhat() == Ends::HeldWaits);
+    return !inTurn && ownWaitHere() && turns().empty();
 }
 
 } // namespace detail
 
-TurnScope::TurnScope(Turn turn, Ends ends)
+TurnScope::TurnScope(Turn turn)
     : mTurn(std::move(turn))
-    , mEnds(ends)
 {
     turns().push_back(this);
 }
@@ -174,16 +170,15 @@ bool GiveTurn(Call* call, For what, qint64 waitedMilliseconds)
     if (what == For::HeldRow && OwnAccord())
         return false;
     // The wait's window shows once it lasts, and its guard gives the turn from then on.
-    if (ownWaitFor(what)) {
+    if (ownWaitNow()) {
         if (waitedMilliseconds < kOwnWaitShowsAfterMilliseconds)
             return true;
         showOwnWait(what);
     }
     if (inTurn || turns().empty())
         return GiveTurn(call);
-    const bool endsAny = turns().back()->EndsWhat() == Ends::AnyWait;
     const bool goOn = GiveTurn(call);
-    stoppedByUser = !goOn && endsAny;
+    stoppedByUser = !goOn;
     return goOn;
 }
 
@@ -231,11 +226,6 @@ bool InsideCall()
 bool TurnGiven()
 {
     return !inTurn && (!turns().empty() || ownWaitHere());
-}
-
-bool AnswerTurnGiven()
-{
-    return TurnGiven() && (ownWaitFor(For::Server) || turns().back()->mEnds == Ends::AnyWait);
 }
 
 void SleepSlice()

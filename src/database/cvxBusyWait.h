@@ -22,33 +22,20 @@ inline constexpr int kMilliseconds = 5000;
 // Answers false to end the wait at once.
 using Turn = std::function<bool()>;
 
-// What a turn that answers false ends: every wait (a run's Stop), or only the waits for a file or a
-// row another program or client holds (a short wait of its own: a server slow to answer is not held
-// by anyone, and cutting its answer would lose the connection).
-enum class Ends
-{
-    AnyWait,
-    HeldWaits,
-};
-
 class Call;
 
 // While one lives, the waits of its thread give it their turns; the latest made is the one given.
 class TurnScope
 {
 public:
-    explicit TurnScope(Turn turn, Ends ends = Ends::AnyWait);
+    explicit TurnScope(Turn turn);
     ~TurnScope();
     TurnScope(const TurnScope&) = delete;
     TurnScope& operator=(const TurnScope&) = delete;
 
-    [[nodiscard]] Ends EndsWhat() const { return mEnds; }
-
 private:
     friend bool GiveTurn(Call*);
-    friend bool AnswerTurnGiven();
     Turn mTurn;
-    Ends mEnds;
 };
 
 // A connection inside a call: one of its statements waits (a held file, a held row, a silent
@@ -146,8 +133,7 @@ private:
 [[nodiscard]] bool GiveTurn(Call* call = nullptr);
 [[nodiscard]] bool GiveTurn(Call* call, For what, qint64 waitedMilliseconds);
 // The last wait of this thread that gave a turn ended it at the user's Stop (its wait window's, a
-// run's, a job window's), whatever it waited for: a held file, a held row, a server's answer. Not a
-// turn that ends the waits for a held file or row by itself (Ends::HeldWaits). Read once: the
+// run's, a job window's), whatever it waited for: a held file, a held row, a server's answer. Read once: the
 // words of the wait's end are decided in one place (cvxDatabase::SetError), which reads it.
 [[nodiscard]] bool TakeStoppedByUser();
 // A wait for that is over: the wait window of its own, if it showed, goes. Nothing inside a turn,
@@ -158,8 +144,6 @@ void WaitOver(For what);
 // A run on this thread gives its turn to the waits (and none is being given now), or its waits
 // get a wait window of their own (the GUI thread's, outside a run).
 [[nodiscard]] bool TurnGiven();
-// The same, for a wait for a server's answer: the turn given ends every wait.
-[[nodiscard]] bool AnswerTurnGiven();
 // One slice of such a wait.
 void SleepSlice();
 

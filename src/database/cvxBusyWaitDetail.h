@@ -12,8 +12,7 @@ namespace cvxBusyWait::detail {
 
 [[nodiscard]] bool onGuiThread();
 
-// Outside a run, the GUI thread's waits get a window of their own; so does a wait for a server's
-// answer under a turn that ends only the waits for a held file or row.
-[[nodiscard]] bool ownWaitFor(For what);
+// Outside a run, the GUI thread's waits get a window of their own.
+[[nodiscard]] bool ownWaitNow();
 
 } // namespace cvxBusyWait::detail

@@ -8,7 +8,7 @@
 namespace cvxBusyWait {
 
 using detail::onGuiThread;
-using detail::ownWaitFor;
+using detail::ownWaitNow;
 
 namespace {
 
@@ -36,7 +36,7 @@ OwnAccordScope::~OwnAccordScope()
 
 bool OwnAccord()
 {
-    return ownScopes() > 0 && ownWaitFor(For::HeldFile);
+    return ownScopes() > 0 && ownWaitNow();
 }
 
 } // namespace cvxBusyWait

@@ -90,7 +90,7 @@ int pollOnce(my_socket socket, bool reading, int milliseconds)
 // answers as poll does: above 0 ready, 0 timed out.
 int waitForServer(my_socket socket, my_bool reading, int timeout)
 {
-    if (!cvxBusyWait::AnswerTurnGiven())
+    if (!cvxBusyWait::TurnGiven())
         return pollOnce(socket, reading, timeout > 0 ? timeout : -1);
     QElapsedTimer clock;
     clock.start();
@@ -302,7 +302,7 @@ void Forget(const cvxBusyWait::Call& call)
 
 QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& call)
 {
-    if (!cvxBusyWait::AnswerTurnGiven())
+    if (!cvxBusyWait::TurnGiven())
         return {};
     MYSQL* trial = mysql_init(nullptr);
     if (!trial)
@@ -337,7 +337,7 @@ QSqlError TryBeforeOpening(const QSqlDatabase& connection, cvxBusyWait::Call& ca
 
 QSqlError Open(QSqlDatabase& connection, cvxBusyWait::Call& call)
 {
-    if (!cvxBusyWait::AnswerTurnGiven()) {
+    if (!cvxBusyWait::TurnGiven()) {
         (void)connection.open();
         return {};
     }

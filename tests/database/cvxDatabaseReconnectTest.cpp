@@ -703,44 +703,35 @@ TEST(cvxDatabaseReconnect, AWaitForAServerThatDoesNotAnswerGivesTheRunItsTurn)
     }
 
     // Once the command is over the server is asked again. A slow answer (the server stopped for
-    // 200 ms) is waited for under a turn that ends held waits only, under a run's turn, and under
-    // a run's turn whose Stop is already pressed: a server that answers within a second is
-    // answering, and its statement is not cut. What the run's turn runs (a timer's read) sends
-    // nothing on the connection that waits.
+    // 200 ms) is waited for under a run's turn, and under a run's turn whose Stop is already
+    // pressed: a server that answers within a second is answering, and its statement is not cut.
+    // What the run's turn runs (a timer's read) sends nothing on the connection that waits.
     cvxBusyWait::ForgetHeld();
     const struct
     {
         const char* what;
-        cvxBusyWait::Ends ends;
         bool goOn; // what the turn answers: false is a Stop pressed
     } slow[] = {
-        {"the list menu's turn", cvxBusyWait::Ends::HeldWaits, false},
-        {"a run's turn", cvxBusyWait::Ends::AnyWait, true},
-        {"a run's turn after its Stop", cvxBusyWait::Ends::AnyWait, false},
+        {"a run's turn", true},
+        {"a run's turn after its Stop", false},
     };
     for (const auto& c : slow) {
         SCOPED_TRACE(c.what);
         int turns = 0;
         std::optional<qint64> inTurn;
-        const cvxBusyWait::TurnScope turn(
-            [&] {
-                if (++turns == 2) {
-                    (void)db.ReadID(3, false);
-                    inTurn = db.errorCode();
-                }
-                return c.goOn;
-            },
-            c.ends);
+        const cvxBusyWait::TurnScope turn([&] {
+            if (++turns == 2) {
+                (void)db.ReadID(3, false);
+                inTurn = db.errorCode();
+            }
+            return c.goOn;
+        });
         const cvxDBRecord film = readWhilePaused(server, db, 200);
         EXPECT_EQ(film.TitreVF, QStringLiteral("Film 2")) << db.errorMessage().toStdString();
         EXPECT_EQ(db.errorCode(), 0);
-        if (c.ends == cvxBusyWait::Ends::AnyWait) {
-            EXPECT_GT(turns, 3);
-            // Refused, and told so to the one that asked.
-            EXPECT_NE(inTurn.value_or(0), 0);
-        } else {
-            EXPECT_EQ(turns, 0);
-        }
+        EXPECT_GT(turns, 3);
+        // Refused, and told so to the one that asked.
+        EXPECT_NE(inTurn.value_or(0), 0);
     }
 }
 
