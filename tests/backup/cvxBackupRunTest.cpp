@@ -62,20 +62,23 @@ protected:
         return base;
     }
 
-    std::vector<cvxBackupEntry> run(const std::vector<cvxBackupSource>& sources, int stopAfter = -1,
+    // stopOnceShown: the Stop is pressed once the progress has shown a text that ends so (how often
+    // the run asks for it depends on how long its waits last, the machine's load).
+    std::vector<cvxBackupEntry> run(const std::vector<cvxBackupSource>& sources, const QString& stopOnceShown = {},
                                     QStringList* progress = nullptr)
     {
         std::vector<cvxBackupEntry> rows;
         for (const cvxBackupSource& s : sources)
             rows.push_back(cvxBackupEntry{s.profil, QStringLiteral("Never"), {}, false, false});
         cvxBackupEntries entries(rows);
-        int asked = 0;
-        cvxBackupHooks hooks{[progress](qint64 v, qint64 m, const QString& t) {
+        bool shown = false;
+        cvxBackupHooks hooks{[progress, &shown, &stopOnceShown](qint64 v, qint64 m, const QString& t) {
                                  if (progress)
                                      *progress << QStringLiteral("%1/%2 %3").arg(v).arg(m).arg(t);
+                                 shown = shown || (!stopOnceShown.isEmpty() && t.endsWith(stopOnceShown));
                              },
-                             [&asked, stopAfter] {
-                                 return ++asked == stopAfter;
+                             [&shown] {
+                                 return shown;
                              }};
         cvxBackupRun::Run(folder, QDateTime(QDate(2024, 3, 5), QTime(21, 7, 9)), QStringLiteral("JJ/MM/AAAA"), sources,
                           entries, hooks);
@@ -213,7 +216,7 @@ TEST_F(BackupRun, MySQLProfilesAreCopiedFilmByFilm)
     ASSERT_TRUE(result.ok) << result.errors.toStdString();
 
     QStringList progress;
-    auto rows = run({server(QStringLiteral("Srv"), base, cvxTest::MariaDb::password())}, -1, &progress);
+    auto rows = run({server(QStringLiteral("Srv"), base, cvxTest::MariaDb::password())}, {}, &progress);
     const QRegularExpression name(QStringLiteral("^Backup -> (backup_Srv_\\d{16}\\.data)$"));
     const auto match = name.match(rows[0].comment);
     ASSERT_TRUE(match.hasMatch()) << rows[0].comment.toStdString();
@@ -229,11 +232,11 @@ TEST_F(BackupRun, MySQLProfilesAreCopiedFilmByFilm)
     ASSERT_EQ(files(), QStringList{match.captured(1)});
     QFile::remove(copy);
 
-    // Wrong password, then a stop after the second film: the run ends there.
+    // Wrong password, then a stop once the second profile's first film is copied: the run ends there.
     rows = run({server(QStringLiteral("Bad"), base, QStringLiteral("wrong")),
                 server(QStringLiteral("Srv"), base, cvxTest::MariaDb::password()),
                 sqlite(QStringLiteral("After"), filmFile(QStringLiteral("after.data"), 1))},
-               2);
+               QStringLiteral("Srv - 1/3"));
     EXPECT_TRUE(rows[0].comment.startsWith(QStringLiteral("SQL error(1045) "))) << rows[0].comment.toStdString();
     EXPECT_TRUE(rows[0].error);
     EXPECT_EQ(rows[1].comment, QStringLiteral("Process cancelled by user"));
