@@ -18,11 +18,18 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <signal.h>
+#include <sys/types.h>
 
 #include <cstdio>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The tests that run a child of the test program under an X server of its own and a window
@@ -100,6 +107,7 @@ struct CoreTimes
 {
     quint64 idle = 0;
     quint64 total = 0;
+    int cores = 0;
 
     static CoreTimes now()
     {
@@ -119,29 +127,23 @@ struct CoreTimes
             const int core = fields.value(0).startsWith("cpu") ? fields.value(0).mid(3).toInt(&isCore) : -1;
             if (!isCore || fields.size() < 6 || core >= CPU_SETSIZE || !CPU_ISSET(core, &allowed))
                 continue;
+            ++times.cores;
             for (int i = 1; i < fields.size() && i <= 8; ++i)
                 times.total += fields.at(i).toULongLong();
             times.idle += fields.at(4).toULongLong() + fields.at(5).toULongLong();
         }
         return times;
     }
-    // How many of its own busy loops a test starts beside its child: none where the cores were
-    // nearly all busy from `before` to now, the machine being loaded already.
-    static int loopsSince(const CoreTimes& before)
-    {
-        const CoreTimes after = now();
-        const quint64 total = after.total - before.total;
-        const quint64 idle = after.idle - before.idle;
-        const int loops = total > 0 && idle * 4 < total ? 0 : 2;
-        fprintf(stderr, "own load: %d busy loops (the cores idle %llu of %llu ticks as the session started)\n", loops,
-                static_cast<unsigned long long>(idle), static_cast<unsigned long long>(total));
-        return loops;
-    }
 };
 
 // A load of the test's own beside the child, so that it meets a busy machine even when it runs alone:
-// busy loops, bounded in time should the test end without its clean-up. On cores already busy (the
-// suite on a small machine) they would only lengthen the run, so none is started there.
+// busy loops, bounded in time should the test end without its clean-up. On cores other work keeps
+// busy already (the suite on a small machine) they would only lengthen the run: started for good
+// at a moment of room, three cases of a cold run's tests on two cores kept theirs busy 32 CPU
+// seconds between them. So they run only while the cores this process may use have room beside
+// that work: every quarter of a second, stopped loops go on where the other work left a quarter of
+// the cores or more, and running ones stop where that work took more than half of what they could
+// have had.
 class BusyLoad
 {
 public:
@@ -149,20 +151,94 @@ public:
     {
         for (int i = 0; i < loops; ++i) {
             auto& loop = m_loops.emplace_back(std::make_unique<cvxTest::Process>());
+            // timeout leads a process group of its own, its loop in it: the group stops and goes on.
             loop->start(QStringLiteral("timeout"), {QStringLiteral("300"), QStringLiteral("sh"), QStringLiteral("-c"),
                                                     QStringLiteral("while :; do :; done")});
+            if (loop->waitForStarted(10000))
+                m_groups.push_back(pid_t(loop->processId()));
         }
+        if (!m_groups.empty())
+            m_governor = std::thread([this] { govern(); });
     }
     ~BusyLoad()
     {
+        if (m_governor.joinable()) {
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_done = true;
+            }
+            m_wake.notify_all();
+            m_governor.join();
+        }
+        // A stopped group takes no termination until it goes on.
+        for (const pid_t group : m_groups)
+            ::kill(-group, SIGCONT);
         for (auto& loop : m_loops)
             cvxTest::endProcess(*loop);
+        fprintf(stderr, "own load: %zu busy loops, running %d of %d quarter seconds\n", m_groups.size(), m_running,
+                m_quarters);
     }
     BusyLoad(const BusyLoad&) = delete;
     BusyLoad& operator=(const BusyLoad&) = delete;
 
 private:
+    // The CPU time of the loops so far, in clock ticks as /proc/stat counts them.
+    [[nodiscard]] quint64 loopTicks() const
+    {
+        quint64 ticks = 0;
+        for (const pid_t group : m_groups) {
+            QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(group));
+            if (!children.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& child : children.readAll().simplified().split(' ')) {
+                QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(child)));
+                if (!stat.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray line = stat.readAll();
+                // After the command's name, in parentheses: utime and stime are the 12th and 13th.
+                const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+                ticks += fields.value(11).toULongLong() + fields.value(12).toULongLong();
+            }
+        }
+        return ticks;
+    }
+
+    void govern()
+    {
+        CoreTimes before = CoreTimes::now();
+        quint64 loopsBefore = loopTicks();
+        bool running = true;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_wake.wait_for(lock, std::chrono::milliseconds(250), [this] { return m_done; })) {
+            const CoreTimes after = CoreTimes::now();
+            const quint64 loopsAfter = loopTicks();
+            const quint64 total = after.total - before.total;
+            const quint64 busy = total - std::min(total, after.idle - before.idle);
+            const quint64 loops = loopsAfter - loopsBefore;
+            const quint64 others = busy - std::min(busy, loops);
+            const quint64 possible =
+                after.cores > 0 ? std::min(total, quint64(m_groups.size()) * (total / quint64(after.cores))) : 0;
+            before = after;
+            loopsBefore = loopsAfter;
+            const bool room = total == 0 || (running ? loops * 2 >= possible : others * 4 < total * 3);
+            if (room != running) {
+                running = room;
+                for (const pid_t group : m_groups)
+                    ::kill(-group, room ? SIGCONT : SIGSTOP);
+            }
+            ++m_quarters;
+            m_running += running ? 1 : 0;
+        }
+    }
+
     std::vector<std::unique_ptr<QProcess>> m_loops;
+    std::vector<pid_t> m_groups;
+    std::thread m_governor;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    int m_quarters = 0;
+    int m_running = 0;
 };
 
 // Runs the child case of this test program under an X server of its own and the window manager
@@ -175,7 +251,6 @@ inline void runUnderWindowManager(const char* child, const QString& manager = QS
     // Where the keyboard is on the display, and the keys and clicks a user gives, come from it.
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         FAIL() << "xdotool is needed (scripts/install-deps.sh)";
-    const CoreTimes beforeSession = CoreTimes::now();
     cvxTest::XSession session;
     if (const QString why = session.startServer(); !why.isEmpty())
         GTEST_SKIP() << "no X server could be started: " << why.toStdString();
@@ -189,7 +264,7 @@ inline void runUnderWindowManager(const char* child, const QString& manager = QS
     const QString rules = env.value(QStringLiteral("QT_LOGGING_RULES"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"),
                (rules.isEmpty() ? QString() : rules + u';') + QStringLiteral("cvx.platform.keyboard.debug=true"));
-    const BusyLoad load(CoreTimes::loopsSince(beforeSession));
+    const BusyLoad load(2);
     cvxTest::Process process;
     process.setProcessEnvironment(env);
     process.start(QCoreApplication::applicationFilePath(), cvxTest::childArguments(child));
