@@ -9,6 +9,7 @@
 #include "MPref2Catalogue.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -100,11 +101,39 @@ QList<cvxFilmTransferJournal::Entry> outOf(const QList<cvxFilmTransferJournal::E
     return of;
 }
 
+// What tells one write back of the record from the next: each is a new file, renamed over it.
+struct RecordStamp
+{
+    ino_t inode = 0;
+    timespec changed = {};
+    off_t size = -1;
+
+    static RecordStamp of(const QString& record)
+    {
+        RecordStamp stamp;
+        struct stat st = {};
+        if (::stat(QFile::encodeName(record).constData(), &st) == 0)
+            stamp = {st.st_ino, st.st_mtim, st.st_size};
+        return stamp;
+    }
+    [[nodiscard]] bool operator==(const RecordStamp& o) const
+    {
+        return inode == o.inode && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec &&
+               size == o.size;
+    }
+};
+
+// Another copy moving films takes the lock in turn many times a second and writes the record each
+// time: it may keep it from a bounded wait's tries for longer than the bound (120 moves at once
+// beside a loaded disk), and is no holder stuck on it. The bound counts from the record's last
+// write back, a minute in all.
+constexpr int kRecordWorkMs = 60000;
+
 // Held around each read, change and write back of the record, on a file of its own beside it (the
 // record itself is replaced by a rename): two copies of the program on one settings folder never
 // write back what the other dropped, nor lose what it added. Its wait is bounded: a holder that
-// keeps it past the bound is told, and nothing is changed. Where the disk refuses locks, the
-// record is written as before, unheld.
+// keeps it past the bound without writing the record is told, and nothing is changed. Where the
+// disk refuses locks, the record is written as before, unheld.
 class RecordLock
 {
 public:
@@ -112,8 +141,20 @@ public:
         : m_file(record + QLatin1String(".lock"))
         , m_fd(::open(QFile::encodeName(m_file).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
     {
-        if (m_fd >= 0)
-            m_held = cvxLockWait::Held(cvxLockWait::Flock(m_fd, LOCK_EX));
+        if (m_fd < 0)
+            return;
+        QElapsedTimer all;
+        all.start();
+        RecordStamp seen = RecordStamp::of(record);
+        int numero = cvxLockWait::Flock(m_fd, LOCK_EX);
+        while (cvxLockWait::Held(numero) && all.elapsed() < kRecordWorkMs) {
+            const RecordStamp now = RecordStamp::of(record);
+            if (now == seen)
+                break;
+            seen = now;
+            numero = cvxLockWait::Flock(m_fd, LOCK_EX);
+        }
+        m_held = cvxLockWait::Held(numero);
     }
     ~RecordLock()
     {

@@ -116,3 +116,37 @@ TEST(FilmTransferJournal, ALockHeldPastItsBoundIsToldAndChangesNothing)
     EXPECT_FALSE(QFileInfo::exists(record));
     EXPECT_EQ(holder.state(), QProcess::Running);
 }
+
+// Another copy moving films keeps the record's lock from this one's tries past their bound, taking
+// it in turn and writing the record each time (a flock(1) that writes it back every 0.3 s for 3 s,
+// the lock held throughout): the move waits for it and adds its entry beside what the other wrote.
+TEST(FilmTransferJournal, ALockKeptByAnotherCopyAtWorkIsWaitedFor)
+{
+    const QString record = cvxTest::tempPath(QStringLiteral("Cinovaxel_Moves.json"));
+    const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
+    cvxTest::Process holder;
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-x"), record + QStringLiteral(".lock"), QStringLiteral("sh"), QStringLiteral("-c"),
+                  QStringLiteral("echo held; for i in 1 2 3 4 5 6 7 8 9 10; do sleep 0.3; "
+                                 "printf '{\"moves\":[],\"n\":%s}' \"$i\" > \"$1.new\" && mv \"$1.new\" \"$1\"; done"),
+                  QStringLiteral("sh"), record});
+    QByteArray said;
+    ASSERT_TRUE(cvxTest::waitFor([&] {
+        said += holder.readAllStandardOutput();
+        return said.contains("held") || holder.state() == QProcess::NotRunning;
+    }));
+    ASSERT_TRUE(said.contains("held")) << holder.readAllStandardError().toStdString();
+
+    const std::vector<cvxTest::ChildEnd> ends =
+        cvxTest::runChildren("MoveBesideAHeldRecordChild",
+                             {{{QStringLiteral("CVX_RECORD"), record}, {QStringLiteral("CVX_REPORT"), report}}}, 60000);
+    ASSERT_EQ(ends.size(), size_t(1));
+    EXPECT_TRUE(ends[0].normal) << ends[0].output.toStdString() << ends[0].errors.toStdString();
+    EXPECT_EQ(cvxTest::readFile(report).toStdString(), "");
+    // Read as JSON straight from the file: written after the holder's last write back, which held none.
+    holder.waitForFinished(10000);
+    const QJsonObject written = QJsonDocument::fromJson(cvxTest::readFile(record)).object();
+    const QJsonArray moves = written[u"moves"].toArray();
+    ASSERT_EQ(moves.size(), 1) << cvxTest::readFile(record).toStdString();
+    EXPECT_EQ(moves.first().toObject()[u"film"].toInteger(), 7);
+}
