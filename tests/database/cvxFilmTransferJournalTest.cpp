@@ -86,6 +86,32 @@ CVX_TEST_CHILD(MoveBesideAHeldRecordChild)
     ASSERT_TRUE(cvxTest::writeFile(qEnvironmentVariable("CVX_REPORT"), refused.text().toUtf8()));
 }
 
+namespace {
+
+// The record's lock held by flock(1) for as long as the shell's script runs (the record its $1).
+void holdTheLock(cvxTest::Process& holder, const QString& record, const QString& script)
+{
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-x"), record + QStringLiteral(".lock"), QStringLiteral("sh"), QStringLiteral("-c"),
+                  QStringLiteral("echo held; ") + script, QStringLiteral("sh"), record});
+    QByteArray said;
+    ASSERT_TRUE(cvxTest::waitFor([&] {
+        said += holder.readAllStandardOutput();
+        return said.contains("held") || holder.state() == QProcess::NotRunning;
+    }));
+    ASSERT_TRUE(said.contains("held")) << holder.readAllStandardError().toStdString();
+}
+
+// One move noted by a child beside the holder; what its note was refused with in report.
+std::vector<cvxTest::ChildEnd> moveBesideTheHolder(const QString& record, const QString& report)
+{
+    return cvxTest::runChildren("MoveBesideAHeldRecordChild",
+                                {{{QStringLiteral("CVX_RECORD"), record}, {QStringLiteral("CVX_REPORT"), report}}},
+                                60000);
+}
+
+} // namespace
+
 // The record's lock held by a process that never lets it go (a stuck copy of the program on the same
 // settings folder, flock(1)): a move's note of itself waits within its bound, then says what holds it
 // and changes nothing.
@@ -94,18 +120,8 @@ TEST(FilmTransferJournal, ALockHeldPastItsBoundIsToldAndChangesNothing)
     const QString record = cvxTest::tempPath(QStringLiteral("Cinovaxel_Moves.json"));
     const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
     cvxTest::Process holder;
-    holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), record + QStringLiteral(".lock"), QStringLiteral("sh"),
-                                           QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 600")});
-    QByteArray said;
-    ASSERT_TRUE(cvxTest::waitFor([&] {
-        said += holder.readAllStandardOutput();
-        return said.contains("held") || holder.state() == QProcess::NotRunning;
-    }));
-    ASSERT_TRUE(said.contains("held")) << holder.readAllStandardError().toStdString();
-
-    const std::vector<cvxTest::ChildEnd> ends =
-        cvxTest::runChildren("MoveBesideAHeldRecordChild",
-                             {{{QStringLiteral("CVX_RECORD"), record}, {QStringLiteral("CVX_REPORT"), report}}}, 60000);
+    ASSERT_NO_FATAL_FAILURE(holdTheLock(holder, record, QStringLiteral("exec sleep 600")));
+    const std::vector<cvxTest::ChildEnd> ends = moveBesideTheHolder(record, report);
     ASSERT_EQ(ends.size(), size_t(1));
     EXPECT_TRUE(ends[0].ended) << "still waiting at the deadline";
     EXPECT_TRUE(ends[0].normal) << ends[0].output.toStdString() << ends[0].errors.toStdString();
@@ -125,21 +141,11 @@ TEST(FilmTransferJournal, ALockKeptByAnotherCopyAtWorkIsWaitedFor)
     const QString record = cvxTest::tempPath(QStringLiteral("Cinovaxel_Moves.json"));
     const QString report = cvxTest::tempPath(QStringLiteral("report.txt"));
     cvxTest::Process holder;
-    holder.start(QStringLiteral("flock"),
-                 {QStringLiteral("-x"), record + QStringLiteral(".lock"), QStringLiteral("sh"), QStringLiteral("-c"),
-                  QStringLiteral("echo held; for i in 1 2 3 4 5 6 7 8 9 10; do sleep 0.3; "
-                                 "printf '{\"moves\":[],\"n\":%s}' \"$i\" > \"$1.new\" && mv \"$1.new\" \"$1\"; done"),
-                  QStringLiteral("sh"), record});
-    QByteArray said;
-    ASSERT_TRUE(cvxTest::waitFor([&] {
-        said += holder.readAllStandardOutput();
-        return said.contains("held") || holder.state() == QProcess::NotRunning;
-    }));
-    ASSERT_TRUE(said.contains("held")) << holder.readAllStandardError().toStdString();
-
-    const std::vector<cvxTest::ChildEnd> ends =
-        cvxTest::runChildren("MoveBesideAHeldRecordChild",
-                             {{{QStringLiteral("CVX_RECORD"), record}, {QStringLiteral("CVX_REPORT"), report}}}, 60000);
+    ASSERT_NO_FATAL_FAILURE(
+        holdTheLock(holder, record,
+                    QStringLiteral("for i in 1 2 3 4 5 6 7 8 9 10; do sleep 0.3; printf '{\"moves\":[],\"n\":%s}' "
+                                   "\"$i\" > \"$1.new\" && mv \"$1.new\" \"$1\"; done")));
+    const std::vector<cvxTest::ChildEnd> ends = moveBesideTheHolder(record, report);
     ASSERT_EQ(ends.size(), size_t(1));
     EXPECT_TRUE(ends[0].normal) << ends[0].output.toStdString() << ends[0].errors.toStdString();
     EXPECT_EQ(cvxTest::readFile(report).toStdString(), "");
