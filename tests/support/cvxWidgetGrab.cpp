@@ -60,14 +60,24 @@ QString grabToPng(QWidget* widget, const QString& name)
     return image.save(path, "PNG") ? path : QString();
 }
 
+// The test programs are built without optimisation: a call or a hash lookup for each pixel of a
+// window's grab cost a web view's test a third of its time. Equal neighbours are counted as a run.
 QColor groundColour(const QImage& image)
 {
     QHash<QRgb, qsizetype> counts;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const int width = rgb.width();
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x)
-            ++counts[line[x] | 0xFF000000u];
+        int x = 0;
+        while (x < width) {
+            const QRgb p = line[x];
+            int end = x + 1;
+            while (end < width && line[end] == p)
+                ++end;
+            counts[p | 0xFF000000u] += end - x;
+            x = end;
+        }
     }
     QRgb best = 0;
     qsizetype most = -1;
@@ -83,27 +93,48 @@ QColor groundColour(const QImage& image)
 qsizetype pixelsOffGround(const QImage& image, const QColor& ground, int tolerance)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    qsizetype off = 0;
+    const int red = ground.red();
+    const int green = ground.green();
+    const int blue = ground.blue();
+    const auto off = [&](QRgb p) {
+        return std::abs(int((p >> 16) & 0xFF) - red) > tolerance ||
+               std::abs(int((p >> 8) & 0xFF) - green) > tolerance || std::abs(int(p & 0xFF) - blue) > tolerance;
+    };
+    const int width = rgb.width();
+    qsizetype count = 0;
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
+        int x = 0;
+        while (x < width) {
             const QRgb p = line[x];
-            if (std::abs(qRed(p) - ground.red()) > tolerance || std::abs(qGreen(p) - ground.green()) > tolerance ||
-                std::abs(qBlue(p) - ground.blue()) > tolerance)
-                ++off;
+            int end = x + 1;
+            while (end < width && line[end] == p)
+                ++end;
+            if (off(p))
+                count += end - x;
+            x = end;
         }
     }
-    return off;
+    return count;
 }
 
 qsizetype warningRedPixels(const QImage& image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const int width = rgb.width();
     qsizetype red = 0;
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x)
-            red += qRed(line[x]) > 140 && qGreen(line[x]) < 90 && qBlue(line[x]) < 90 ? 1 : 0;
+        int x = 0;
+        while (x < width) {
+            const QRgb p = line[x];
+            int end = x + 1;
+            while (end < width && line[end] == p)
+                ++end;
+            if (((p >> 16) & 0xFF) > 140 && ((p >> 8) & 0xFF) < 90 && (p & 0xFF) < 90)
+                red += end - x;
+            x = end;
+        }
     }
     return red;
 }
