@@ -567,9 +567,9 @@ QString largePosterDatabase()
     const QString large = cvxTest::tempPath(QStringLiteral("large.jpg"));
     int exit = -1;
     for (const auto& [size, file] : {std::pair("600x900", small), std::pair("9000x9000", large)}) {
-        const QByteArray out = cvxTest::runProgram(
-            QStringLiteral("convert"),
-            {QStringLiteral("-size"), QLatin1String(size), QStringLiteral("gradient:#1e5aa0-#f0c030"), file}, &exit);
+        QByteArray out;
+        exit = cvxTest::convertPicture(
+            {QStringLiteral("-size"), QLatin1String(size), QStringLiteral("gradient:#1e5aa0-#f0c030")}, file, &out);
         EXPECT_EQ(exit, 0) << out.toStdString();
     }
     EXPECT_EQ(jpegSize(large), QStringLiteral("9000x9000"));
@@ -673,12 +673,9 @@ QString bigPosterDatabase(bool png = false)
     const QString big = cvxTest::tempPath(png ? QStringLiteral("big.png") : QStringLiteral("big.jpg"));
     QStringList arguments{QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("xc:#3c78b4")};
     if (png)
-        arguments << QStringLiteral("-define") << QStringLiteral("png:compression-filter=1")
-                  << QStringLiteral("PNG24:") + big;
-    else
-        arguments << big;
-    int exit = -1;
-    const QByteArray made = cvxTest::runProgram(QStringLiteral("convert"), arguments, &exit);
+        arguments << QStringLiteral("-define") << QStringLiteral("png:compression-filter=1");
+    QByteArray made;
+    int exit = cvxTest::convertPicture(arguments, png ? QStringLiteral("PNG24:") + big : big, &made);
     EXPECT_EQ(exit, 0) << made.toStdString();
     if (!png) {
         EXPECT_EQ(jpegSize(big), QStringLiteral("6000x4000"));

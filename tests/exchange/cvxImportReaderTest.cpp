@@ -1892,13 +1892,12 @@ TEST(ImportReader, AnAmcImportOfLargePicturesInAMemoryGroupEndsToldSoOrDone)
     ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/pictures")));
     // The PNG in 24 bits a pixel, where ImageMagick would write a picture of one colour with a palette.
     for (const auto& [file, kind] : {std::pair("big.jpg", ""), std::pair("big.png", "PNG24:")}) {
-        int exit = -1;
-        const QByteArray made =
-            cvxTest::runProgram(QStringLiteral("convert"),
-                                {QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("xc:#3c78b4"),
-                                 QLatin1String(kind) + source + QStringLiteral("/pictures/") + QLatin1String(file)},
-                                &exit);
-        ASSERT_EQ(exit, 0) << made.toStdString();
+        QByteArray made;
+        ASSERT_EQ(cvxTest::convertPicture(
+                      {QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("xc:#3c78b4")},
+                      QLatin1String(kind) + source + QStringLiteral("/pictures/") + QLatin1String(file), &made),
+                  0)
+            << made.toStdString();
     }
     QByteArray amc = "Number,Checked,TranslatedTitle,Picture\n";
     for (int id = 1; id <= kFilms; ++id) {

@@ -557,12 +557,12 @@ TEST(ImportWriter, LargePosterFilesAreDecodedWithinThePicturesBudget)
 {
     const QString posters = cvxTest::tempPath(QStringLiteral("posters/"));
     const QString png = cvxTest::tempPath(QStringLiteral("large.png"));
-    int exit = -1;
-    const QByteArray made = cvxTest::runProgram(QStringLiteral("convert"),
-                                                {QStringLiteral("-size"), QStringLiteral("6000x4000"),
-                                                 QStringLiteral("xc:#3c78b4"), QStringLiteral("PNG24:") + png},
-                                                &exit);
-    ASSERT_EQ(exit, 0) << made.toStdString();
+    QByteArray made;
+    ASSERT_EQ(
+        cvxTest::convertPicture({QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("xc:#3c78b4")},
+                                QStringLiteral("PNG24:") + png, &made),
+        0)
+        << made.toStdString();
     for (int id = 1; id <= kLargePngs; ++id)
         ASSERT_TRUE(QFile::copy(png, posters + QStringLiteral("Cinovaxel_%1.PNG").arg(id, 5, 10, QChar('0'))));
     const QString db = freshProfile();

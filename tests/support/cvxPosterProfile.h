@@ -45,10 +45,10 @@ inline QString addFilmsWithPosters(const QString& profile, int count, const QStr
 inline QString largeJpegFile()
 {
     const QString big = tempPath(QStringLiteral("large-poster.jpg"));
-    int exit = -1;
-    (void)runProgram(QStringLiteral("convert"),
-                     {QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("xc:#3c78b4"), big}, &exit);
-    return exit == 0 ? big : QString();
+    return convertPicture({QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("xc:#3c78b4")}, big) ==
+                   0
+               ? big
+               : QString();
 }
 
 // largeJpegFile() stored as the poster of the profile's film id. What went wrong; empty when stored.

@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -296,6 +298,43 @@ QByteArray runProgram(const QString& program, const QStringList& arguments, int*
     if (exitCode)
         *exitCode = run.exitCode;
     return run.output;
+}
+
+int convertPicture(const QStringList& arguments, const QString& output, QByteArray* printed)
+{
+    const auto convert = [&arguments](const QString& to, QByteArray* out) {
+        const ProgramRun run = execute(QStringLiteral("convert"), arguments + QStringList{to});
+        if (out)
+            *out = run.output + run.errors;
+        return run.exitCode;
+    };
+    if (qEnvironmentVariableIsEmpty("CVX_CTEST"))
+        return convert(output, printed);
+    // "PNG24:/a/b.png": the format before the path, which names none of the folder's.
+    const qsizetype colon = output.indexOf(u':');
+    const QString format = colon > 1 && !output.left(colon).contains(u'/') ? output.left(colon + 1) : QString();
+    const QString path = output.mid(format.size());
+    const QString suffix = QFileInfo(path).suffix();
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash((arguments.join(u'\n') + u'\n' + format + suffix).toUtf8(), QCryptographicHash::Sha1)
+            .toHex());
+    const QString folder = QDir::tempPath() + QStringLiteral("/cvx-pictures");
+    const QString made = folder + u'/' + key + u'.' + suffix;
+    if (!QFileInfo::exists(made)) {
+        // Made beside it and renamed: a test beside this one copies it only whole.
+        if (!QDir().mkpath(folder))
+            return convert(output, printed);
+        const QString part = folder + QStringLiteral("/%1-%2.part.%3").arg(key).arg(::getpid()).arg(suffix);
+        const int exit = convert(format + part, printed);
+        if (exit != 0 || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(made).constData()) != 0) {
+            QFile::remove(part);
+            return exit != 0 ? exit : convert(output, printed);
+        }
+    } else if (printed) {
+        printed->clear();
+    }
+    QFile::remove(path);
+    return QFile::copy(made, path) ? 0 : convert(output, printed);
 }
 
 void atTestEnd(std::function<void()> f)

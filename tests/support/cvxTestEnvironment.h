@@ -48,6 +48,12 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 [[nodiscard]] QByteArray runProgram(const QString& program, const QStringList& arguments, int* exitCode = nullptr,
                                     const QByteArray& input = {});
 
+// Runs ImageMagick's convert with the arguments and the output last (which may start with a format,
+// "PNG24:<path>"); its exit code, what it printed through the pointer. Under CTest a picture is made
+// once for the run, in the run's temporary folder, and copied from there: the same large pictures
+// cost many tests seconds of convert each.
+int convertPicture(const QStringList& arguments, const QString& output, QByteArray* printed = nullptr);
+
 struct ProgramRun
 {
     int exitCode = -1; // -1: did not start, crashed or timed out
