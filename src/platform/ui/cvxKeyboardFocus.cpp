@@ -641,7 +641,7 @@ private:
             key->child = XCB_NONE;
             return false;
         }
-        qCDebug(lcKeys) << "a key set aside for" << to;
+        qCDebug(lcKeys) << "a key sent to" << key->event << "set aside for" << to;
         Aside raw{to, {}};
         std::memcpy(raw.bytes.data(), key, raw.bytes.size());
         m_aside.push_back(raw);
