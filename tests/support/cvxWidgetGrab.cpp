@@ -60,11 +60,13 @@ QString grabToPng(QWidget* widget, const QString& name)
     return image.save(path, "PNG") ? path : QString();
 }
 
-// The test programs are built without optimisation: a call or a hash lookup for each pixel of a
-// window's grab cost a web view's test a third of its time. Equal neighbours are counted as a run.
-QColor groundColour(const QImage& image)
+namespace {
+
+// Each run of equal pixels of the picture in RGB32, row by row: (pixel, length). The test programs
+// are built without optimisation: a call or a hash lookup for each pixel of a window's grab cost a
+// web view's test a third of its time.
+template <typename Take> void forEachRun(const QImage& image, Take take)
 {
-    QHash<QRgb, qsizetype> counts;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const int width = rgb.width();
     for (int y = 0; y < rgb.height(); ++y) {
@@ -75,10 +77,18 @@ QColor groundColour(const QImage& image)
             int end = x + 1;
             while (end < width && line[end] == p)
                 ++end;
-            counts[p | 0xFF000000u] += end - x;
+            take(p, qsizetype(end - x));
             x = end;
         }
     }
+}
+
+} // namespace
+
+QColor groundColour(const QImage& image)
+{
+    QHash<QRgb, qsizetype> counts;
+    forEachRun(image, [&counts](QRgb p, qsizetype n) { counts[p | 0xFF000000u] += n; });
     QRgb best = 0;
     qsizetype most = -1;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
@@ -92,50 +102,25 @@ QColor groundColour(const QImage& image)
 
 qsizetype pixelsOffGround(const QImage& image, const QColor& ground, int tolerance)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const int red = ground.red();
     const int green = ground.green();
     const int blue = ground.blue();
-    const auto off = [&](QRgb p) {
-        return std::abs(int((p >> 16) & 0xFF) - red) > tolerance ||
-               std::abs(int((p >> 8) & 0xFF) - green) > tolerance || std::abs(int(p & 0xFF) - blue) > tolerance;
-    };
-    const int width = rgb.width();
-    qsizetype count = 0;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        int x = 0;
-        while (x < width) {
-            const QRgb p = line[x];
-            int end = x + 1;
-            while (end < width && line[end] == p)
-                ++end;
-            if (off(p))
-                count += end - x;
-            x = end;
-        }
-    }
-    return count;
+    qsizetype off = 0;
+    forEachRun(image, [&](QRgb p, qsizetype n) {
+        if (std::abs(int((p >> 16) & 0xFF) - red) > tolerance || std::abs(int((p >> 8) & 0xFF) - green) > tolerance ||
+            std::abs(int(p & 0xFF) - blue) > tolerance)
+            off += n;
+    });
+    return off;
 }
 
 qsizetype warningRedPixels(const QImage& image)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const int width = rgb.width();
     qsizetype red = 0;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        int x = 0;
-        while (x < width) {
-            const QRgb p = line[x];
-            int end = x + 1;
-            while (end < width && line[end] == p)
-                ++end;
-            if (((p >> 16) & 0xFF) > 140 && ((p >> 8) & 0xFF) < 90 && (p & 0xFF) < 90)
-                red += end - x;
-            x = end;
-        }
-    }
+    forEachRun(image, [&red](QRgb p, qsizetype n) {
+        if (((p >> 16) & 0xFF) > 140 && ((p >> 8) & 0xFF) < 90 && (p & 0xFF) < 90)
+            red += n;
+    });
     return red;
 }
 
