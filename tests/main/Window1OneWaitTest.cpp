@@ -41,6 +41,37 @@ constexpr int kFilms = 300;
 // The period a user who clicked once and waits would see the windows come back in.
 constexpr int kWatchedMilliseconds = 25000;
 
+// So many films, "F00001" on, none out, seen or lent.
+QString numberedFilms(int count = kFilms)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
+                          "SELECT printf('F%05d', i), 'NON', 'NON', 'NON' FROM n;")
+        .arg(count);
+}
+
+// The waits that show and the texts of the boxes, as a ShowWatch sees them.
+struct WaitsAndBoxes
+{
+    int waits = 0;
+    QPointer<WWaitUpdate> wait;
+    QStringList boxes;
+
+    // True when the window shown is a wait or a box.
+    bool note(QWidget* w)
+    {
+        if (auto* shown = qobject_cast<WWaitUpdate*>(w)) {
+            ++waits;
+            wait = shown;
+        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            boxes << box->text();
+        } else {
+            return false;
+        }
+        return true;
+    }
+};
+
 struct ClickCase
 {
     const char* name;
@@ -130,10 +161,7 @@ void xdotool(const QStringList& arguments)
 void clickOnceOnAHeldFile(const ClickCase& c)
 {
     MainWindow main;
-    main.show(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                             "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
-                             "SELECT printf('F%05d', i), 'NON', 'NON', 'NON' FROM n;")
-                  .arg(kFilms));
+    main.show(numberedFilms());
     if (::testing::Test::HasFatalFailure())
         return;
     Window1* window = main.window;
@@ -230,10 +258,7 @@ void PrintTo(const TypedCase& c, std::ostream* os)
 void typeAcrossAWait(const TypedCase& c)
 {
     MainWindow main;
-    main.show(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                             "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
-                             "SELECT printf('F%05d', i), 'NON', 'NON', 'NON' FROM n;")
-                  .arg(kFilms));
+    main.show(numberedFilms());
     if (::testing::Test::HasFatalFailure())
         return;
     Window1* window = main.window;
@@ -243,17 +268,8 @@ void typeAcrossAWait(const TypedCase& c)
     field->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return hasTheKeyboard(window); }, 10000)) << keyboardAt();
 
-    int waits = 0;
-    QPointer<WWaitUpdate> wait;
-    QStringList boxes;
-    const cvxTest::ShowWatch watch([&](QWidget* w) {
-        if (auto* shown = qobject_cast<WWaitUpdate*>(w)) {
-            ++waits;
-            wait = shown;
-        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            boxes << box->text();
-        }
-    });
+    WaitsAndBoxes seen;
+    const cvxTest::ShowWatch watch([&](QWidget* w) { (void)seen.note(w); });
     const QString file = cvxTest::tempPath(QStringLiteral("films.data"));
     cvxTest::SQLiteHolder holder;
     ASSERT_TRUE(holder.Hold(file));
@@ -271,9 +287,9 @@ void typeAcrossAWait(const TypedCase& c)
     QTimer steps;
     QObject::connect(&steps, &QTimer::timeout, [&] {
         QWidget* box = QApplication::activeModalWidget();
-        if (step == Step::Waiting && wait && wait->isVisible() && activeOnScreen() == wait->winId()) {
+        if (step == Step::Waiting && seen.wait && seen.wait->isVisible() && activeOnScreen() == seen.wait->winId()) {
             step = Step::Typing;
-            const QPoint stop = wait->PBArreter->mapToGlobal(wait->PBArreter->rect().center());
+            const QPoint stop = seen.wait->PBArreter->mapToGlobal(seen.wait->PBArreter->rect().center());
             if (c.when == TypedCase::When::WhileItStands)
                 type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("0001")});
             else if (c.when == TypedCase::When::AfterStop)
@@ -299,13 +315,13 @@ void typeAcrossAWait(const TypedCase& c)
     steps.stop();
     holder.Release();
     EXPECT_EQ(field->text(), typed) << "step " << int(step) << ", " << keyboardAt();
-    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(seen.waits, 1);
     const int rows = cvxWindow1Parts::LBListe(window)->model()->rowCount();
     if (c.when == TypedCase::When::AfterStop) {
-        EXPECT_EQ(boxes, QStringList{QStringLiteral("Process cancelled by user")});
+        EXPECT_EQ(seen.boxes, QStringList{QStringLiteral("Process cancelled by user")});
         EXPECT_EQ(rows, kFilms);
     } else {
-        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+        EXPECT_TRUE(seen.boxes.isEmpty()) << seen.boxes.join(u'|').toStdString();
         EXPECT_EQ(rows, cvxTest::sqliteShell(file, QStringLiteral("SELECT count(*) FROM films WHERE TitreVF LIKE "
                                                                   "'%F0001%';"))
                             .trimmed()
@@ -344,9 +360,7 @@ INSTANTIATE_TEST_SUITE_P(Typing, KeysAcrossAWait, ::testing::ValuesIn(kTyped), R
 CVX_TEST_CHILD(QuitDuringAWaitOnTheDisplayChild)
 {
     MainWindow main;
-    main.show(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-                             "INSERT INTO films (TitreVF, Sortie, FilmVu, PretEnCours) "
-                             "SELECT printf('F%05d', i), 'NON', 'NON', 'NON' FROM n;"));
+    main.show(numberedFilms(5000));
     if (::testing::Test::HasFatalFailure())
         return;
     Window1* window = main.window;
@@ -468,17 +482,10 @@ void stopAShortcutsCommand(const ShortcutCase& c)
     cvxWindow1Parts::LBListe(window)->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return hasTheKeyboard(window); }, 10000)) << keyboardAt();
 
-    int waits = 0;
-    QPointer<WWaitUpdate> wait;
-    QStringList boxes;
+    WaitsAndBoxes seen;
     QStringList opened;
     const cvxTest::ShowWatch watch([&](QWidget* w) {
-        if (auto* shown = qobject_cast<WWaitUpdate*>(w)) {
-            ++waits;
-            wait = shown;
-        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            boxes << box->text();
-        } else if (w->isWindow() && w->metaObject()->inherits(c.opens)) {
+        if (!seen.note(w) && w->isWindow() && w->metaObject()->inherits(c.opens)) {
             opened << cvxTest::describe(w);
             QTimer::singleShot(0, w, &QWidget::close);
         }
@@ -494,9 +501,9 @@ void stopAShortcutsCommand(const ShortcutCase& c)
     QTimer steps;
     QObject::connect(&steps, &QTimer::timeout, [&] {
         QWidget* box = QApplication::activeModalWidget();
-        if (step == Step::Waiting && wait && wait->isVisible() && activeOnScreen() == wait->winId()) {
+        if (step == Step::Waiting && seen.wait && seen.wait->isVisible() && activeOnScreen() == seen.wait->winId()) {
             step = Step::Stopped;
-            const QPoint stop = wait->PBArreter->mapToGlobal(wait->PBArreter->rect().center());
+            const QPoint stop = seen.wait->PBArreter->mapToGlobal(seen.wait->PBArreter->rect().center());
             xdotool({QStringLiteral("mousemove"), QString::number(stop.x()), QString::number(stop.y()),
                      QStringLiteral("click"), QStringLiteral("1")});
         } else if (step == Step::Stopped && qobject_cast<QMessageBox*>(box) && activeOnScreen() == box->winId()) {
@@ -514,8 +521,9 @@ void stopAShortcutsCommand(const ShortcutCase& c)
     holder.Release();
     EXPECT_TRUE(over) << "step " << int(step) << ", " << keyboardAt();
     EXPECT_TRUE(displayCaughtUp(window));
-    EXPECT_EQ(waits, 1);
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("Process cancelled by user")}) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(seen.waits, 1);
+    EXPECT_EQ(seen.boxes, QStringList{QStringLiteral("Process cancelled by user")})
+        << seen.boxes.join(u'|').toStdString();
     EXPECT_TRUE(opened.isEmpty()) << "opened: " << opened.join(QStringLiteral(", ")).toStdString();
     closeWhatIsLeft();
 }
@@ -602,20 +610,14 @@ void typeIntoTheSavesWait(const SaveTyping& c)
     cvxTest::SQLiteHolder holder;
     const QString expected = QStringLiteral("Âme") + QLatin1String(c.before) + QLatin1String(c.after);
 
-    int waits = 0;
-    QPointer<WWaitUpdate> wait;
+    WaitsAndBoxes seen;
     QPointer<WEdition> edit;
-    QStringList boxes;
     QStringList titles;
     const cvxTest::ShowWatch watch([&](QWidget* w) {
-        if (auto* shown = qobject_cast<WWaitUpdate*>(w)) {
-            ++waits;
-            wait = shown;
-        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            boxes << box->text();
-        } else if (auto* opened = qobject_cast<WEdition*>(w)) {
+        if (seen.note(w))
+            return;
+        if (auto* opened = qobject_cast<WEdition*>(w))
             edit = opened;
-        }
     });
     enum class Step
     {
@@ -664,7 +666,8 @@ void typeIntoTheSavesWait(const SaveTyping& c)
                 return;
             }
             xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        } else if (step == Step::Saving && wait && wait->isVisible() && activeOnScreen() == wait->winId()) {
+        } else if (step == Step::Saving && seen.wait && seen.wait->isVisible() &&
+                   activeOnScreen() == seen.wait->winId()) {
             step = Step::Typing;
             if (c.escape)
                 type(
@@ -672,7 +675,8 @@ void typeIntoTheSavesWait(const SaveTyping& c)
             else
                 type(
                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QLatin1String(c.before)});
-        } else if (step == Step::Typing && keys.state() == QProcess::NotRunning && wait && wait->isVisible()) {
+        } else if (step == Step::Typing && keys.state() == QProcess::NotRunning && seen.wait &&
+                   seen.wait->isVisible()) {
             step = Step::Stopped;
             if (c.escape) {
                 // xdotool's type takes every word after it: the rest is typed by a command of its own.
@@ -680,7 +684,7 @@ void typeIntoTheSavesWait(const SaveTyping& c)
                 (void)keys.waitForFinished(10000);
                 type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QLatin1String(c.after)});
             } else {
-                const QPoint stop = centreOnDisplay(wait->PBArreter);
+                const QPoint stop = centreOnDisplay(seen.wait->PBArreter);
                 type({QStringLiteral("mousemove"), QString::number(stop.x()), QString::number(stop.y()),
                       QStringLiteral("click"), QStringLiteral("1")});
             }
@@ -716,9 +720,9 @@ void typeIntoTheSavesWait(const SaveTyping& c)
     steps.stop();
     holder.Release();
     EXPECT_EQ(titles, QStringList(kSaveTries, expected + QStringLiteral("XY")));
-    EXPECT_EQ(waits, kSaveTries);
-    EXPECT_EQ(boxes, QStringList(kSaveTries, QStringLiteral("Process cancelled by user")))
-        << boxes.join(u'|').toStdString();
+    EXPECT_EQ(seen.waits, kSaveTries);
+    EXPECT_EQ(seen.boxes, QStringList(kSaveTries, QStringLiteral("Process cancelled by user")))
+        << seen.boxes.join(u'|').toStdString();
     EXPECT_EQ(cvxTest::sqliteShell(file, QStringLiteral("SELECT TitreVF FROM films ORDER BY ID LIMIT 1;")).trimmed(),
               QStringLiteral("Âme"));
     closeWhatIsLeft();
