@@ -171,16 +171,15 @@ bool nobodys(xcb_connection_t* connection, xcb_window_t focus)
     if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT)
         return true;
     const xcb_setup_t* setup = xcb_get_setup(connection);
-    const char name[] = "_NET_SUPPORTING_WM_CHECK";
-    const auto atom =
-        owned(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof(name) - 1, name), nullptr));
+    // Interned once: a window manager that starts later sets it on the root then.
+    static const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
     for (auto it = xcb_setup_roots_iterator(setup); it.rem > 0; xcb_screen_next(&it)) {
         if (it.data->root == focus)
             return true;
-        if (!atom || atom->atom == XCB_ATOM_NONE)
+        if (check == XCB_ATOM_NONE)
             continue;
         const auto property = owned(xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, it.data->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+            connection, xcb_get_property(connection, 0, it.data->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
         xcb_window_t manager = XCB_NONE;
         if (property && xcb_get_property_value_length(property.get()) >= int(sizeof manager))
             std::memcpy(&manager, xcb_get_property_value(property.get()), sizeof manager);
