@@ -133,8 +133,9 @@ private:
 [[nodiscard]] bool GiveTurn(Call* call = nullptr);
 [[nodiscard]] bool GiveTurn(Call* call, For what, qint64 waitedMilliseconds);
 // The last wait of this thread that gave a turn ended it at the user's Stop (its wait window's, a
-// run's, a job window's), whatever it waited for: a held file, a held row, a server's answer. Read once: the
-// words of the wait's end are decided in one place (cvxDatabase::SetError), which reads it.
+// run's, a job window's), whatever it waited for: a held file, a held row, a server's answer.
+// Read once: the words of the wait's end are decided in one place (cvxDatabase::SetError), which
+// reads it.
 [[nodiscard]] bool TakeStoppedByUser();
 // A wait for that is over: the wait window of its own, if it showed, goes. Nothing inside a turn,
 // whose wait is not over.

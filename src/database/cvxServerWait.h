@@ -9,10 +9,10 @@ class Call;
 }
 
 // How a MySQL connection waits for its server while a run gives its turn (cvxBusyWait::TurnScope):
-// the client library's wait for each answer goes in short slices, each giving
-// the turn, so that the run's window paints and its Stop ends the wait at once. A Stop shuts the
-// connection's socket: the call fails as a lost connection, and the caller takes it for a server
-// that did not answer. Outside a run the client waits as it always does.
+// the client library's wait for each answer goes in short slices, each giving the turn, so that
+// the run's window paints and its Stop ends the wait at once. A Stop shuts the connection's
+// socket: the call fails as a lost connection, and the caller takes it for a server that did not
+// answer. Outside a run the client waits as it always does.
 // Why so: docs/decisions/film-run.md, "A server that does not answer".
 namespace cvxServerWait {
 
