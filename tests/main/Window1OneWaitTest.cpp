@@ -578,13 +578,7 @@ void PrintTo(const SaveTyping& c, std::ostream* os)
 // manager that reparents a window as it maps it (icewm) may not have told Qt yet.
 QPoint centreOnDisplay(const QWidget* widget)
 {
-    const QString info = QString::fromUtf8(cvxTest::runProgram(
-        QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(widget->window()->winId())}));
-    const auto number = [&info](const char* label) {
-        const auto m = QRegularExpression(QLatin1String(label) + QStringLiteral(":\\s+(-?\\d+)")).match(info);
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    };
-    return QPoint(number("Absolute upper-left X"), number("Absolute upper-left Y")) +
+    return cvxTest::placeOnDisplay(QString::number(widget->window()->winId())).rect.topLeft() +
            widget->mapTo(widget->window(), widget->rect().center());
 }
 

@@ -36,23 +36,37 @@ inline std::optional<QMargins> frameExtents(const QString& id, const QString& di
                     extents.captured(4).toInt());
 }
 
+// Where the window (X id) is on the display named (DISPLAY's when empty), its frame not included,
+// and whether it is viewable, as the X server tells it (xwininfo).
+struct PlaceOnDisplay
+{
+    QRect rect;
+    bool viewable = false;
+};
+
+inline PlaceOnDisplay placeOnDisplay(const QString& id, const QString& display = {})
+{
+    QStringList arguments{QStringLiteral("-id"), id};
+    if (!display.isEmpty())
+        arguments = QStringList{QStringLiteral("-display"), display} + arguments;
+    const QString info = QString::fromUtf8(cvxTest::runProgram(QStringLiteral("xwininfo"), arguments));
+    const auto number = [&info](const char* label) {
+        const auto m = QRegularExpression(QLatin1String(label) + QStringLiteral(":\\s+(-?\\d+)")).match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    return {QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height")),
+            info.contains(QLatin1String("IsViewable"))};
+}
+
 // The outer rectangle, frame included, of the window (X id) while it is viewable, as the X server
 // and the window manager tell it; null otherwise.
 inline QRect frameOnDisplay(const QString& id, const QString& display = {})
 {
     const std::optional<QMargins> frame = frameExtents(id, display);
-    QStringList arguments{QStringLiteral("-id"), id};
-    if (!display.isEmpty())
-        arguments = QStringList{QStringLiteral("-display"), display} + arguments;
-    const QString info = QString::fromUtf8(cvxTest::runProgram(QStringLiteral("xwininfo"), arguments));
-    if (!info.contains(QLatin1String("IsViewable")) || !frame)
+    const PlaceOnDisplay place = placeOnDisplay(id, display);
+    if (!place.viewable || !frame)
         return {};
-    const auto number = [&info](const char* label) {
-        const auto m = QRegularExpression(QLatin1String(label) + QStringLiteral(":\\s+(-?\\d+)")).match(info);
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    };
-    return {number("Absolute upper-left X") - frame->left(), number("Absolute upper-left Y") - frame->top(),
-            number("Width") + frame->left() + frame->right(), number("Height") + frame->top() + frame->bottom()};
+    return place.rect.marginsAdded(*frame);
 }
 
 // An X server of the test's own, on a free display, whose windows a real window manager frames.
