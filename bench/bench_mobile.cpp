@@ -1,6 +1,7 @@
 #include "HTTPServer.h"
 #include "cvxBenchDatabase.h"
 #include "cvxMobileExport.h"
+#include "cvxPorts.h"
 #include "cvxProfileDatabase.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -92,10 +92,8 @@ static void BM_Serve20Clients100MB(benchmark::State& state)
     }
     HTTPServer server;
     server.rootDir = dir.path();
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
+    // A server of this process binds the port at once.
+    const quint16 port = cvxTest::freePort();
     if (!server.Listen(port))
         return state.SkipWithError("no server");
     const QString script = QStringLiteral("for i in $(seq 20); do curl -s -o /dev/null "
@@ -128,19 +126,14 @@ static void BM_PythonServer20Clients100MB(benchmark::State& state)
         for (int i = 0; i < 100; ++i)
             f.write(block);
     }
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
     QProcess python;
     python.setWorkingDirectory(dir.path());
-    python.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port),
+    python.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("0"),
                                              QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
-    QProcess::execute(QStringLiteral("bash"),
-                      {QStringLiteral("-c"),
-                       QStringLiteral("for i in $(seq 50); do curl -s -o /dev/null http://127.0.0.1:%1/ && exit 0; "
-                                      "sleep 0.1; done")
-                           .arg(port)});
+    python.waitForStarted();
+    const quint16 port = cvxTest::listeningPort(python);
+    if (port == 0)
+        return state.SkipWithError("python3's server does not listen");
     const QString script = QStringLiteral("for i in $(seq 20); do curl -s -o /dev/null "
                                           "http://127.0.0.1:%1/cinovaxel_mobile.data & done; wait")
                                .arg(port);

@@ -3,16 +3,17 @@
 // films with their posters beside curl sending the same bodies in one process.
 #include "cvxBenchDatabase.h"
 #include "cvxDatabase.h"
+#include "cvxPorts.h"
 #include "cvxPublication.h"
 #include "cvxPublishClient.h"
 #include "cvxSiteGenerator.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 
 #include <QProcess>
 #include <QString>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -76,27 +77,36 @@ void BM_SiteMovieList(benchmark::State& state)
         state.SkipWithError("the site could not be generated");
         return;
     }
-    run(QStringLiteral("sqlite3"),
-        {root.filePath(QStringLiteral("include/films.sqlite3")),
-         QStringLiteral("ATTACH '%1' AS c; CREATE TABLE cvx_movies AS SELECT ID, DateHeureMAJ FROM c.films;")
-             .arg(cvxBenchDatabase::collection())});
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
     QProcess server;
+    // php -S logs every request: with nobody reading, a full pipe would stop it.
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(QProcess::nullDevice());
     server.start(QStringLiteral("php"),
-                 {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-t"), root.path()});
+                 {QStringLiteral("-S"), QStringLiteral("127.0.0.1:0"), QStringLiteral("-t"), root.path()});
     server.waitForStarted();
+    const quint16 port = cvxTest::listeningPort(server);
+    const QString api = QStringLiteral("http://127.0.0.1:%1/rest/api.php?rquest=").arg(port);
+    const QString code = QStringLiteral("{\"code\":\"bench\"}");
+    // The site makes its tables (the failures one too, without which it judges no code), then gets the
+    // collection's films.
+    (void)run(QStringLiteral("curl"),
+              {QStringLiteral("-s"), QStringLiteral("-d"), code, api + QStringLiteral("create_table")});
+    // The database's name is the site's own secret: the one file of its kind there.
+    const QStringList databases =
+        QDir(root.filePath(QStringLiteral("include"))).entryList({QStringLiteral("*.sqlite3")}, QDir::Files);
+    if (databases.size() != 1)
+        return state.SkipWithError("the site made no database");
+    run(QStringLiteral("sqlite3"),
+        {root.filePath(QStringLiteral("include/") + databases.first()),
+         QStringLiteral(
+             "ATTACH '%1' AS c; INSERT INTO cvx_movies (ID, DateHeureMAJ) SELECT ID, DateHeureMAJ FROM c.films;")
+             .arg(cvxBenchDatabase::collection())});
     const QStringList request = {QStringLiteral("-s"),
                                  QStringLiteral("-X"),
                                  QStringLiteral("POST"),
-                                 QStringLiteral("--retry-connrefused"),
-                                 QStringLiteral("--retry"),
-                                 QStringLiteral("20"),
                                  QStringLiteral("-d"),
-                                 QStringLiteral("{\"code\":\"bench\"}"),
-                                 QStringLiteral("http://127.0.0.1:%1/rest/api.php?rquest=get_movie_list").arg(port)};
+                                 code,
+                                 api + QStringLiteral("get_movie_list")};
     if (run(QStringLiteral("curl"), request).size() < 1000)
         state.SkipWithError("the site does not answer its list");
     for (auto _ : state)
@@ -127,19 +137,17 @@ struct PublishSite
         };
         if (!g.GenererFichiers())
             return;
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-        probe.close();
         // php -S logs every request: with nobody reading, a full pipe would stop it.
         server.setStandardOutputFile(QProcess::nullDevice());
         server.setStandardErrorFile(QProcess::nullDevice());
-        server.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
-                                             QStringLiteral("-t"), root.path()});
+        server.start(QStringLiteral("php"),
+                     {QStringLiteral("-S"), QStringLiteral("127.0.0.1:0"), QStringLiteral("-t"), root.path()});
         server.waitForStarted();
+        port = cvxTest::listeningPort(server);
+        if (port == 0)
+            return;
         for (const char* service : {"create_poster_directory", "create_table"}) {
-            run(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("--retry-connrefused"),
-                                         QStringLiteral("--retry"), QStringLiteral("20"), QStringLiteral("-d"),
+            run(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-d"),
                                          QStringLiteral("{\"code\":\"bench\"}"), url(QLatin1String(service))});
         }
         // The first thousand films that have a poster.

@@ -1,6 +1,7 @@
 #include "XFHTTPSocket.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxHttpGuard.h"
+#include "cvxPorts.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTestProcess.h"
 #include "cvxWaitFor.h"
@@ -11,8 +12,6 @@
 #include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 
@@ -186,14 +185,10 @@ TEST(XFHTTPSocket, EveryStatusIsDeliveredWithItsFileAndTransportFailuresAreError
 
 TEST(XFHTTPSocket, AClosedPortIsAnErrorWithTheNetworksNumberAndWords)
 {
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    const cvxTest::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
     const cvxError failure =
-        failedDownload(QStringLiteral("http://127.0.0.1:%1/page").arg(port), QStringLiteral("closed-port"));
+        failedDownload(QStringLiteral("http://127.0.0.1:%1/page").arg(closed.port()), QStringLiteral("closed-port"));
     EXPECT_EQ(failure.code, 1); // QNetworkReply::ConnectionRefusedError
     EXPECT_EQ(failure.text(), QStringLiteral("Connection refused"));
 }
@@ -347,28 +342,12 @@ TEST(XFHTTPSocket, SelfSignedCertificateEndsInTheErrorPath)
     ASSERT_EQ(exitCode, 0);
 
     cvxTest::Process server;
-    quint16 port = 0;
-    for (int attempt = 0; attempt < 5 && server.state() != QProcess::Running; ++attempt) {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-        probe.close();
-        server.setWorkingDirectory(cvxTest::tempPath(QStringLiteral("tls")));
-        server.start(QStringLiteral("openssl"), {"s_server", "-accept", QStringLiteral("127.0.0.1:%1").arg(port),
-                                                 "-cert", cert, "-key", key, "-WWW", "-quiet"});
-        ASSERT_TRUE(server.waitForStarted(5000));
-        if (server.waitForFinished(500))
-            continue;
-    }
-    ASSERT_EQ(server.state(), QProcess::Running);
-    // Started is not listening yet: the first client waits for the port to take connections.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [port] {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, port);
-            return probe.waitForConnected(200);
-        },
-        20000));
+    server.setWorkingDirectory(cvxTest::tempPath(QStringLiteral("tls")));
+    server.start(QStringLiteral("openssl"),
+                 {"s_server", "-accept", "127.0.0.1:0", "-cert", cert, "-key", key, "-WWW", "-quiet"});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    const quint16 port = cvxTest::listeningPort(server);
+    ASSERT_NE(port, 0) << server.readAllStandardError().toStdString();
     ASSERT_TRUE(cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("tls/page.html")), "secret page"));
     // The server does answer a client that skips the certificate check.
     const cvxTest::ProgramRun insecure =

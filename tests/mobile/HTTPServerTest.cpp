@@ -1,5 +1,6 @@
 #include "HTTPServer.h"
 #include "HTTPConnection.h"
+#include "cvxPorts.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTestProcess.h"
 #include "cvxTransfert.h"

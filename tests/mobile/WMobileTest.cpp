@@ -4,6 +4,7 @@
 #include "cvxDatabase.h"
 #include "cvxPictureChecks.h"
 #include "cvxPictureFaults.h"
+#include "cvxPorts.h"
 #include "cvxRunGuard.h"
 #include "cvxSettingsTable.h"
 #include "cvxStartPreferences.h"

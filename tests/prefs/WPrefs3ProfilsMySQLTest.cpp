@@ -4,11 +4,11 @@
 #include "WPrefs3.h"
 #include "cvxFakeAppServices.h"
 #include "cvxMariaDbServer.h"
+#include "cvxPorts.h"
 #include "wProfil.h"
 
 #include <QDialog>
 #include <QMessageBox>
-#include <QTcpServer>
 #include <QTest>
 #include <QUuid>
 
@@ -61,14 +61,6 @@ void remplir(WPrefs3& w, const QString& base, const QString& port, const QString
     w.EFDBPrefix()->setText(QStringLiteral("cvx_"));
 }
 
-int portFerme()
-{
-    QTcpServer libre;
-    if (!libre.listen(QHostAddress::LocalHost))
-        return 1;
-    return libre.serverPort();
-}
-
 QString existe(const QString& base)
 {
     const MariaDb::Result r =
@@ -91,10 +83,12 @@ TEST(WPrefs3ProfilsMySQL, RefusedConnectionsAreRedAndCreateNothing)
         QString message; // the start of the red text
         bool connecte;   // whether the creation reached the server (error window) or not
     };
+    const cvxTest::RefusingPort ferme;
+    ASSERT_NE(ferme.port(), 0);
     const Case cases[] = {
         {"wrong password", QString::number(MariaDb::port()), QStringLiteral("not-the-password"),
          QStringLiteral("Access denied"), true},
-        {"closed port", QString::number(portFerme()), MariaDb::password(), QStringLiteral("Can't connect"), true},
+        {"closed port", QString::number(ferme.port()), MariaDb::password(), QStringLiteral("Can't connect"), true},
         {"not a port", QStringLiteral("abc"), MariaDb::password(),
          QStringLiteral("The MySQL port should be between 1 and 65535"), false},
         {"port 0", QStringLiteral("0"), MariaDb::password(),

@@ -1,6 +1,7 @@
 #include "cvxDatabase.h"
 #include "cvxHttpFixtureServer.h"
 #include "cvxOwnMariaDb.h"
+#include "cvxPorts.h"
 #include "cvxPublishClient.h"
 #include "cvxTestEnvironment.h"
 #include "cvxTestProcess.h"
@@ -18,7 +19,6 @@
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -791,10 +791,9 @@ TEST(PublishClient, PublishingDateInTheProfileFormat)
 TEST(PublishClient, TransportFailuresReachOnlyTheErrorHandler)
 {
     // A closed port.
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 closed = probe.serverPort();
-    probe.close();
+    const cvxTest::RefusingPort refusing;
+    const quint16 closed = refusing.port();
+    ASSERT_NE(closed, 0);
     // A socket that accepts and never answers.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
@@ -812,24 +811,17 @@ TEST(PublishClient, TransportFailuresReachOnlyTheErrorHandler)
                                "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
                               &code);
     ASSERT_EQ(code, 0);
-    QTcpServer tlsProbe;
-    ASSERT_TRUE(tlsProbe.listen(QHostAddress::LocalHost, 0));
-    const quint16 tlsPort = tlsProbe.serverPort();
-    tlsProbe.close();
     cvxTest::Process tls;
-    tls.start(QStringLiteral("openssl"), {"s_server", "-accept", QStringLiteral("127.0.0.1:%1").arg(tlsPort), "-cert",
-                                          cert, "-key", key, "-www", "-quiet"});
+    tls.start(QStringLiteral("openssl"),
+              {"s_server", "-accept", "127.0.0.1:0", "-cert", cert, "-key", key, "-www", "-quiet"});
     ASSERT_TRUE(tls.waitForStarted());
     // Stopped before the object goes: a test-end callback would run after it is gone.
     const auto stopTls = qScopeGuard([&tls] {
         tls.kill();
         tls.waitForFinished();
     });
-    ASSERT_TRUE(waitFor([&] {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, tlsPort);
-        return s.waitForConnected(100);
-    }));
+    const quint16 tlsPort = cvxTest::listeningPort(tls);
+    ASSERT_NE(tlsPort, 0);
 
     // A status line whose body breaks off is no whole answer either.
     HttpFixtureServer cut;
@@ -895,47 +887,25 @@ TEST(PublishClient, ThroughTheProxyOnlyWhenAsked)
 {
     HttpFixtureServer server;
     server.on("GET", QStringLiteral("/rest/api.php?rquest=check_server"), HttpReply{424, {}, "{}", 0, {}});
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    const QString log = cvxTest::tempPath(QStringLiteral("tinyproxy/tinyproxy.log"));
-    const QString conf = cvxTest::tempPath(QStringLiteral("tinyproxy/tinyproxy.conf"));
-    ASSERT_TRUE(cvxTest::writeFile(conf, QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 30\nLogFile \"%2\"\n"
-                                                        "LogLevel Info\nMaxClients 5\nAllow 127.0.0.1\n")
-                                             .arg(port)
-                                             .arg(log)
-                                             .toUtf8()));
-    cvxTest::Process proxy;
-    proxy.start(QStringLiteral("tinyproxy"), {"-d", "-c", conf});
-    ASSERT_TRUE(proxy.waitForStarted());
-    const auto stopProxy = qScopeGuard([&proxy] {
-        proxy.terminate();
-        if (!proxy.waitForFinished(3000))
-            proxy.kill();
-    });
-    ASSERT_TRUE(waitFor([&] {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, port);
-        return s.waitForConnected(100);
-    })) << proxy.readAllStandardError().toStdString();
+    const cvxTest::TinyProxy proxy;
+    ASSERT_TRUE(proxy.ready());
 
     for (const bool useProxy : {true, false}) {
         SCOPED_TRACE(useProxy);
         server.clearRequests();
-        const QByteArray logBefore = cvxTest::readFile(log);
+        const QByteArray logBefore = proxy.log();
         cvxPublishClient client;
         Recorder rec(client);
         cvxPublishSettings s = settingsFor(server.baseUrl());
         s.utiliserProxy = useProxy;
         s.proxyHost = QStringLiteral("127.0.0.1");
-        s.proxyPort = port;
+        s.proxyPort = proxy.port();
         ASSERT_TRUE(client.lancePublication(s));
         ASSERT_TRUE(waitFor([&] { return rec.ended(); }));
         ASSERT_EQ(server.requests().size(), 1);
         EXPECT_EQ(server.requests().at(0).header("Via").contains("tinyproxy"), useProxy);
         const auto added = [&] {
-            return cvxTest::readFile(log).mid(logBefore.size());
+            return proxy.log().mid(logBefore.size());
         };
         // The proxy writes its log line in its own time; without the proxy it gets no request at all.
         if (useProxy) {
@@ -1065,25 +1035,16 @@ answer(424, '{}');
 )")
                                                                             .arg(seen)
                                                                             .toUtf8()));
-    const int port = [] {
-        QTcpServer probe;
-        (void)probe.listen(QHostAddress::LocalHost, 0);
-        return int(probe.serverPort());
-    }();
     cvxTest::Process php;
-    php.start(QStringLiteral("php"),
-              {"-S", QStringLiteral("127.0.0.1:%1").arg(port), "-t", root, root + QStringLiteral("router.php")});
+    php.start(QStringLiteral("php"), {"-S", "127.0.0.1:0", "-t", root, root + QStringLiteral("router.php")});
     ASSERT_TRUE(php.waitForStarted());
     const auto stopPhp = qScopeGuard([&php] {
         php.terminate();
         if (!php.waitForFinished(3000))
             php.kill();
     });
-    ASSERT_TRUE(waitFor([&] {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, port);
-        return s.waitForConnected(100);
-    }));
+    const int port = cvxTest::listeningPort(php);
+    ASSERT_NE(port, 0);
 
     struct Case
     {

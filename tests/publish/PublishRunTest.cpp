@@ -8,6 +8,7 @@
 #include "cvxLBProcessing.h"
 #include "cvxPhpSite.h"
 #include "cvxPictureFaults.h"
+#include "cvxPorts.h"
 #include "cvxPosterProfile.h"
 #include "cvxPublication.h"
 #include "cvxPublishClient.h"
@@ -41,7 +42,6 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -476,10 +476,9 @@ TEST(PublishRun, GenerationFromThePublishWindowAsksBeforeItPublishes)
         bool ok;
     };
     // The run that OK starts goes to a closed port of this machine, never to a name to resolve.
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const QString address = QStringLiteral("http://127.0.0.1:%1/films").arg(probe.serverPort());
-    probe.close();
+    const cvxTest::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QString address = QStringLiteral("http://127.0.0.1:%1/films").arg(closed.port());
     for (const Case c : {Case{"OK starts the run", true}, Case{"Cancel starts nothing", false}}) {
         (void)useProfile();
         const QString folder = cvxTest::tempPath(QStringLiteral("dest-%1/").arg(c.ok));

@@ -1,13 +1,10 @@
 #include "cvxPhpSite.h"
-#include "cvxTestProcess.h"
-
+#include "cvxPorts.h"
 #include "cvxTestEnvironment.h"
+#include "cvxTestProcess.h"
 
 #include <QDir>
 #include <QJsonDocument>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 #include <csignal>
 
@@ -65,11 +62,6 @@ QString sqliteFile(const QString& root)
 
 PhpServer::PhpServer(const QString& root, const QStringList& options, int workers)
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return;
-    const int port = probe.serverPort();
-    probe.close();
     m_process = std::make_unique<cvxTest::Process>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     if (workers > 1) {
@@ -79,20 +71,10 @@ PhpServer::PhpServer(const QString& root, const QStringList& options, int worker
     }
     // It leads a group of its own (cvxTest::Process): the workers outlive a server that is only
     // asked to end, so the group is ended below.
-    m_process->start(QStringLiteral("php"),
-                     options + QStringList{QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
-                                           QStringLiteral("-t"), root});
-    if (!m_process->waitForStarted(5000))
-        return;
-    for (int i = 0; i < 100; ++i) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (socket.waitForConnected(100)) {
-            m_port = port;
-            return;
-        }
-        QThread::msleep(50);
-    }
+    m_process->start(QStringLiteral("php"), options + QStringList{QStringLiteral("-S"), QStringLiteral("127.0.0.1:0"),
+                                                                  QStringLiteral("-t"), root});
+    if (m_process->waitForStarted(5000))
+        m_port = cvxTest::listeningPort(*m_process);
 }
 
 PhpServer::~PhpServer()

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -348,13 +347,6 @@ void atTestEnd(std::function<void()> f)
 void atProgramEnd(std::function<void()> f)
 {
     programEndCallbacks().push_back(std::move(f));
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::Any, 0)) << probe.errorString().toStdString();
-    return probe.serverPort();
 }
 
 } // namespace cvxTest

@@ -25,9 +25,6 @@ namespace cvxTest {
 
 // A path inside the running test's temporary folder; parent folders are created.
 [[nodiscard]] QString tempPath(const QString& relative);
-// A port nobody listens on right now, on any address, as a server of the program's listens: a
-// port probed on the loopback address alone may be a loopback client's.
-[[nodiscard]] quint16 freePort();
 
 // A fixture file of the calling test's folder (tests/<folder>/data/...).
 [[nodiscard]] QString fixturePath(const char* dataDir, const QString& relative);

@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -31,13 +29,9 @@ CVX_TEST_CHILD(ProgramsOfAKilledTestChild)
     ASSERT_TRUE(server.isEmpty()) << server.toStdString();
     const QString manager = session.startWindowManager();
     ASSERT_TRUE(manager.isEmpty()) << manager.toStdString();
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
     cvxTest::Process php;
-    php.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
-                                      QStringLiteral("-t"), cvxTest::tempRoot()});
+    php.start(QStringLiteral("php"),
+              {QStringLiteral("-S"), QStringLiteral("127.0.0.1:0"), QStringLiteral("-t"), cvxTest::tempRoot()});
     ASSERT_TRUE(php.waitForStarted(10000));
     ASSERT_TRUE(cvxTest::writeFile(cvxTest::tempPath(QStringLiteral("data/kept")), "x"));
     std::printf("running %s\n", qPrintable(cvxTest::tempRoot()));
