@@ -332,11 +332,18 @@ private:
     void Read(bool first)
     {
         bool outOfMemory = false;
-        // A wait for a server that does not answer ends once the copy no longer wants the blocks.
-        const cvxBusyWait::TurnScope stop([this] {
-            std::lock_guard guard(m_lock);
-            return !m_stop;
-        });
+        // A wait for a server that does not answer ends once the copy no longer wants the blocks;
+        // without the run's Stop (the copy is done, or failed elsewhere), that says nothing of the
+        // server, whose next profile the run copies.
+        const cvxBusyWait::TurnScope stop(
+            [this] {
+                std::lock_guard guard(m_lock);
+                return !m_stop;
+            },
+            [this] {
+                std::lock_guard guard(m_lock);
+                return m_stop && !m_stopped;
+            });
         try {
             cvxDatabase server;
             server.SetTempFolder(m_temporary);

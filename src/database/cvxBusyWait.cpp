@@ -116,8 +116,9 @@ bool ownWaitNow()
 
 } // namespace detail
 
-TurnScope::TurnScope(Turn turn)
+TurnScope::TurnScope(Turn turn, std::function<bool()> endsOnItsOwn)
     : mTurn(std::move(turn))
+    , mEndsOnItsOwn(std::move(endsOnItsOwn))
 {
     turns().push_back(this);
 }

@@ -25,17 +25,23 @@ using Turn = std::function<bool()>;
 class Call;
 
 // While one lives, the waits of its thread give it their turns; the latest made is the one given.
+// A run that ends a wait for a reason of its own, not the user's Stop (it no longer wants what it
+// waited for: a helping connection once the copy is done), says so through endsOnItsOwn: the
+// server of that wait is then not known silent for the rest of the command (MarkSilent).
 class TurnScope
 {
 public:
-    explicit TurnScope(Turn turn);
+    explicit TurnScope(Turn turn, std::function<bool()> endsOnItsOwn = {});
     ~TurnScope();
     TurnScope(const TurnScope&) = delete;
     TurnScope& operator=(const TurnScope&) = delete;
 
+    [[nodiscard]] bool EndsOnItsOwn() const { return mEndsOnItsOwn && mEndsOnItsOwn(); }
+
 private:
     friend bool GiveTurn(Call*);
     Turn mTurn;
+    std::function<bool()> mEndsOnItsOwn;
 };
 
 // A connection inside a call: one of its statements waits (a held file, a held row, a silent

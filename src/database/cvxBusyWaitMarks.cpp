@@ -155,6 +155,9 @@ void MarkSilent(const QString& server)
 {
     if (!onGuiThread() && turns().empty())
         return;
+    // A wait its run ended because it no longer wanted the answer: the server may well answer.
+    if (!turns().empty() && turns().back()->EndsOnItsOwn())
+        return;
     mark(&Known::servers, server);
 }
 

@@ -5,6 +5,7 @@
 #include "cvxLeftItems.h"
 #include "cvxLinkRacer.h"
 #include "cvxMariaDbServer.h"
+#include "cvxMySqlRelay.h"
 #include "cvxOwnMariaDb.h"
 #include "cvxSQLiteHolder.h"
 #include "cvxServerProfile.h"
@@ -243,6 +244,45 @@ TEST_F(BackupRun, MySQLProfilesAreCopiedFilmByFilm)
     EXPECT_TRUE(rows[1].error);
     EXPECT_EQ(rows[2].comment, QString());
     EXPECT_EQ(files(), QStringList());
+}
+
+// Two MySQL profiles of one server in one run. The first profile's second connection, which only
+// helps its reading, gets no answer (lost on its way) and is no longer wanted once the first copy
+// is done: the run lets it go, which says nothing of the server, and the next profile is copied
+// whole.
+TEST_F(BackupRun, AHelperConnectionLetGoLeavesTheServerToTheNextProfile)
+{
+    CVX_REQUIRE_MARIADB();
+    const QString first = serverBase(QStringLiteral("helped"));
+    const QString second = serverBase(QStringLiteral("next"));
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+    for (const QString& base : {first, second}) {
+        const auto result = cvxTest::MariaDb::sql(
+            QStringLiteral("INSERT INTO p_films (ID, TitreVF) VALUES (5, 'five'), (9, 'nine'), (12, 'twelve');"), base);
+        ASSERT_TRUE(result.ok) << result.errors.toStdString();
+    }
+    cvxTest::MySqlRelay relay{quint16(cvxTest::MariaDb::port())};
+    ASSERT_NE(relay.port(), 0);
+    const auto through = [&relay](const QString& profil, const QString& base) {
+        cvxBackupSource source = server(profil, base, cvxTest::MariaDb::password());
+        source.database.host = QStringLiteral("127.0.0.1");
+        source.database.port = relay.port();
+        return source;
+    };
+    // Each connection's open shakes hands once on its own first: the first profile's reader takes
+    // the first two connections, its helper the next two.
+    relay.silenceOnly(2);
+    const auto rows = run({through(QStringLiteral("Helped"), first), through(QStringLiteral("Next"), second)});
+    ASSERT_EQ(rows.size(), 2u);
+    const QStringList made = files();
+    ASSERT_EQ(made.size(), 2) << made.join(u' ').toStdString() << "; " << rows[1].comment.toStdString();
+    for (qsizetype i = 0; i < 2; ++i) {
+        EXPECT_FALSE(rows[size_t(i)].error) << rows[size_t(i)].comment.toStdString();
+        EXPECT_EQ(cvxTest::sqliteShell(QDir(folder).filePath(made.at(i)),
+                                       QStringLiteral("SELECT TitreVF FROM films ORDER BY ID;")),
+                  QStringLiteral("five\nnine\ntwelve\n"))
+            << made.at(i).toStdString();
+    }
 }
 
 // The copy of a larger MySQL profile holds every film in the selection's order with its loans

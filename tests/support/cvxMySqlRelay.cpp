@@ -172,7 +172,8 @@ private:
             --m_relay.m_passConnections;
         else if (m_relay.m_passConnections.load() == 0)
             m_relay.m_silent = true;
-        if (m_relay.m_silent.load()) {
+        const bool silencedAlone = m_relay.m_accepted++ == m_relay.m_silenceOne.load();
+        if (m_relay.m_silent.load() || silencedAlone) {
             m_links.push_back(Link{client, -1, {}, false, true});
             {
                 const std::lock_guard lock(m_relay.m_silencedLock);

@@ -53,6 +53,13 @@ public:
     // Of the connections made from now on, passes the first `pass`; those after are taken and never
     // answered, as by a server that stopped once it had answered them.
     void silenceAfter(int pass) { m_passConnections = pass; }
+    // Of the connections made from now on, the one of that number (from 0) alone is taken and
+    // never answered, as a connection lost on its way; those before and after it pass.
+    void silenceOnly(int number)
+    {
+        m_accepted = 0;
+        m_silenceOne = number;
+    }
     // Waits until that many connections have been taken and left unanswered, at most that long;
     // whether they were.
     [[nodiscard]] bool waitSilenced(int connections, int milliseconds);
@@ -75,6 +82,8 @@ private:
     std::atomic<int> m_afterwards{0};
     std::atomic<bool> m_silent{false};
     std::atomic<int> m_passConnections{-1};
+    std::atomic<int> m_accepted{0};
+    std::atomic<int> m_silenceOne{-1};
     std::atomic<bool> m_dropHeld{false};
     std::atomic<bool> m_stalled{false};
     std::atomic<int> m_cuts{0};
