@@ -24,15 +24,16 @@ endif()
 set(CVX_DEBUG_LEVEL 1 CACHE STRING "Debug information level (-g<level>) of the RelWithDebInfo build")
 add_compile_options($<$<CONFIG:RelWithDebInfo>:-g${CVX_DEBUG_LEVEL}>)
 
-# The fastest linker at hand: the system linker took seconds for each of the large test executables.
+# lld where it is: the system linker took seconds for each of the large test executables. Not mold:
+# Debian 12's (1.10) puts the thread-local zeroes at the start of the region made read-only after
+# relocation, outside any segment; where the next segment starts a page, the loader's protection of
+# that region fails and the program does not start at all ("cannot apply additional memory
+# protection after relocation"), as a checkout's path can decide (layering.EveryProgramLoadsWhereverItWasBuilt).
 include(CheckLinkerFlag)
-foreach(linker mold lld)
-    check_linker_flag(CXX -fuse-ld=${linker} CVX_HAVE_LINKER_${linker})
-    if(CVX_HAVE_LINKER_${linker})
-        add_link_options(-fuse-ld=${linker})
-        break()
-    endif()
-endforeach()
+check_linker_flag(CXX -fuse-ld=lld CVX_HAVE_LINKER_lld)
+if(CVX_HAVE_LINKER_lld)
+    add_link_options(-fuse-ld=lld)
+endif()
 
 find_program(CVX_CCACHE ccache)
 if(CVX_CCACHE)

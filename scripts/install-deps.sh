@@ -9,7 +9,7 @@ packages=(
     # The formatting check of the sources.
     clang-format
     # A linker many times faster than the system one on the large test executables.
-    mold
+    lld
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-mysql
     qt6-webengine-dev qt6-5compat-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libgl-dev
