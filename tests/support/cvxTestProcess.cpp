@@ -271,6 +271,15 @@ Process::Process(QObject* parent)
     });
 }
 
+Process::~Process()
+{
+    if (state() == QProcess::NotRunning)
+        return;
+    if (const qint64 group = processId(); group > 0)
+        ::kill(pid_t(-group), SIGKILL);
+    (void)waitForFinished(5000);
+}
+
 void Process::setChildProcessModifier(const std::function<void()>& step)
 {
     QProcess::setChildProcessModifier([step] {

@@ -19,6 +19,10 @@ class Process : public QProcess
 {
 public:
     explicit Process(QObject* parent = nullptr);
+    // Ends the program's group with it, while the program still leads it: what the program started
+    // (flock's command, a shell's child) would outlive it, and no keeper ends a group whose leader
+    // has gone.
+    ~Process() override;
 
     // A step of the caller's in the child before the program runs, beside the keeper's
     // (async-signal-safe, as QProcess::setChildProcessModifier asks).

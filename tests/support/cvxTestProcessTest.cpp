@@ -188,3 +188,21 @@ TEST(TestProcess, ProgramsStillRunWhenTheKeeperIsGone)
         << child.readAllStandardOutput().toStdString() << errors.toStdString();
     EXPECT_EQ(errors.count("keeper of this test's programs is gone"), 1) << errors.toStdString();
 }
+
+// A program a test started that started one of its own (flock's command, a shell's child) and still
+// runs when the test lets it go: both are gone then, as /proc tells, the program's own child too.
+TEST(TestProcess, AProgramLetGoTakesWhatItStartedWithIt)
+{
+    qint64 grandchild = 0;
+    {
+        cvxTest::Process program;
+        program.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 600 & echo $!; wait")});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return program.canReadLine(); }, 20'000));
+        grandchild = program.readLine().trimmed().toLongLong();
+        ASSERT_GT(grandchild, 0);
+        ASSERT_EQ(seen(grandchild).name, "sleep");
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen(grandchild).start.isEmpty(); }, 10'000))
+        << "sleep " << grandchild << " outlived the program that started it";
+}
