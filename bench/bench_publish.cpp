@@ -28,6 +28,18 @@ QByteArray run(const QString& program, const QStringList& args)
     return p.readAllStandardOutput();
 }
 
+// A generated site under php -S, on a port of the system's choosing; the port, 0 when it does not listen.
+quint16 serve(QProcess& server, const QString& root)
+{
+    // php -S logs every request: with nobody reading, a full pipe would stop it.
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start(QStringLiteral("php"),
+                 {QStringLiteral("-S"), QStringLiteral("127.0.0.1:0"), QStringLiteral("-t"), root});
+    server.waitForStarted();
+    return cvxTest::listeningPort(server);
+}
+
 cvxRemoteFilms siteList(bool sameStamps)
 {
     const QByteArray rows = run(QStringLiteral("sqlite3"), {cvxBenchDatabase::collection(),
@@ -78,13 +90,7 @@ void BM_SiteMovieList(benchmark::State& state)
         return;
     }
     QProcess server;
-    // php -S logs every request: with nobody reading, a full pipe would stop it.
-    server.setStandardOutputFile(QProcess::nullDevice());
-    server.setStandardErrorFile(QProcess::nullDevice());
-    server.start(QStringLiteral("php"),
-                 {QStringLiteral("-S"), QStringLiteral("127.0.0.1:0"), QStringLiteral("-t"), root.path()});
-    server.waitForStarted();
-    const quint16 port = cvxTest::listeningPort(server);
+    const quint16 port = serve(server, root.path());
     const QString api = QStringLiteral("http://127.0.0.1:%1/rest/api.php?rquest=").arg(port);
     const QString code = QStringLiteral("{\"code\":\"bench\"}");
     // The site makes its tables (the failures one too, without which it judges no code), then gets the
@@ -137,13 +143,7 @@ struct PublishSite
         };
         if (!g.GenererFichiers())
             return;
-        // php -S logs every request: with nobody reading, a full pipe would stop it.
-        server.setStandardOutputFile(QProcess::nullDevice());
-        server.setStandardErrorFile(QProcess::nullDevice());
-        server.start(QStringLiteral("php"),
-                     {QStringLiteral("-S"), QStringLiteral("127.0.0.1:0"), QStringLiteral("-t"), root.path()});
-        server.waitForStarted();
-        port = cvxTest::listeningPort(server);
+        port = serve(server, root.path());
         if (port == 0)
             return;
         for (const char* service : {"create_poster_directory", "create_table"}) {

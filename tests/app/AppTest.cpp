@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -176,19 +175,12 @@ TEST(Application, TerminateEndsAStartUpThatHangsInQt)
     ASSERT_FALSE(strace.isEmpty()) << "strace is needed (scripts/install-deps.sh)";
     cvxTest::Process tracer;
     // strace and the program lead a group of their own (cvxTest::Process), which goes with the
-    // test however it ends.
+    // tracer, and with the test however it ends.
     tracer.start(strace,
                  {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
                   QStringLiteral("-e"), QStringLiteral("trace=clone3"), QStringLiteral("-e"),
                   QStringLiteral("inject=clone3:error=EAGAIN"), QStringLiteral(CVX_PROGRAM)});
     ASSERT_TRUE(tracer.waitForStarted(10000));
-    const auto group = static_cast<pid_t>(tracer.processId());
-    const auto ending = qScopeGuard([&] {
-        if (tracer.state() == QProcess::NotRunning)
-            return;
-        ::kill(-group, SIGKILL);
-        tracer.waitForFinished(10000);
-    });
     // The program is strace's child.
     const auto program = [&tracer]() -> qint64 {
         QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(tracer.processId()));

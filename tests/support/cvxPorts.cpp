@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
-#include <QSet>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>

@@ -4,13 +4,10 @@
 #include "cvxTestProcess.h"
 
 #include <QProcessEnvironment>
-#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
 
 namespace {
 
@@ -22,15 +19,6 @@ QByteArray fetch(quint16 port, const char* path, int* exitCode = nullptr)
     if (exitCode)
         *exitCode = run.exitCode;
     return run.output;
-}
-
-// The program and what it started: the php workers and the shell's child outlive a leader that
-// is only asked to end. cvxTest::Process leads a group of its own.
-void endGroup(cvxTest::Process& process)
-{
-    if (const qint64 group = process.processId(); group > 0)
-        ::kill(pid_t(-group), SIGTERM);
-    cvxTest::endProcess(process);
 }
 
 } // namespace
@@ -51,7 +39,6 @@ TEST(Ports, ListeningPortIsTheStartedServersOwn)
         php.start(QStringLiteral("php"),
                   {QStringLiteral("-S"), QStringLiteral("127.0.0.1:0"), QStringLiteral("-t"), root});
         ASSERT_TRUE(php.waitForStarted());
-        const auto end = qScopeGuard([&php] { endGroup(php); });
         const quint16 port = cvxTest::listeningPort(php);
         ASSERT_NE(port, 0) << php.readAllStandardError().toStdString();
         EXPECT_EQ(fetch(port, "who.txt").toStdString(), "ours");
@@ -63,7 +50,6 @@ TEST(Ports, ListeningPortIsTheStartedServersOwn)
         shell.start(QStringLiteral("sh"),
                     {QStringLiteral("-c"), QStringLiteral("python3 -m http.server 0 --bind 127.0.0.1; exit 3")});
         ASSERT_TRUE(shell.waitForStarted());
-        const auto end = qScopeGuard([&shell] { endGroup(shell); });
         const quint16 port = cvxTest::listeningPort(shell);
         ASSERT_NE(port, 0) << shell.readAllStandardError().toStdString();
         EXPECT_EQ(fetch(port, "who.txt").toStdString(), "ours");
@@ -88,7 +74,6 @@ TEST(Ports, ListeningPortIsTheStartedServersOwn)
         ASSERT_TRUE(sleeper.waitForStarted());
         EXPECT_EQ(cvxTest::listeningPort(sleeper, 300), 0);
         EXPECT_EQ(sleeper.state(), QProcess::Running);
-        cvxTest::endProcess(sleeper);
     }
 }
 
